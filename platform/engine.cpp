@@ -1,0 +1,427 @@
+#include "platform/engine.h"
+
+#include <algorithm>
+#include <set>
+
+#include "platform/log.h"
+#include "platform/routine.h"
+#include "platform/time.h"
+#include "platform/tween.h"
+
+namespace engine {
+
+namespace {
+struct InputState {
+    bool back = false;
+    std::set<std::string> keys;
+    bool held = false, down = false, up = false;
+    Vec2 pos;
+    NodeRef pressed;
+    Vec2 pressPos;
+    bool dragging = false;
+    NodeRef focused;
+};
+InputState& in() {
+    static InputState s;
+    return s;
+}
+
+bool isHandler(const Node& n) {
+    return n.get<Button>() || n.get<TapHandler>() || n.get<InputField>() || n.get<ScrollView>();
+}
+bool isRaycastTarget(const Node& n) {
+    if (isHandler(n) || n.get<BoxBounds>()) return true;
+    auto* img = n.get<Image>();
+    return img && img->raycastTarget && img->enabled();
+}
+Node* handlerOf(Node* n) {
+    for (; n; n = n->parent())
+        if (isHandler(*n)) return n;
+    return nullptr;
+}
+bool groupInteractable(const Node* n) {
+    for (; n; n = n->parent())
+        if (auto* g = n->get<CanvasGroup>(); g && !g->interactable) return false;
+    return true;
+}
+
+Node* hitIn(Node& n, Vec2 p) {
+    if (!n.activeSelf() || n.destroyPending()) return nullptr;
+    if (auto* g = n.get<CanvasGroup>(); g && !g->blocksRaycasts) return nullptr;
+    bool clip = n.get<ScrollView>() != nullptr;
+    if (!clip || n.containsWorldPoint(p)) {
+        for (size_t i = n.childCount(); i-- > 0;)
+            if (Node* h = hitIn(*n.child(i), p)) return h;
+    }
+    if (isRaycastTarget(n) && n.containsWorldPoint(p)) return &n;
+    return nullptr;
+}
+} // namespace
+
+bool Input::backDown() { return in().back; }
+bool Input::keyDown(const std::string& name) { return in().keys.count(name) > 0; }
+bool Input::pointerHeld() { return in().held; }
+Vec2 Input::pointerPosition() { return in().pos; }
+bool Input::pointerDown() { return in().down; }
+bool Input::pointerUp() { return in().up; }
+InputField* Input::focusedField() {
+    Node* n = in().focused.get();
+    return n ? n->get<InputField>() : nullptr;
+}
+
+Engine& Engine::instance() {
+    static Engine e;
+    return e;
+}
+
+void Engine::registerScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
+bool Engine::hasScene(const std::string& name) const { return builders_.count(name) > 0; }
+
+void Engine::loadScene(const std::string& name) {
+    if (!hasScene(name)) {
+        Log::write("Scene not found: " + name);
+        return;
+    }
+    pendingScene_ = name;
+}
+
+Node& Engine::persistentRoot() {
+    if (!persistent_) {
+        persistent_ = std::make_unique<Node>("DontDestroyOnLoad");
+        persistent_->markRoot(true);
+    }
+    return *persistent_;
+}
+
+void Engine::dontDestroyOnLoad(Node& n) {
+    Node& root = persistentRoot();
+    if (n.parent() != &root) n.setParent(&root, true);
+}
+
+Node* Engine::find(std::string_view path) const {
+    if (scene_)
+        if (Node* n = scene_->find(path)) return n;
+    if (persistent_) return persistent_->find(path);
+    return nullptr;
+}
+
+void Engine::collect(Node& n, std::vector<std::pair<Component*, std::weak_ptr<const void>>>& out) const {
+    if (!n.activeSelf() || n.destroyPending()) return;
+    for (auto& c : n.components())
+        if (c->enabled()) out.emplace_back(c.get(), c->lifetime());
+    for (size_t i = 0; i < n.childCount(); ++i) collect(*n.child(i), out);
+}
+
+void Engine::frame(double unscaledSeconds) {
+    Time::advance(Time::toUs(unscaledSeconds));
+    processInput();
+
+    std::vector<std::pair<Component*, std::weak_ptr<const void>>> comps;
+    if (scene_) collect(*scene_, comps);
+    if (persistent_) collect(*persistent_, comps);
+    for (auto& [c, life] : comps) {
+        if (life.expired() || !c->isActiveAndEnabled() || c->node().destroyPending()) continue;
+        if (!c->started_) {
+            c->started_ = true;
+            c->start();
+            if (life.expired() || !c->isActiveAndEnabled()) continue;
+        }
+        c->update();
+    }
+    Scheduler::instance().run(Scheduler::Pass::Update);
+    Tweens::update(Time::deltaTime(), Time::unscaledDeltaTime());
+    for (auto& h : hooks_) h();
+    Scheduler::instance().run(Scheduler::Pass::EndOfFrame);
+    sweepDestroyed();
+    switchScene();
+
+    auto& s = in();
+    s.back = false;
+    s.keys.clear();
+    s.down = s.up = false;
+}
+
+double Engine::clampedStep(double step) const {
+    int64_t d = Scheduler::instance().nextGameDeadlineUs();
+    float scale = Time::timeScale();
+    if (d > Time::timeUs() && scale > 0) {
+        double toDeadline = double(d - Time::timeUs()) * 1e-6 / scale;
+        if (toDeadline < step) step = toDeadline;
+    }
+    int64_t r = Scheduler::instance().nextRealDeadlineUs();
+    if (r > Time::unscaledTimeUs()) step = std::min(step, double(r - Time::unscaledTimeUs()) * 1e-6);
+    return std::max(step, 1e-6);
+}
+
+void Engine::advance(double seconds, double step) {
+    const int64_t end = Time::unscaledTimeUs() + Time::toUs(seconds);
+    while (Time::unscaledTimeUs() < end && !quitRequested_) {
+        double s = clampedStep(step);
+        s = std::min(s, double(end - Time::unscaledTimeUs()) * 1e-6);
+        frame(s);
+    }
+}
+
+bool Engine::advanceUntil(const std::function<bool()>& cond, double maxSeconds, double step) {
+    const int64_t end = Time::unscaledTimeUs() + Time::toUs(maxSeconds);
+    while (!cond()) {
+        if (Time::unscaledTimeUs() >= end || quitRequested_) return false;
+        frame(clampedStep(step));
+    }
+    return true;
+}
+
+void Engine::queueDestroy(Node* n) { destroyQueue_.emplace_back(n); }
+
+void Engine::sweepDestroyed() {
+    // Destroying may queue more (onDestroy handlers): loop until quiet.
+    while (!destroyQueue_.empty()) {
+        auto queue = std::move(destroyQueue_);
+        destroyQueue_.clear();
+        for (auto& ref : queue) {
+            Node* n = ref.get();
+            if (!n) continue;
+            // A node whose ancestor is also going is taken with it.
+            bool ancestorGoing = false;
+            for (Node* p = n->parent(); p; p = p->parent())
+                if (p->destroyPending()) ancestorGoing = true;
+            if (ancestorGoing) continue;
+            n->runDestroy();
+            if (n->parent()) {
+                auto owned = n->detach();
+                owned.reset();
+            } else if (n == scene_.get()) {
+                scene_.reset();
+            }
+        }
+    }
+}
+
+void Engine::activateSubtree(Node& n) {
+    if (n.activeInHierarchy()) n.notifyEnable(true);
+}
+
+void Engine::switchScene() {
+    if (pendingScene_.empty()) return;
+    std::string name = std::move(pendingScene_);
+    pendingScene_.clear();
+    if (scene_) {
+        scene_->runDestroy();
+        scene_.reset();
+        sweepDestroyed();
+    }
+    in().pressed = {};
+    in().focused = {};
+    sceneName_ = name;
+    // Built first, then woken as a whole, so every object exists when the first awake runs.
+    scene_ = std::make_unique<Node>(name);
+    builders_[name](*scene_);
+    scene_->markRoot(true);
+    activateSubtree(*scene_);
+    markVisualChange();
+}
+
+// ---- input ------------------------------------------------------------------------------
+
+void Engine::pointerDown(Vec2 p) { events_.push_back({RawEvent::Kind::Down, p, {}}); }
+void Engine::pointerMove(Vec2 p) { events_.push_back({RawEvent::Kind::Move, p, {}}); }
+void Engine::pointerUp(Vec2 p) { events_.push_back({RawEvent::Kind::Up, p, {}}); }
+void Engine::pressBack() { events_.push_back({RawEvent::Kind::Back, {}, {}}); }
+void Engine::pressKey(const std::string& name) { events_.push_back({RawEvent::Kind::Key, {}, name}); }
+void Engine::typeText(const std::string& utf8) { events_.push_back({RawEvent::Kind::Text, {}, utf8}); }
+
+Node* Engine::hitTest(Vec2 p) const {
+    if (persistent_)
+        if (Node* h = hitIn(*persistent_, p)) return h;
+    if (scene_) return hitIn(*scene_, p);
+    return nullptr;
+}
+
+void Engine::processInput() {
+    auto events = std::move(events_);
+    events_.clear();
+    auto& s = in();
+    for (auto& e : events) {
+        switch (e.kind) {
+        case RawEvent::Kind::Down: {
+            s.held = s.down = true;
+            s.pos = s.pressPos = e.pos;
+            s.dragging = false;
+            Node* h = handlerOf(hitTest(e.pos));
+            s.pressed = NodeRef(h);
+            if (auto* f = Input::focusedField(); f && (!h || h != &f->node())) {
+                f->focused = false;
+                if (f->onEndEdit) f->onEndEdit(f->text);
+                s.focused = {};
+            }
+            if (!h) break;
+            if (auto* b = h->get<Button>()) b->pressed = true;
+            if (auto* t = h->get<TapHandler>(); t && t->onPointerDown) t->onPointerDown(e.pos);
+            markVisualChange();
+            break;
+        }
+        case RawEvent::Kind::Move: {
+            Vec2 last = s.pos;
+            s.pos = e.pos;
+            Node* h = s.pressed.get();
+            if (!s.held || !h) break;
+            Vec2 d = e.pos - s.pressPos;
+            if (!s.dragging && d.x * d.x + d.y * d.y > 100) {
+                s.dragging = true;
+                if (auto* t = h->get<TapHandler>(); t && t->onDragBegin) t->onDragBegin(e.pos);
+            }
+            if (s.dragging) {
+                if (auto* t = h->get<TapHandler>(); t && t->onDrag) t->onDrag(e.pos);
+                if (auto* sv = h->get<ScrollView>()) sv->scrollBy(e.pos.y - last.y);
+                else if (auto* sv2 = h->getInParent<ScrollView>()) sv2->scrollBy(e.pos.y - last.y);
+            }
+            break;
+        }
+        case RawEvent::Kind::Up: {
+            s.held = false;
+            s.up = true;
+            s.pos = e.pos;
+            Node* pressed = s.pressed.get();
+            s.pressed = {};
+            if (!pressed) break;
+            if (auto* b = pressed->get<Button>()) b->pressed = false;
+            auto* t = pressed->get<TapHandler>();
+            if (s.dragging) {
+                if (t && t->onDragEnd) t->onDragEnd(e.pos);
+                s.dragging = false;
+                break;
+            }
+            if (t && t->onPointerUp) t->onPointerUp(e.pos);
+            if (handlerOf(hitTest(e.pos)) != pressed) break;
+            if (!pressed->activeInHierarchy() || !groupInteractable(pressed)) break;
+            NodeRef keep(pressed);
+            if (auto* b = pressed->get<Button>(); b && b->interactable && b->enabled()) {
+                if (b->onClick) {
+                    auto click = b->onClick;  // the handler may destroy or replace the button
+                    click();
+                }
+            }
+            if (!keep) break;
+            if (t && t->onTap && t->enabled()) {
+                auto tap = t->onTap;
+                tap();
+            }
+            if (!keep) break;
+            if (auto* f = pressed->get<InputField>()) {
+                f->focused = true;
+                s.focused = NodeRef(pressed);
+            }
+            markVisualChange();
+            break;
+        }
+        case RawEvent::Kind::Back: s.back = true; break;
+        case RawEvent::Kind::Key: {
+            s.keys.insert(e.text);
+            auto* f = Input::focusedField();
+            if (e.text == "Backspace") {
+                if (f) f->backspace();
+                else s.back = true;
+            } else if (e.text == "Escape" || e.text == "AC Back") {
+                s.back = true;
+            } else if ((e.text == "Return" || e.text == "Enter") && f) {
+                f->focused = false;
+                s.focused = {};
+                if (f->onEndEdit) f->onEndEdit(f->text);
+            }
+            break;
+        }
+        case RawEvent::Kind::Text:
+            if (auto* f = Input::focusedField()) f->insert(e.text);
+            break;
+        }
+    }
+}
+
+bool Engine::tap(std::string_view path) {
+    Node* n = find(path);
+    if (!n) return false;
+    return tapNode(*n);
+}
+
+bool Engine::tapNode(Node& n) {
+    if (!n.activeInHierarchy() || n.destroyPending()) return false;
+    Rect r = n.localRect();
+    Affine m = n.worldMatrix();
+    Vec2 point = m.apply({r.x + r.w / 2, r.y + r.h / 2});
+    // Prefer a point where this node (or something inside it) is the topmost hit.
+    bool found = false;
+    for (int gy = 1; gy <= 7 && !found; ++gy)
+        for (int gx = 1; gx <= 7 && !found; ++gx) {
+            Vec2 p = m.apply({r.x + r.w * gx / 8.f, r.y + r.h * (8 - gy) / 8.f});
+            Node* h = hitTest(p);
+            if (h && (n.isAncestorOf(h) || handlerOf(h) == &n)) { point = p; found = true; }
+        }
+    // Delivered now, as a finger would be at the start of a frame.
+    auto saved = std::move(events_);
+    events_.clear();
+    pointerDown(point);
+    pointerUp(point);
+    processInput();
+    events_ = std::move(saved);
+    return true;
+}
+
+// ---- state ------------------------------------------------------------------------------
+
+bool Engine::busy() const {
+    return !pendingScene_.empty() || Tweens::running() > 0 || Scheduler::instance().anyWaitingEachFrame() ||
+           !destroyQueue_.empty();
+}
+
+double Engine::secondsToNextDeadline() const {
+    double best = -1;
+    int64_t g = Scheduler::instance().nextGameDeadlineUs();
+    if (g >= 0 && Time::timeScale() > 0)
+        best = std::max(0.0, double(g - Time::timeUs()) * 1e-6 / Time::timeScale());
+    int64_t r = Scheduler::instance().nextRealDeadlineUs();
+    if (r >= 0) {
+        double d = std::max(0.0, double(r - Time::unscaledTimeUs()) * 1e-6);
+        best = best < 0 ? d : std::min(best, d);
+    }
+    return best;
+}
+
+namespace {
+void dumpNode(const Node& n, std::ostream& out) {
+    out << n.path() << (n.activeInHierarchy() ? " [shown]" : " [hidden]");
+    if (auto* t = n.get<Text>()) out << " text=\"" << t->text() << "\"";
+    if (auto* b = n.get<Button>()) out << (b->interactable ? " button=interactable" : " button=disabled");
+    if (auto* f = n.get<InputField>()) out << " input=\"" << f->text << "\"";
+    out << "\n";
+    for (size_t i = 0; i < n.childCount(); ++i) dumpNode(*n.child(i), out);
+}
+} // namespace
+
+void Engine::dump(std::ostream& out) const {
+    if (scene_)
+        for (size_t i = 0; i < scene_->childCount(); ++i) dumpNode(*scene_->child(i), out);
+    if (persistent_)
+        for (size_t i = 0; i < persistent_->childCount(); ++i) dumpNode(*persistent_->child(i), out);
+}
+
+void Engine::shutdown() {
+    if (scene_) { scene_->runDestroy(); scene_.reset(); }
+    if (persistent_) { persistent_->runDestroy(); persistent_.reset(); }
+    destroyQueue_.clear();
+    Scheduler::instance().clear();
+    Tweens::killAll();
+}
+
+void Engine::reset() {
+    shutdown();
+    sceneName_.clear();
+    pendingScene_.clear();
+    events_.clear();
+    hooks_.clear();
+    quitRequested_ = false;
+    exitCode_ = 0;
+    in() = InputState{};
+    Time::reset();
+}
+
+} // namespace engine

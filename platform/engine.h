@@ -1,0 +1,125 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "platform/node.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+class InputField;
+
+// Per-frame input state, read by components in update().
+class Input {
+public:
+    // The device back key (Escape, the Android back key, Backspace unless typing) went down this frame.
+    static bool backDown();
+    static bool keyDown(const std::string& name);
+    static bool pointerHeld();
+    static Vec2 pointerPosition();  // canvas coordinates, origin at the centre, y up
+    static bool pointerDown();      // went down this frame
+    static bool pointerUp();
+    static InputField* focusedField();
+};
+
+using SceneBuilder = std::function<void(Node& root)>;
+
+// Runs the scenes: lifecycle, routines, tweens, input and the end-of-frame work.
+class Engine {
+public:
+    static Engine& instance();
+    static constexpr float kWidth = 1280, kHeight = 720;
+
+    void registerScene(const std::string& name, SceneBuilder builder);
+    bool hasScene(const std::string& name) const;
+    // Replaces the running scene at the end of the frame.
+    void loadScene(const std::string& name);
+    void reloadScene() { loadScene(sceneName_); }
+    const std::string& sceneName() const { return sceneName_; }
+    const std::string& pendingScene() const { return pendingScene_; }
+    Node* sceneRoot() const { return scene_.get(); }
+    // Lives across scene loads (the ad facade, the game-server client, the music player).
+    Node& persistentRoot();
+    void dontDestroyOnLoad(Node& n);
+    // Finds "path/to/node" in the running scene, then among the persistent nodes.
+    Node* find(std::string_view path) const;
+
+    // One frame of the given unscaled length.
+    void frame(double unscaledSeconds);
+    // Headless stepping: frames of `step` seconds until `seconds` of unscaled time passed; the
+    // clock never jumps past a routine's deadline.
+    void advance(double seconds, double step = 1.0 / 60);
+    // Steps until the condition holds or the time runs out; returns whether it held.
+    bool advanceUntil(const std::function<bool()>& cond, double maxSeconds, double step = 1.0 / 60);
+    // The frame time to use next in headless mode (clamped to the next deadline).
+    double clampedStep(double step) const;
+
+    // Work the application adds to every frame (HTTP polling, store schedule).
+    void addFrameHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
+
+    // Input from the front end (canvas coordinates) or from tests.
+    void pointerDown(Vec2 p);
+    void pointerMove(Vec2 p);
+    void pointerUp(Vec2 p);
+    void pressBack();
+    void pressKey(const std::string& name);
+    void typeText(const std::string& utf8);
+    // Taps a node by path at a point of it that is not covered; returns false when the node is
+    // missing or hidden. What receives the tap is decided by the hit test, as for a finger.
+    bool tap(std::string_view path);
+    bool tapNode(Node& n);
+    Node* hitTest(Vec2 p) const;
+
+    // Writes the tree: one line per node with its path, shown/hidden, text and interactable.
+    void dump(std::ostream& out) const;
+
+    void quit(int code = 0) { quitRequested_ = true; exitCode_ = code; }
+    bool quitRequested() const { return quitRequested_; }
+    int exitCode() const { return exitCode_; }
+    void keepScreenAwake(bool on) { screenAwake_ = on; }
+    bool screenAwake() const { return screenAwake_; }
+
+    // Whether anything still moves (tweens, per-frame waits, a scene change) so the window must
+    // keep drawing; otherwise it can wait for the next deadline or input.
+    bool busy() const;
+    // Seconds of unscaled time until a routine is due, or -1 for none.
+    double secondsToNextDeadline() const;
+
+    // Tests: destroy every scene and persistent node, clear routines, tweens and time.
+    void reset();
+    void shutdown();
+
+    // Engine internals used by Node.
+    void queueDestroy(Node* n);
+    void activateSubtree(Node& n);
+
+private:
+    Engine() = default;
+    void processInput();
+    void sweepDestroyed();
+    void switchScene();
+    void collect(Node& n, std::vector<std::pair<Component*, std::weak_ptr<const void>>>& out) const;
+
+    std::map<std::string, SceneBuilder> builders_;
+    std::unique_ptr<Node> scene_;
+    std::unique_ptr<Node> persistent_;
+    std::string sceneName_, pendingScene_;
+    std::vector<NodeRef> destroyQueue_;
+    std::vector<std::function<void()>> hooks_;
+    struct RawEvent {
+        enum class Kind { Down, Move, Up, Back, Key, Text } kind;
+        Vec2 pos;
+        std::string text;
+    };
+    std::vector<RawEvent> events_;
+    bool quitRequested_ = false;
+    int exitCode_ = 0;
+    bool screenAwake_ = false;
+    friend class Input;
+};
+
+} // namespace engine

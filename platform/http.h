@@ -1,0 +1,68 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine {
+
+struct HttpResult {
+    // The whole response arrived with a 2xx status.
+    bool ok = false;
+    // HTTP status of the (last, after redirects) response; 0 when none arrived.
+    long status = 0;
+    // What arrived, also for error statuses and cut-off transfers.
+    std::string body;
+    size_t bytesReceived = 0;
+    // Empty when ok. Never contains the address, which may carry tokens.
+    std::string error;
+};
+
+// Asynchronous GET. Transfers advance and complete inside poll(), which the engine calls once
+// per frame on the main thread, so callbacks run there and never inside get().
+class Http {
+public:
+    using Callback = std::function<void(const HttpResult&)>;
+
+    static constexpr double kDefaultTimeoutSeconds = 10.0;
+    // Larger replies fail rather than fill memory.
+    static constexpr size_t kMaxBodyBytes = size_t{32} * 1024 * 1024;
+
+    static Http& instance();
+
+    Http();
+    ~Http();
+    Http(const Http&) = delete;
+    Http& operator=(const Http&) = delete;
+
+    // Only http and https addresses are fetched; anything else fails in the next poll.
+    // With an owner, the callback is dropped (and the transfer abandoned) once the owner has
+    // expired. `done` may be empty: the request is sent and the reply ignored.
+    void get(const std::string& url, Callback done, std::weak_ptr<const void> owner = {});
+    void poll();
+    // Requests whose callback has not yet run or been dropped.
+    size_t inFlight() const { return requests_.size(); }
+    // Abandons every request; none of their callbacks runs, not even one already due in this poll.
+    void cancelAll();
+
+    // Applies to requests started afterwards; a request still running when it runs out ends
+    // failed. Values that are not positive are ignored.
+    void setTimeoutSeconds(double seconds);
+    double timeoutSeconds() const { return timeoutSeconds_; }
+
+private:
+    struct Request;
+
+    void finish(Request& request);
+    void abandon(Request& request);
+
+    void* multi_ = nullptr;
+    std::vector<std::unique_ptr<Request>> requests_;
+    double timeoutSeconds_ = kDefaultTimeoutSeconds;
+    uint64_t generation_ = 0;
+    bool polling_ = false;
+};
+
+} // namespace engine

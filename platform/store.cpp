@@ -1,0 +1,369 @@
+#include "platform/store.h"
+
+#include <sqlite3.h>
+
+#include <climits>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <system_error>
+#include <vector>
+
+#include "platform/log.h"
+
+namespace engine {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool isRegularFile(const std::string& path) {
+    std::error_code ec;
+    return fs::is_regular_file(path, ec);
+}
+
+bool exec(sqlite3* db, const char* sql) {
+    return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+} // namespace
+
+Store& Store::instance() {
+    static Store store;
+    return store;
+}
+
+Store::Store() {
+    // The process-wide store persists from its destructor at exit and may log there, so the
+    // log must be constructed first (and therefore destroyed after it).
+    Log::captured();
+}
+
+Store::~Store() { close(); }
+
+std::string Store::resolveDataDir(const std::string& cliDataDir, const std::string& prefPath) {
+    if (!cliDataDir.empty()) return cliDataDir;
+    if (const char* env = std::getenv("MINDI_DATA_DIR"); env && *env) return env;
+    return prefPath;
+}
+
+bool Store::open(const std::string& filePath) {
+    close();
+    values_.clear();
+    dirty_.clear();
+    wipePending_ = false;
+    pendingAge_ = 0.0;
+    lastPersistFailed_ = false;
+    path_ = filePath;
+    if (filePath.empty()) {
+        Log::write("Store: no file given; keeping saved values in memory only");
+        return false;
+    }
+
+    std::error_code ec;
+    fs::path parent = fs::path(filePath).parent_path();
+    if (!parent.empty()) fs::create_directories(parent, ec);
+
+    std::string why;
+    OpenResult result = openFile(&why);
+    if (result == OpenResult::Ok) {
+        if (sqlite3_db_readonly(db_, "main") != 1) return true;
+        // Readable but not writable: keep what it holds, carry it over into a new file.
+        auto salvaged = std::move(values_);
+        closeFile();
+        std::string aside;
+        if (!moveAside(&aside)) {
+            values_ = std::move(salvaged);
+            Log::write("Store: " + filePath + " is read-only; keeping saved values in memory only");
+            return false;
+        }
+        if (openFile(&why) != OpenResult::Ok) {
+            values_ = std::move(salvaged);
+            closeFile();
+            Log::write("Store: cannot create " + filePath + " (" + why +
+                       "); keeping saved values in memory only");
+            return false;
+        }
+        Log::write("Store: " + filePath + " was read-only; moved it to " + aside +
+                   " and copied its values into a new store");
+        for (auto& [key, value] : salvaged) {
+            values_.insert_or_assign(key, std::move(value));
+            markDirty(key);
+        }
+        persist();
+        return true;
+    }
+    if (result == OpenResult::Unavailable) {
+        Log::write("Store: cannot use " + filePath + " (" + why +
+                   "); keeping saved values in memory only");
+        return false;
+    }
+
+    std::string aside;
+    if (!moveAside(&aside)) {
+        Log::write("Store: " + filePath + " could not be read (" + why +
+                   ") nor moved aside; keeping saved values in memory only");
+        return false;
+    }
+    Log::write("Store: " + filePath + " could not be read (" + why + "); moved it to " + aside +
+               " and started a new store");
+    values_.clear();
+    std::string retryWhy;
+    if (openFile(&retryWhy) != OpenResult::Ok) {
+        closeFile();
+        values_.clear();
+        Log::write("Store: cannot create " + filePath + " (" + retryWhy +
+                   "); keeping saved values in memory only");
+        return false;
+    }
+    return true;
+}
+
+Store::OpenResult Store::openFile(std::string* why) {
+    const bool existed = isRegularFile(path_);
+    auto fail = [&](int code) {
+        *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
+        closeFile();
+        switch (code & 0xff) {
+        case SQLITE_NOTADB:
+        case SQLITE_CORRUPT:
+            return OpenResult::Corrupt;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            return existed ? OpenResult::Corrupt : OpenResult::Unavailable;
+        default:
+            break;
+        }
+        if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ)
+            return existed ? OpenResult::Corrupt : OpenResult::Unavailable;
+        // Busy (another copy of the game), full disk and the like: the file itself is fine.
+        return OpenResult::Unavailable;
+    };
+
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    sqlite3_extended_result_codes(db_, 1);
+    sqlite3_busy_timeout(db_, 2000);
+
+    // The first statements are the first reads of the file: a damaged header fails here.
+    if (!exec(db_, "PRAGMA journal_mode=WAL")) return fail(sqlite3_extended_errcode(db_));
+    if (!exec(db_, "PRAGMA synchronous=FULL")) return fail(sqlite3_extended_errcode(db_));
+
+    sqlite3_stmt* check = nullptr;
+    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
+    if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(db_));
+    rc = sqlite3_step(check);
+    std::string verdict;
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check, 0);
+        verdict = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) return fail(sqlite3_extended_errcode(db_));
+    if (verdict != "ok") {
+        closeFile();
+        *why = "integrity check: " + verdict;
+        return OpenResult::Corrupt;
+    }
+
+    if (!exec(db_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"))
+        return fail(sqlite3_extended_errcode(db_));
+    if (!loadRows(why)) {
+        closeFile();
+        return OpenResult::Corrupt;
+    }
+    if (!prepareStatements()) return fail(sqlite3_extended_errcode(db_));
+    return OpenResult::Ok;
+}
+
+bool Store::loadRows(std::string* why) {
+    sqlite3_stmt* select = nullptr;
+    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
+        *why = std::string("unexpected layout: ") + sqlite3_errmsg(db_);
+        return false;
+    }
+    int skipped = 0;
+    int rc;
+    while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
+        const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        std::string key(keyText ? keyText : "", static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        switch (sqlite3_column_type(select, 1)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(select, 1);
+            if (v >= INT_MIN && v <= INT_MAX)
+                values_.insert_or_assign(std::move(key), static_cast<int>(v));
+            else
+                ++skipped;
+            break;
+        }
+        case SQLITE_TEXT: {
+            const char* text = reinterpret_cast<const char*>(sqlite3_column_text(select, 1));
+            values_.insert_or_assign(
+                std::move(key),
+                std::string(text ? text : "", static_cast<size_t>(sqlite3_column_bytes(select, 1))));
+            break;
+        }
+        default:
+            ++skipped;
+            break;
+        }
+    }
+    sqlite3_finalize(select);
+    if (rc != SQLITE_DONE) {
+        *why = sqlite3_errmsg(db_);
+        values_.clear();
+        return false;
+    }
+    if (skipped > 0)
+        Log::write("Store: ignored " + std::to_string(skipped) + " saved values of an unknown type in " + path_);
+    return true;
+}
+
+bool Store::prepareStatements() {
+    return sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO kv (key, value) VALUES (?1, ?2)", -1, &upsert_,
+                              nullptr) == SQLITE_OK &&
+           sqlite3_prepare_v2(db_, "DELETE FROM kv WHERE key = ?1", -1, &remove_, nullptr) == SQLITE_OK;
+}
+
+void Store::closeFile() {
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(remove_);
+    upsert_ = nullptr;
+    remove_ = nullptr;
+    if (db_) sqlite3_close(db_);
+    db_ = nullptr;
+}
+
+bool Store::moveAside(std::string* asidePath) {
+    const std::string base = path_ + ".corrupt-" + std::to_string(static_cast<long long>(std::time(nullptr)));
+    std::string aside = base;
+    std::error_code ec;
+    // Never overwrite an earlier casualty from the same second.
+    for (int n = 1; fs::exists(aside, ec); ++n) aside = base + "-" + std::to_string(n);
+    fs::rename(path_, aside, ec);
+    if (ec) return false;
+    // A journal left beside the damaged file belongs with it; replayed into a new file it
+    // would damage that one too.
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string sibling = path_ + suffix;
+        if (!fs::exists(sibling, ec)) continue;
+        fs::rename(sibling, aside + suffix, ec);
+        if (ec) fs::remove(sibling, ec);
+    }
+    *asidePath = aside;
+    return true;
+}
+
+void Store::close() {
+    if (!db_) return;
+    persist();
+    closeFile();
+}
+
+int Store::getInt(const std::string& key, int def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const int* v = std::get_if<int>(&it->second);
+    return v ? *v : def;
+}
+
+std::string Store::getString(const std::string& key, const std::string& def) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return def;
+    const std::string* v = std::get_if<std::string>(&it->second);
+    return v ? *v : def;
+}
+
+bool Store::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+
+void Store::setInt(const std::string& key, int value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (const int* old = std::get_if<int>(&it->second); old && *old == value) return;
+        it->second = value;
+    } else {
+        values_.emplace(key, value);
+    }
+    markDirty(key);
+}
+
+void Store::setString(const std::string& key, const std::string& value) {
+    auto it = values_.find(key);
+    if (it != values_.end()) {
+        if (const std::string* old = std::get_if<std::string>(&it->second); old && *old == value) return;
+        it->second = value;
+    } else {
+        values_.emplace(key, value);
+    }
+    markDirty(key);
+}
+
+void Store::deleteKey(const std::string& key) {
+    if (values_.erase(key) == 0) return;
+    markDirty(key);
+}
+
+void Store::deleteAll() {
+    values_.clear();
+    dirty_.clear();
+    if (!db_) return;
+    if (!wipePending_) pendingAge_ = 0.0;
+    wipePending_ = true;
+}
+
+void Store::markDirty(const std::string& key) {
+    if (!db_) return;
+    if (!wipePending_ && dirty_.empty()) pendingAge_ = 0.0;
+    dirty_.insert(key);
+}
+
+void Store::flush() { persist(); }
+
+void Store::tick(double unscaledSeconds) {
+    if (!(unscaledSeconds > 0.0) || !hasPendingWrites()) return;
+    pendingAge_ += unscaledSeconds;
+    if (pendingAge_ >= kPersistDelaySeconds) persist();
+}
+
+bool Store::persist() {
+    if (!hasPendingWrites()) return true;
+
+    bool ok = exec(db_, "BEGIN IMMEDIATE");
+    if (ok && wipePending_) ok = exec(db_, "DELETE FROM kv");
+    for (auto keyIt = dirty_.begin(); ok && keyIt != dirty_.end(); ++keyIt) {
+        const std::string& key = *keyIt;
+        auto it = values_.find(key);
+        sqlite3_stmt* st = it == values_.end() ? remove_ : upsert_;
+        sqlite3_bind_text(st, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+        if (it != values_.end()) {
+            if (const int* v = std::get_if<int>(&it->second)) {
+                sqlite3_bind_int(st, 2, *v);
+            } else {
+                const std::string& s = std::get<std::string>(it->second);
+                sqlite3_bind_text(st, 2, s.data(), static_cast<int>(s.size()), SQLITE_STATIC);
+            }
+        }
+        ok = sqlite3_step(st) == SQLITE_DONE;
+        sqlite3_reset(st);
+        sqlite3_clear_bindings(st);
+    }
+    if (ok) ok = exec(db_, "COMMIT");
+
+    if (!ok) {
+        const std::string why = sqlite3_errmsg(db_);
+        exec(db_, "ROLLBACK");
+        if (!lastPersistFailed_)
+            Log::write("Store: could not save to " + path_ + " (" + why + "); will try again");
+        lastPersistFailed_ = true;
+        pendingAge_ = kPersistDelaySeconds - kRetryDelaySeconds;
+        return false;
+    }
+    if (lastPersistFailed_) Log::write("Store: saving to " + path_ + " works again");
+    lastPersistFailed_ = false;
+    dirty_.clear();
+    wipePending_ = false;
+    pendingAge_ = 0.0;
+    return true;
+}
+
+} // namespace engine

@@ -1,0 +1,86 @@
+#pragma once
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <variant>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace engine {
+
+// Saved state: integers and texts by key, kept in one SQLite file.
+// Reads are served from memory (counters poll every frame); writes land in memory at once
+// and reach the disk on flush(), on the store's own schedule (tick) or at close.
+// Main thread only.
+class Store {
+public:
+    // Unflushed writes are persisted this long (unscaled seconds) after the first of them.
+    static constexpr double kPersistDelaySeconds = 1.0;
+    // After a failed write to disk (full disk and the like) the next try waits this long.
+    static constexpr double kRetryDelaySeconds = 5.0;
+
+    static Store& instance();
+
+    Store();
+    ~Store();
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Opens or creates the file and loads it; values held before are replaced by the file's.
+    // A file that is not a readable database is renamed to "<file>.corrupt-<unix time>"
+    // and a new one is started; both steps are logged. Returns false when no file could
+    // be used: the store then keeps working in memory only.
+    bool open(const std::string& filePath);
+    // Persists pending writes and closes the file; values stay readable in memory.
+    void close();
+    bool isOpen() const { return db_ != nullptr; }
+    const std::string& filePath() const { return path_; }
+
+    // A missing key or one holding the other type reads as the default.
+    int getInt(const std::string& key, int def = 0) const;
+    std::string getString(const std::string& key, const std::string& def = "") const;
+    bool hasKey(const std::string& key) const;
+
+    void setInt(const std::string& key, int value);
+    void setString(const std::string& key, const std::string& value);
+    void deleteKey(const std::string& key);
+    void deleteAll();
+
+    // Commits every pending write with a full sync before returning.
+    void flush();
+    // Called once per frame with the frame's unscaled duration.
+    void tick(double unscaledSeconds);
+    // True while some write has not reached the file.
+    bool hasPendingWrites() const { return db_ != nullptr && (wipePending_ || !dirty_.empty()); }
+
+    static std::string defaultFileName() { return "mindi.sqlite3"; }
+    // The data directory: "--data-dir" if given, else $MINDI_DATA_DIR, else the platform's
+    // preference path.
+    static std::string resolveDataDir(const std::string& cliDataDir, const std::string& prefPath);
+
+private:
+    using Value = std::variant<int, std::string>;
+    enum class OpenResult { Ok, Corrupt, Unavailable };
+
+    OpenResult openFile(std::string* why);
+    bool loadRows(std::string* why);
+    bool prepareStatements();
+    void closeFile();
+    bool moveAside(std::string* asidePath);
+    bool persist();
+    void markDirty(const std::string& key);
+
+    std::unordered_map<std::string, Value> values_;
+    std::unordered_set<std::string> dirty_;
+    bool wipePending_ = false;
+    double pendingAge_ = 0.0;
+    bool lastPersistFailed_ = false;
+
+    std::string path_;
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* remove_ = nullptr;
+};
+
+} // namespace engine

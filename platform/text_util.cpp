@@ -1,0 +1,99 @@
+#include "platform/text_util.h"
+
+#include <unicode/uchar.h>
+#include <unicode/ustring.h>
+#include <unicode/utf8.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <limits>
+
+namespace engine {
+namespace {
+
+bool isAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+} // namespace
+
+std::string toUpperUnicode(std::string_view utf8) {
+    if (isAscii(utf8)) {
+        std::string out(utf8);
+        for (char& c : out)
+            if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+        return out;
+    }
+    if (utf8.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max() / 4)) return std::string(utf8);
+    const auto length = static_cast<int32_t>(utf8.size());
+
+    // Strict conversion: an ill-formed sequence is an error, never a replacement character.
+    std::u16string wide(utf8.size(), u'\0');
+    int32_t wideLength = 0;
+    UErrorCode err = U_ZERO_ERROR;
+    u_strFromUTF8(wide.data(), static_cast<int32_t>(wide.size()), &wideLength, utf8.data(), length, &err);
+    if (U_FAILURE(err)) return std::string(utf8);
+    wide.resize(static_cast<size_t>(wideLength));
+
+    // Upper case can grow ("ß" -> "SS", "ﬃ" -> "FFI"): retry once with the size ICU asks for.
+    std::u16string upper(wide.size() + 8, u'\0');
+    int32_t upperLength = 0;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        err = U_ZERO_ERROR;
+        upperLength = u_strToUpper(upper.data(), static_cast<int32_t>(upper.size()), wide.data(), wideLength, "", &err);
+        if (err != U_BUFFER_OVERFLOW_ERROR) break;
+        upper.assign(static_cast<size_t>(upperLength), u'\0');
+    }
+    if (U_FAILURE(err)) return std::string(utf8);
+
+    int32_t outLength = 0;
+    err = U_ZERO_ERROR;
+    u_strToUTF8(nullptr, 0, &outLength, upper.data(), upperLength, &err);
+    if (err != U_BUFFER_OVERFLOW_ERROR && U_FAILURE(err)) return std::string(utf8);
+    std::string out(static_cast<size_t>(outLength), '\0');
+    err = U_ZERO_ERROR;
+    u_strToUTF8(out.data(), outLength, &outLength, upper.data(), upperLength, &err);
+    if (U_FAILURE(err)) return std::string(utf8);
+    return out;
+}
+
+std::string groupDigits(long long value) {
+    // Through unsigned so the most negative value has a magnitude too.
+    const unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
+    const std::string digits = std::to_string(magnitude);
+    std::string out;
+    out.reserve(digits.size() + digits.size() / 3 + 1);
+    if (value < 0) out += '-';
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string trim(std::string_view text) {
+    if (text.size() > static_cast<size_t>(std::numeric_limits<int32_t>::max())) return std::string(text);
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
+
+    int32_t begin = 0;
+    while (begin < length) {
+        int32_t next = begin;
+        UChar32 c;
+        U8_NEXT(s, next, length, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        begin = next;
+    }
+    int32_t end = length;
+    while (end > begin) {
+        int32_t previous = end;
+        UChar32 c;
+        U8_PREV(s, begin, previous, c);
+        if (c < 0 || !u_isUWhiteSpace(c)) break;
+        end = previous;
+    }
+    return std::string(text.substr(static_cast<size_t>(begin), static_cast<size_t>(end - begin)));
+}
+
+} // namespace engine

@@ -1,0 +1,18 @@
+#pragma once
+#include <string>
+#include <string_view>
+
+namespace engine {
+
+// Upper case by Unicode's locale-neutral rules: "josé" -> "JOSÉ", "straße" -> "STRASSE".
+// Text that is not valid UTF-8 comes back unchanged rather than mangled.
+std::string toUpperUnicode(std::string_view utf8);
+
+// Decimal digits in groups of three: 10000 -> "10,000", -1500 -> "-1,500".
+std::string groupDigits(long long value);
+
+// Without leading and trailing white space, Unicode's included (a no-break space typed into
+// a name field counts). Invalid UTF-8 at an end stops the trimming there.
+std::string trim(std::string_view text);
+
+} // namespace engine

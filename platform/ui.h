@@ -1,0 +1,136 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/node.h"
+
+namespace engine {
+
+// Pixels made in code (a scratch-off surface, a decoded download). RGBA8, row-major.
+struct PixelImage {
+    int width = 0, height = 0;
+    std::vector<uint32_t> rgba;  // 0xAABBGGRR in memory order R, G, B, A
+    uint64_t version = 1;        // bump after editing so the renderer re-uploads
+    void touch() { ++version; markVisualChange(); }
+};
+
+// A picture: an asset path (SVG or PNG, rasterised at the size drawn) or pixels, optionally a
+// sub-rectangle of it in source pixels.
+struct Picture {
+    std::string path;
+    std::shared_ptr<PixelImage> pixels;
+    Rect sub{};
+    bool valid() const { return !path.empty() || pixels; }
+    bool operator==(const Picture& o) const { return path == o.path && pixels == o.pixels && sub == o.sub; }
+    static Picture asset(std::string p) { Picture q; q.path = std::move(p); return q; }
+};
+
+enum class Align { Left, Center, Right };
+
+class Text : public ComponentOf<Text> {
+public:
+    Text() = default;
+    Text(std::string t, float size, Color c = Color::white(), Align a = Align::Center)
+        : text_(std::move(t)), fontSize_(size), color_(c), align_(a) {}
+    const std::string& text() const { return text_; }
+    void setText(std::string t) {
+        if (t != text_) { text_ = std::move(t); markVisualChange(); }
+    }
+    float fontSize() const { return fontSize_; }
+    void setFontSize(float s) { if (s != fontSize_) { fontSize_ = s; markVisualChange(); } }
+    Color color() const { return color_; }
+    void setColor(Color c) { if (!(c == color_)) { color_ = c; markVisualChange(); } }
+    Align align() const { return align_; }
+    void setAlign(Align a) { align_ = a; markVisualChange(); }
+    bool bold = false;
+    bool wrap = false;  // wrap to the node's width
+    Color outline{0, 0, 0, 0};  // a soft shadow/outline when alpha > 0
+
+private:
+    std::string text_;
+    float fontSize_ = 24;
+    Color color_ = Color::white();
+    Align align_ = Align::Center;
+};
+
+class Image : public ComponentOf<Image> {
+public:
+    enum class Fill { None, Horizontal, Vertical, Radial360 };
+    Image() = default;
+    explicit Image(Picture p, Color c = Color::white()) : picture_(std::move(p)), color_(c) {}
+    const Picture& picture() const { return picture_; }
+    void setPicture(Picture p) { if (!(p == picture_)) { picture_ = std::move(p); markVisualChange(); } }
+    Color color() const { return color_; }
+    void setColor(Color c) { if (!(c == color_)) { color_ = c; markVisualChange(); } }
+    float fillAmount() const { return fill_; }
+    void setFillAmount(float f) {
+        f = f < 0 ? 0 : (f > 1 ? 1 : f);
+        if (f != fill_) { fill_ = f; markVisualChange(); }
+    }
+    Fill fillMethod = Fill::None;
+    bool preserveAspect = false;
+    // A shown full-screen panel with this set swallows taps beneath it.
+    bool raycastTarget = false;
+    // Rounded rectangle of a flat colour when no picture is set (radius in units).
+    float cornerRadius = 0;
+
+private:
+    Picture picture_;
+    Color color_ = Color::white();
+    float fill_ = 1;
+};
+
+class Button : public ComponentOf<Button> {
+public:
+    Button() = default;
+    explicit Button(std::function<void()> click) : onClick(std::move(click)) {}
+    std::function<void()> onClick;
+    bool interactable = true;
+    bool pressed = false;  // pointer is down on it (drawn slightly smaller)
+};
+
+// Pointer handlers on any node (cards use them).
+class TapHandler : public ComponentOf<TapHandler> {
+public:
+    std::function<void()> onTap;
+    std::function<void(Vec2)> onPointerDown, onPointerUp, onDragBegin, onDrag, onDragEnd;
+};
+
+class InputField : public ComponentOf<InputField> {
+public:
+    std::string text;
+    std::string placeholder;
+    size_t characterLimit = 0;  // 0: none
+    bool focused = false;
+    std::function<void(const std::string&)> onValueChanged, onEndEdit;
+    Node* textNode = nullptr;  // a child Text that shows the content (found by the field)
+    void insert(const std::string& utf8);
+    void backspace();
+};
+
+class ScrollView : public ComponentOf<ScrollView> {
+public:
+    Node* content = nullptr;  // child moved vertically inside the view's box
+    float scrollY = 0;        // 0 at the top
+    void scrollBy(float dy);
+    float maxScroll() const;
+};
+
+// Multiplies the alpha of a subtree; can also stop it taking taps.
+class CanvasGroup : public ComponentOf<CanvasGroup> {
+public:
+    float alpha() const { return alpha_; }
+    void setAlpha(float a) { if (a != alpha_) { alpha_ = a; markVisualChange(); } }
+    bool interactable = true;
+    bool blocksRaycasts = true;
+
+private:
+    float alpha_ = 1;
+};
+
+// A 2D box collider: the node's size is its hit area.
+class BoxBounds : public ComponentOf<BoxBounds> {};
+
+} // namespace engine
