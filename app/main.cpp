@@ -1,1 +1,11 @@
-int main(int, char**) { return 0; }
+#include <SDL.h>
+
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return runApp(args);
+}

@@ -1,0 +1,225 @@
+#include "app/app.h"
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <thread>
+
+#include "app/options.h"
+#include "app/script.h"
+#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/sdl/sdl_audio.h"
+#include "platform/sdl/sdl_front.h"
+#include "platform/settings.h"
+#include "platform/store.h"
+#include "platform/time.h"
+
+#if __has_include("table/online_game_scene.h")
+#include "table/online_game_scene.h"
+#include "table/game_manager.h"
+#define MINDI_HAS_TABLE 1
+#endif
+#if __has_include("lobby/title_scene.h")
+#include "lobby/title_scene.h"
+#define MINDI_HAS_LOBBY 1
+#endif
+
+using namespace engine;
+
+void registerScenes() {
+#ifdef MINDI_HAS_TABLE
+    registerTableScenes();
+#endif
+#ifdef MINDI_HAS_LOBBY
+    registerLobbyScenes();
+#endif
+}
+
+namespace {
+
+std::string assetsDir() {
+    // Next to the executable (the build links it there), else the working directory (phones).
+    if (const char* env = SDL_getenv("MINDI_ASSETS")) return env;
+    if (char* base = SDL_GetBasePath()) {
+        std::string dir = std::string(base) + "assets";
+        SDL_free(base);
+        std::error_code ec;
+        if (std::filesystem::exists(dir + "/cards", ec)) return dir;
+    }
+    return "assets";
+}
+
+std::string dataDirectory(const Options& o) {
+    std::string pref;
+    if (char* p = SDL_GetPrefPath("Mindi", "mindi")) {
+        pref = p;
+        SDL_free(p);
+        if (!pref.empty() && pref.back() == '/') pref.pop_back();
+    }
+    return Store::resolveDataDir(o.dataDir, pref);
+}
+
+void applyTableOptions(const Options& o) {
+#ifdef MINDI_HAS_TABLE
+    Level_Manager::lvlcount = o.table;
+    GameManager::mGameMode = o.mode == "hide" ? 102 : 101;
+    GameManager::sAutoplay = o.autoplay;
+    GameManager::sQuitAfterGames = o.quitAfterGames;
+#else
+    (void)o;
+#endif
+}
+
+} // namespace
+
+int runApp(const std::vector<std::string>& args) {
+    Options o = parseOptions(args);
+    if (!o.error.empty()) {
+        std::fprintf(stderr, "mindi: %s\n%s", o.error.c_str(), usageText());
+        return 2;
+    }
+    if (o.help) { std::fputs(usageText(), stdout); return 0; }
+    if (o.version) { std::printf("mindi %s\n", MINDI_VERSION); return 0; }
+
+    Log::setQuiet(o.quiet);
+    if (!o.logFile.empty() && !Log::setFile(o.logFile)) {
+        std::fprintf(stderr, "mindi: cannot write the log to %s\n", o.logFile.c_str());
+        return 2;
+    }
+    Random::seed(o.seedGiven ? o.seed : std::random_device{}());
+
+    if (!o.settingsFile.empty()) {
+        std::string err;
+        Settings s = Settings::load(o.settingsFile, &err);
+        if (!err.empty()) Log::write("Settings: " + err);
+        Settings::setCurrent(s);
+    }
+
+    const std::string assets = assetsDir();
+    SdlFront front;
+    SdlFront::Config cfg;
+    cfg.headless = o.headless;
+    cfg.assetsDir = assets;
+    if (!front.init(cfg)) {
+        std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
+        return 1;
+    }
+    if (!o.headless) {
+        if (auto audio = openMixerAudio(assets)) Audio::setBackend(std::move(audio));
+    }
+
+    const std::string dir = dataDirectory(o);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    if (!Store::instance().open(dir + "/" + Store::defaultFileName()))
+        Log::write("Saved game unavailable; playing without saving");
+
+    Script script;
+    if (!o.script.empty()) {
+        std::string err;
+        if (!script.load(o.script, &err)) {
+            std::fprintf(stderr, "mindi: %s\n", err.c_str());
+            return 2;
+        }
+    }
+
+    auto& eng = Engine::instance();
+    eng.addFrameHook([] { Http::instance().poll(); });
+    eng.addFrameHook([] {
+        Store::instance().tick(Time::unscaledTime());
+        if (Input::keyDown("__background")) Store::instance().flush();
+    });
+    registerScenes();
+    applyTableOptions(o);
+    std::string first = o.scene;
+    if (!eng.hasScene(first) && !o.sceneGiven) first = "OnlineGame";
+    if (!eng.hasScene(first)) {
+        std::fprintf(stderr, "mindi: no scene named %s\n", first.c_str());
+        return 2;
+    }
+#ifdef MINDI_HAS_TABLE
+    // Started straight at the table: the balance is what the lobby would have copied.
+    if (first == "OnlineGame") GameManager::mChips = Store::instance().getInt("chips", 0);
+#endif
+    eng.loadScene(first);
+
+    auto shoot = [&](const std::string& file) {
+        front.render();
+        return front.screenshot(file);
+    };
+    bool shotDone = o.screenshot.empty();
+    int status = 0;
+
+    if (o.headless) {
+        // Virtual clock: as fast as the CPU allows, never past a routine's deadline.
+        eng.frame(0);
+        while (!eng.quitRequested()) {
+            double step = eng.clampedStep(o.timeStep);
+            if (!shotDone) step = std::min(step, std::max(1e-6, o.after - Time::unscaledTime()));
+            double s = script.secondsToNext(Time::unscaledTime());
+            if (s > 0) step = std::min(step, s);
+            eng.frame(step);
+            script.run(Time::unscaledTime(), shoot);
+            if (!shotDone && Time::unscaledTime() + 1e-9 >= o.after) {
+                status = shoot(o.screenshot) ? 0 : 1;
+                shotDone = true;
+                if (o.script.empty()) break;
+            }
+        }
+    } else {
+        using clock = std::chrono::steady_clock;
+        auto last = clock::now();
+        const auto start = last;
+        bool first_frame = true;
+        eng.frame(0);
+        while (!eng.quitRequested()) {
+            double wait = 0;
+            if (!eng.busy() && !first_frame && Http::instance().inFlight() == 0) {
+                double d = eng.secondsToNextDeadline();
+                double s = script.secondsToNext(Time::unscaledTime());
+                wait = d < 0 ? 0.5 : d;
+                if (s >= 0) wait = std::min(wait, s);
+                if (Store::instance().hasPendingWrites()) wait = std::min(wait, 0.25);
+            }
+            if (!front.pumpEvents(wait)) break;
+            auto now = clock::now();
+            double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+            last = now;
+            eng.frame(dt);
+            script.run(Time::unscaledTime(), shoot);
+            if (takeVisualChange() || first_frame) {
+                front.render();
+                front.present();
+                if (first_frame) {
+                    double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+                    Log::write("First picture after " + std::to_string(int(ms)) + " ms (" + front.rendererName() + ")");
+                }
+                first_frame = false;
+            }
+            if (!shotDone && Time::unscaledTime() >= o.after) {
+                status = shoot(o.screenshot) ? 0 : 1;
+                shotDone = true;
+                if (o.script.empty()) break;
+            }
+            // Cap the frame rate ourselves: vsync is not honoured by the software renderer.
+            auto frameEnd = now + std::chrono::microseconds(1000000 / std::max(1, Time::targetFrameRate()));
+            if (eng.busy()) std::this_thread::sleep_until(frameEnd);
+        }
+    }
+    if (eng.quitRequested()) status = status ? status : eng.exitCode();
+
+    eng.shutdown();
+    Store::instance().close();
+    Http::instance().cancelAll();
+    Audio::setBackend(nullptr);
+    closeMixerAudio();
+    front.shutdown();
+    SDL_Quit();
+    return status;
+}

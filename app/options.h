@@ -1,0 +1,28 @@
+#pragma once
+#include <string>
+#include <vector>
+
+// What the command line asks of a run.
+struct Options {
+    bool help = false, version = false;
+    std::string scene = "TitleScene";
+    bool sceneGiven = false;
+    bool headless = false;
+    bool seedGiven = false;
+    unsigned long long seed = 0;
+    std::string dataDir, settingsFile, logFile;
+    bool quiet = false;
+    std::string screenshot;
+    double after = -1;
+    double timeStep = 1.0 / 60;
+    std::string script;
+    // The table, for starting it without the lobby.
+    int table = 0;
+    std::string mode = "cut";
+    bool autoplay = false;
+    int quitAfterGames = 0;
+    std::string error;  // set when the command line cannot be used
+};
+
+Options parseOptions(const std::vector<std::string>& args);
+const char* usageText();

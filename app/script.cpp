@@ -1,0 +1,87 @@
+#include "app/script.h"
+
+#include <fstream>
+#include <sstream>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+
+bool Script::load(const std::string& path, std::string* error) {
+    std::ifstream in(path);
+    if (!in) {
+        if (error) *error = "cannot read script " + path;
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return parse(ss.str(), error);
+}
+
+bool Script::parse(const std::string& text, std::string* error) {
+    std::istringstream in(text);
+    std::string line;
+    int no = 0;
+    while (std::getline(in, line)) {
+        ++no;
+        size_t b = line.find_first_not_of(" \t\r");
+        if (b == std::string::npos || line[b] == '#') continue;
+        size_t e = line.find_last_not_of(" \t\r");
+        line = line.substr(b, e - b + 1);
+        size_t sp = line.find(' ');
+        Step s{line.substr(0, sp), sp == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', sp)), no};
+        static const char* verbs[] = {"wait", "tap", "back", "key", "screenshot", "dump", "quit"};
+        bool known = false;
+        for (auto* v : verbs) known = known || s.verb == v;
+        bool needsArg = s.verb != "back" && s.verb != "quit";
+        if (!known || (needsArg && s.arg.empty())) {
+            if (error) *error = "script line " + std::to_string(no) + ": cannot read \"" + line + "\"";
+            return false;
+        }
+        if (s.verb == "wait") {
+            try { std::stod(s.arg); } catch (...) {
+                if (error) *error = "script line " + std::to_string(no) + ": bad wait";
+                return false;
+            }
+        }
+        steps_.push_back(std::move(s));
+    }
+    return true;
+}
+
+double Script::secondsToNext(double now) const {
+    if (finished()) return -1;
+    if (waitUntil_ > now) return waitUntil_ - now;
+    return 0;
+}
+
+void Script::run(double now, const std::function<bool(const std::string&)>& screenshot) {
+    auto& eng = engine::Engine::instance();
+    while (!finished()) {
+        if (waitUntil_ >= 0) {
+            if (now + 1e-9 < waitUntil_) return;
+            waitUntil_ = -1;
+        }
+        const Step& s = steps_[next_++];
+        if (s.verb == "wait") {
+            waitUntil_ = now + std::stod(s.arg);
+            continue;
+        }
+        if (s.verb == "tap") {
+            if (!eng.tap(s.arg)) engine::Log::write("script: no node to tap: " + s.arg);
+        } else if (s.verb == "back") {
+            eng.pressBack();
+        } else if (s.verb == "key") {
+            eng.pressKey(s.arg);
+        } else if (s.verb == "screenshot") {
+            if (screenshot) screenshot(s.arg);
+        } else if (s.verb == "dump") {
+            std::ofstream out(s.arg);
+            eng.dump(out);
+        } else if (s.verb == "quit") {
+            eng.quit(0);
+            return;
+        }
+        // One input a frame, so each is seen by the scene before the next.
+        return;
+    }
+}

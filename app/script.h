@@ -1,0 +1,26 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <vector>
+
+// Inputs for tests and demos, one a line: wait S, tap PATH, back, key NAME, screenshot FILE,
+// dump FILE, quit. Lines starting with # are comments.
+class Script {
+public:
+    struct Step {
+        std::string verb, arg;
+        int line = 0;
+    };
+    bool load(const std::string& path, std::string* error);
+    bool parse(const std::string& text, std::string* error);
+    bool finished() const { return next_ >= steps_.size(); }
+    // Runs every step that is due at this unscaled time. screenshot is called for "screenshot".
+    void run(double unscaledNow, const std::function<bool(const std::string&)>& screenshot);
+    // Seconds until the current wait ends (0 when a step is due, -1 when finished).
+    double secondsToNext(double unscaledNow) const;
+
+private:
+    std::vector<Step> steps_;
+    size_t next_ = 0;
+    double waitUntil_ = -1;
+};

@@ -1,1 +1,0 @@
-// SDL front end: see sdl_*.cpp

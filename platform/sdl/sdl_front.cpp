@@ -1,0 +1,551 @@
+#include "platform/sdl/sdl_front.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <list>
+#include <map>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+namespace engine {
+
+namespace {
+constexpr float kW = Engine::kWidth, kH = Engine::kHeight;
+
+bool fileReadable(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return false;
+    SDL_RWclose(rw);
+    return true;
+}
+} // namespace
+
+// Pictures rasterised once per drawn size and kept.
+class PictureCache {
+public:
+    PictureCache(SDL_Renderer* r, std::string dir) : r_(r), dir_(std::move(dir)) {}
+    ~PictureCache() { clear(); }
+    void clear() {
+        for (auto& [k, e] : assets_) if (e.tex) SDL_DestroyTexture(e.tex);
+        for (auto& [k, e] : pixels_) if (e.tex) SDL_DestroyTexture(e.tex);
+        assets_.clear();
+        pixels_.clear();
+    }
+    struct Entry {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;          // texture pixels
+        float natW = 0, natH = 0;  // the picture's own size, for sub-rectangles
+        uint64_t version = 0;
+    };
+
+    const Entry* get(const Picture& p, int pw, int ph) {
+        if (p.pixels) return getPixels(*p.pixels);
+        if (p.path.empty()) return nullptr;
+        bool svg = p.path.size() > 4 && p.path.compare(p.path.size() - 4, 4, ".svg") == 0;
+        // SVGs are drawn sharp at the size they appear; round up so small changes share a texture.
+        if (svg) { pw = std::max(4, (pw + 3) / 4 * 4); ph = std::max(4, (ph + 3) / 4 * 4); }
+        else { pw = ph = 0; }
+        std::string key = p.path + "@" + std::to_string(pw) + "x" + std::to_string(ph);
+        auto it = assets_.find(key);
+        if (it != assets_.end()) return it->second.tex ? &it->second : nullptr;
+        Entry e;
+        std::string full = dir_ + "/" + p.path;
+        SDL_Surface* s = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+            if (svg) {
+                SDL_Surface* nat = IMG_Load_RW(SDL_RWFromFile(full.c_str(), "rb"), 1);
+                if (nat) { e.natW = float(nat->w); e.natH = float(nat->h); SDL_FreeSurface(nat); }
+                s = IMG_LoadSizedSVG_RW(rw, pw, ph);
+                SDL_RWclose(rw);
+            } else {
+                s = IMG_Load_RW(rw, 1);
+                if (s) { e.natW = float(s->w); e.natH = float(s->h); }
+            }
+        }
+        if (!s) {
+            Log::write("Picture missing: " + p.path);
+        } else {
+            e.tex = SDL_CreateTextureFromSurface(r_, s);
+            e.w = s->w;
+            e.h = s->h;
+            if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            SDL_FreeSurface(s);
+        }
+        auto& slot = assets_[key] = e;
+        return slot.tex ? &slot : nullptr;
+    }
+
+private:
+    const Entry* getPixels(const PixelImage& img) {
+        if (img.width <= 0 || img.height <= 0) return nullptr;
+        auto& e = pixels_[&img];
+        if (!e.tex || e.w != img.width || e.h != img.height) {
+            if (e.tex) SDL_DestroyTexture(e.tex);
+            e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+            if (!e.tex) return nullptr;
+            SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            e.w = img.width;
+            e.h = img.height;
+            e.natW = float(img.width);
+            e.natH = float(img.height);
+            e.version = 0;
+        }
+        if (e.version != img.version) {
+            SDL_UpdateTexture(e.tex, nullptr, img.rgba.data(), img.width * 4);
+            e.version = img.version;
+        }
+        return &e;
+    }
+    SDL_Renderer* r_;
+    std::string dir_;
+    std::unordered_map<std::string, Entry> assets_;
+    std::unordered_map<const PixelImage*, Entry> pixels_;
+};
+
+// Rendered text kept between frames; entries unused for a while are dropped.
+class TextCache {
+public:
+    explicit TextCache(SDL_Renderer* r) : r_(r) {
+        regular_ = SdlFront::findFont(false);
+        bold_ = SdlFront::findFont(true);
+        if (regular_.empty()) Log::write("No font found: texts will not be drawn");
+    }
+    ~TextCache() {
+        for (auto& [k, e] : entries_) SDL_DestroyTexture(e.tex);
+        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+    }
+    struct Entry {
+        SDL_Texture* tex = nullptr;
+        int w = 0, h = 0;
+        uint64_t used = 0;
+    };
+    const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c) {
+        if (text.empty() || px <= 0) return nullptr;
+        std::string key = text;
+        key += '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) + ":" +
+               std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+        ++frameUse_;
+        auto it = entries_.find(key);
+        if (it != entries_.end()) { it->second.used = frame_; return &it->second; }
+        TTF_Font* f = font(px, bold);
+        if (!f) return nullptr;
+        SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, Uint32(wrapPx))
+                                    : TTF_RenderUTF8_Blended(f, text.c_str(), c);
+        if (!s) return nullptr;
+        Entry e;
+        e.tex = SDL_CreateTextureFromSurface(r_, s);
+        e.w = s->w;
+        e.h = s->h;
+        e.used = frame_;
+        SDL_FreeSurface(s);
+        if (!e.tex) return nullptr;
+        SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+        return &(entries_[key] = e);
+    }
+    void endFrame() {
+        ++frame_;
+        if (entries_.size() < 400) return;
+        for (auto it = entries_.begin(); it != entries_.end();) {
+            if (frame_ - it->second.used > 600) { SDL_DestroyTexture(it->second.tex); it = entries_.erase(it); }
+            else ++it;
+        }
+    }
+
+private:
+    TTF_Font* font(int px, bool bold) {
+        const std::string& path = bold && !bold_.empty() ? bold_ : regular_;
+        if (path.empty()) return nullptr;
+        int key = px * 2 + (bold ? 1 : 0);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        TTF_Font* f = TTF_OpenFontRW(SDL_RWFromFile(path.c_str(), "rb"), 1, px);
+        fonts_[key] = f;
+        return f;
+    }
+    SDL_Renderer* r_;
+    std::string regular_, bold_;
+    std::map<int, TTF_Font*> fonts_;
+    std::unordered_map<std::string, Entry> entries_;
+    uint64_t frame_ = 0, frameUse_ = 0;
+};
+
+std::string SdlFront::findFont(bool bold) {
+    const char* env = SDL_getenv("MINDI_FONT");
+    if (env && !bold && fileReadable(env)) return env;
+    const char* name = bold ? "DejaVuSans-Bold.ttf" : "DejaVuSans.ttf";
+    // The usual places on Debian and other desktops, then a copy shipped with the assets (phones).
+    const char* dirs[] = {"/usr/share/fonts/truetype/dejavu/", "/usr/share/fonts/TTF/", "/usr/share/fonts/dejavu/",
+                          "/usr/share/fonts/truetype/", "/usr/local/share/fonts/", "assets/fonts/"};
+    for (const char* d : dirs) {
+        std::string p = std::string(d) + name;
+        if (fileReadable(p)) return p;
+    }
+    return {};
+}
+
+SdlFront::SdlFront() = default;
+SdlFront::~SdlFront() { shutdown(); }
+
+bool SdlFront::init(const Config& cfg) {
+    headless_ = cfg.headless;
+    assetsDir_ = cfg.assetsDir;
+    // No GPU here: CPU OpenGL would load LLVM and many threads for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    if (headless_) {
+        // Offscreen: a surface and a software renderer, no video device at all.
+        if (SDL_Init(0) != 0) return false;
+        surface_ = SDL_CreateRGBSurfaceWithFormat(0, cfg.width, cfg.height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!surface_) return false;
+        renderer_ = SDL_CreateSoftwareRenderer(surface_);
+        outW_ = cfg.width;
+        outH_ = cfg.height;
+    } else {
+        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+            Log::write(std::string("SDL video failed: ") + SDL_GetError());
+            return false;
+        }
+        bool gpu = fileReadable("/dev/dri/renderD128") && !SDL_getenv("MINDI_SOFTWARE");
+        window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
+                                   cfg.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        if (!window_) return false;
+        renderer_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!renderer_) {
+        Log::write(std::string("SDL renderer failed: ") + SDL_GetError());
+        return false;
+    }
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    IMG_Init(IMG_INIT_PNG);
+    TTF_Init();
+    pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
+    texts_ = std::make_unique<TextCache>(renderer_);
+    updateViewport();
+    return true;
+}
+
+void SdlFront::shutdown() {
+    texts_.reset();
+    pictures_.reset();
+    if (renderer_) { SDL_DestroyRenderer(renderer_); renderer_ = nullptr; }
+    if (surface_) { SDL_FreeSurface(surface_); surface_ = nullptr; }
+    if (window_) { SDL_DestroyWindow(window_); window_ = nullptr; }
+    if (TTF_WasInit()) TTF_Quit();
+}
+
+std::string SdlFront::rendererName() const {
+    SDL_RendererInfo info;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
+    return "none";
+}
+
+void SdlFront::updateViewport() {
+    if (window_) SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    scale_ = std::min(outW_ / kW, outH_ / kH);
+    offX_ = (outW_ - kW * scale_) / 2;
+    offY_ = (outH_ - kH * scale_) / 2;
+}
+
+Vec2 SdlFront::toPixels(Vec2 c) const { return {offX_ + (c.x + kW / 2) * scale_, offY_ + (kH / 2 - c.y) * scale_}; }
+Vec2 SdlFront::toCanvas(int px, int py) const {
+    return {(px - offX_) / scale_ - kW / 2, kH / 2 - (py - offY_) / scale_};
+}
+
+void SdlFront::render() {
+    updateViewport();
+    drawCalls_ = 0;
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_Rect canvas{int(offX_), int(offY_), int(std::ceil(kW * scale_)), int(std::ceil(kH * scale_))};
+    SDL_RenderSetClipRect(renderer_, &canvas);
+    auto& eng = Engine::instance();
+    if (Node* root = eng.sceneRoot()) drawNode(*root, 1, false);
+    drawNode(eng.persistentRoot(), 1, false);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    texts_->endFrame();
+}
+
+void SdlFront::present() { SDL_RenderPresent(renderer_); }
+
+void SdlFront::drawNode(const Node& n, float alpha, bool) {
+    if (!n.activeSelf() || n.destroyPending()) return;
+    if (auto* g = n.get<CanvasGroup>()) alpha *= g->alpha();
+    if (alpha <= 0.003f) return;
+    if (auto* img = n.get<Image>(); img && img->enabled()) drawImage(n, *img, alpha);
+    if (auto* txt = n.get<Text>(); txt && txt->enabled()) drawText(n, *txt, alpha);
+    const ScrollView* sv = n.get<ScrollView>();
+    SDL_Rect oldClip;
+    bool clipped = false;
+    if (sv) {
+        SDL_RenderGetClipRect(renderer_, &oldClip);
+        Affine m = n.worldMatrix();
+        Rect r = n.localRect();
+        Vec2 a = toPixels(m.apply({r.x, r.y + r.h})), b = toPixels(m.apply({r.x + r.w, r.y}));
+        SDL_Rect clip{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), int(std::fabs(b.x - a.x)), int(std::fabs(b.y - a.y))};
+        SDL_RenderSetClipRect(renderer_, &clip);
+        clipped = true;
+    }
+    for (size_t i = 0; i < n.childCount(); ++i) drawNode(*n.child(i), alpha, false);
+    if (clipped) SDL_RenderSetClipRect(renderer_, oldClip.w > 0 ? &oldClip : nullptr);
+}
+
+namespace {
+struct Decomposed {
+    Vec2 centre;
+    float w, h, angle;
+    bool flipX, flipY;
+};
+} // namespace
+
+void SdlFront::drawQuad(void* texture, const Affine& m, Rect local, Rect uv, Color c) {
+    // Decompose the map into a rotation and two scales (shear is dropped: cards never shear much).
+    float sx = std::sqrt(m.a * m.a + m.b * m.b);
+    if (sx < 1e-6f) return;
+    float sy = m.det() / sx;
+    float angle = std::atan2(m.b, m.a);
+    Vec2 cLocal{local.x + local.w / 2, local.y + local.h / 2};
+    Vec2 centre = toPixels(m.apply(cLocal));
+    float w = std::fabs(local.w * sx) * scale_, h = std::fabs(local.h * sy) * scale_;
+    if (w < 0.5f || h < 0.5f) return;
+    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
+    SDL_Color col{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                  Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    auto* tex = static_cast<SDL_Texture*>(texture);
+    ++drawCalls_;
+    int flip = (sy < 0 ? SDL_FLIP_VERTICAL : 0);
+    double deg = -angle * 180.0 / 3.14159265358979;
+    if (tex) {
+        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(tex, col.a);
+        SDL_Rect src{int(uv.x), int(uv.y), std::max(1, int(uv.w)), std::max(1, int(uv.h))};
+        SDL_RenderCopyExF(renderer_, tex, &src, &dst, deg, nullptr, SDL_RendererFlip(flip));
+    } else if (std::fabs(deg) < 0.01) {
+        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+        SDL_RenderFillRectF(renderer_, &dst);
+    } else {
+        SDL_Vertex v[4];
+        Vec2 corners[4] = {{local.x, local.y}, {local.x + local.w, local.y}, {local.x + local.w, local.y + local.h},
+                           {local.x, local.y + local.h}};
+        for (int i = 0; i < 4; ++i) {
+            Vec2 p = toPixels(m.apply(corners[i]));
+            v[i] = {{p.x, p.y}, col, {0, 0}};
+        }
+        int idx[6] = {0, 1, 2, 0, 2, 3};
+        SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+    }
+}
+
+void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
+    Vec2 size = n.size();
+    if (size.x <= 0 || size.y <= 0) return;
+    Color c = img.color();
+    c.a *= alpha;
+    if (c.a <= 0.003f) return;
+    Affine m = n.worldMatrix();
+    Rect local = n.localRect();
+    const auto& pic = img.picture();
+    if (!pic.valid()) {
+        if (img.cornerRadius > 0) {
+            // A rounded panel as a triangle fan.
+            float r = std::min({img.cornerRadius, local.w / 2, local.h / 2});
+            std::vector<SDL_Vertex> v;
+            SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
+            Vec2 centre = toPixels(m.apply({local.x + local.w / 2, local.y + local.h / 2}));
+            v.push_back({{centre.x, centre.y}, col, {0, 0}});
+            Vec2 cs[4] = {{local.x + local.w - r, local.y + local.h - r}, {local.x + r, local.y + local.h - r},
+                          {local.x + r, local.y + r}, {local.x + local.w - r, local.y + r}};
+            for (int q = 0; q < 4; ++q)
+                for (int s = 0; s <= 6; ++s) {
+                    float a = (q * 90 + s * 15) * 3.14159265f / 180;
+                    Vec2 p = toPixels(m.apply({cs[q].x + r * std::cos(a), cs[q].y + r * std::sin(a)}));
+                    v.push_back({{p.x, p.y}, col, {0, 0}});
+                }
+            std::vector<int> idx;
+            int count = int(v.size()) - 1;
+            for (int i = 0; i < count; ++i) {
+                idx.push_back(0);
+                idx.push_back(1 + i);
+                idx.push_back(1 + (i + 1) % count);
+            }
+            ++drawCalls_;
+            SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        } else {
+            drawQuad(nullptr, m, local, {}, c);
+        }
+        return;
+    }
+    int pw = int(std::ceil(size.x * scale_)), ph = int(std::ceil(size.y * scale_));
+    const auto* e = pictures_->get(pic, pw, ph);
+    if (!e) return;
+    Rect uv{0, 0, float(e->w), float(e->h)};
+    if (!pic.sub.empty() && e->natW > 0) {
+        float fx = e->w / e->natW, fy = e->h / e->natH;
+        uv = {pic.sub.x * fx, pic.sub.y * fy, pic.sub.w * fx, pic.sub.h * fy};
+    }
+    if (img.preserveAspect && uv.h > 0) {
+        float ar = uv.w / uv.h, box = local.w / local.h;
+        if (ar > box) { float h = local.w / ar; local.y += (local.h - h) / 2; local.h = h; }
+        else { float w = local.h * ar; local.x += (local.w - w) / 2; local.w = w; }
+    }
+    float fill = img.fillAmount();
+    if (img.fillMethod == Image::Fill::Horizontal && fill < 1) {
+        if (fill <= 0) return;
+        local.w *= fill;
+        uv.w *= fill;
+    } else if (img.fillMethod == Image::Fill::Vertical && fill < 1) {
+        if (fill <= 0) return;
+        local.h *= fill;
+        uv.y += uv.h * (1 - fill);
+        uv.h *= fill;
+    } else if (img.fillMethod == Image::Fill::Radial360 && fill < 1) {
+        if (fill <= 0) return;
+        // A clockwise sweep from the top, as a fan over the texture.
+        auto* tex = static_cast<SDL_Texture*>(e->tex);
+        SDL_SetTextureColorMod(tex, 255, 255, 255);
+        SDL_SetTextureAlphaMod(tex, 255);
+        SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
+        std::vector<SDL_Vertex> v;
+        Vec2 cl{local.x + local.w / 2, local.y + local.h / 2};
+        Vec2 cp = toPixels(m.apply(cl));
+        v.push_back({{cp.x, cp.y}, col, {0.5f, 0.5f}});
+        int steps = std::max(2, int(48 * fill));
+        for (int s = 0; s <= steps; ++s) {
+            float a = 3.14159265f / 2 - 2 * 3.14159265f * fill * s / steps;
+            float ux = std::cos(a), uy = std::sin(a);
+            float k = 1 / std::max(std::fabs(ux), std::fabs(uy));  // out to the box edge
+            Vec2 lp{cl.x + ux * k * local.w / 2, cl.y + uy * k * local.h / 2};
+            Vec2 p = toPixels(m.apply(lp));
+            v.push_back({{p.x, p.y}, col, {0.5f + ux * k / 2, 0.5f - uy * k / 2}});
+        }
+        std::vector<int> idx;
+        for (int s = 0; s < steps; ++s) { idx.push_back(0); idx.push_back(1 + s); idx.push_back(2 + s); }
+        ++drawCalls_;
+        SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        return;
+    }
+    drawQuad(e->tex, m, local, uv, c);
+}
+
+void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
+    if (txt.text().empty()) return;
+    Color c = txt.color();
+    c.a *= alpha;
+    if (c.a <= 0.003f) return;
+    int px = std::max(1, int(std::lround(txt.fontSize() * scale_)));
+    Vec2 box = n.size();
+    int wrap = txt.wrap && box.x > 0 ? int(box.x * scale_) : 0;
+    const auto* e = texts_->get(txt.text(), px, txt.bold, wrap, SDL_Color{255, 255, 255, 255});
+    if (!e) return;
+    float w = e->w / scale_, h = e->h / scale_;
+    Rect r = n.localRect();
+    float x;
+    if (box.x <= 0) x = -w / 2;
+    else if (txt.align() == Align::Left) x = r.x;
+    else if (txt.align() == Align::Right) x = r.x + r.w - w;
+    else x = r.x + (r.w - w) / 2;
+    float y = box.y > 0 ? r.y + (r.h - h) / 2 : -h / 2;
+    if (txt.wrap && box.y > 0 && h > box.y) y = r.y + r.h - h;  // long text starts at the top
+    Affine m = n.worldMatrix();
+    if (txt.outline.a > 0) {
+        Color o = txt.outline;
+        o.a *= alpha;
+        Affine shifted = m;
+        shifted.tx += 1.5f;
+        shifted.ty -= 1.5f;
+        drawQuad(e->tex, shifted, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, o);
+    }
+    drawQuad(e->tex, m, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, c);
+}
+
+bool SdlFront::screenshot(const std::string& path) {
+    SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (!shot) return false;
+    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
+              IMG_SavePNG(shot, path.c_str()) == 0;
+    SDL_FreeSurface(shot);
+    if (!ok) Log::write("Screenshot failed: " + path);
+    return ok;
+}
+
+namespace {
+std::string keyName(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_ESCAPE: return "Escape";
+    case SDLK_AC_BACK: return "AC Back";
+    case SDLK_BACKSPACE: return "Backspace";
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return "Return";
+    default: return SDL_GetKeyName(k);
+    }
+}
+} // namespace
+
+bool SdlFront::pumpEvents(double waitSeconds) {
+    auto& eng = Engine::instance();
+    SDL_Event ev;
+    bool got = waitSeconds > 0 ? SDL_WaitEventTimeout(&ev, int(std::ceil(waitSeconds * 1000))) != 0
+                               : SDL_PollEvent(&ev) != 0;
+    bool alive = true;
+    bool textWanted = Input::focusedField() != nullptr;
+    if (textWanted && !SDL_IsTextInputActive()) SDL_StartTextInput();
+    if (!textWanted && SDL_IsTextInputActive()) SDL_StopTextInput();
+    while (got) {
+        switch (ev.type) {
+        case SDL_QUIT: alive = false; break;
+        case SDL_MOUSEBUTTONDOWN:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                eng.pointerDown(toCanvas(ev.button.x, ev.button.y));
+            break;
+        case SDL_MOUSEBUTTONUP:
+            if (ev.button.which != SDL_TOUCH_MOUSEID && ev.button.button == SDL_BUTTON_LEFT)
+                eng.pointerUp(toCanvas(ev.button.x, ev.button.y));
+            break;
+        case SDL_MOUSEMOTION:
+            if (ev.motion.which != SDL_TOUCH_MOUSEID && (ev.motion.state & SDL_BUTTON_LMASK))
+                eng.pointerMove(toCanvas(ev.motion.x, ev.motion.y));
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION: {
+            if (ev.tfinger.fingerId != 0 && ev.type == SDL_FINGERDOWN) break;  // multi-touch off
+            Vec2 p = toCanvas(int(ev.tfinger.x * outW_), int(ev.tfinger.y * outH_));
+            if (ev.type == SDL_FINGERDOWN) eng.pointerDown(p);
+            else if (ev.type == SDL_FINGERUP) eng.pointerUp(p);
+            else eng.pointerMove(p);
+            break;
+        }
+        case SDL_KEYDOWN:
+            if (!ev.key.repeat) eng.pressKey(keyName(ev.key.keysym.sym));
+            break;
+        case SDL_TEXTINPUT: eng.typeText(ev.text.text); break;
+        case SDL_WINDOWEVENT:
+            if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
+                updateViewport();
+                markVisualChange();
+            }
+            break;
+        case SDL_RENDER_DEVICE_RESET:
+        case SDL_RENDER_TARGETS_RESET:
+            pictures_->clear();
+            markVisualChange();
+            break;
+        case SDL_APP_WILLENTERBACKGROUND: eng.pressKey("__background"); break;
+        default: break;
+        }
+        got = SDL_PollEvent(&ev) != 0;
+    }
+    return alive;
+}
+
+} // namespace engine

@@ -1,0 +1,67 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "platform/node.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+
+namespace engine {
+
+class PictureCache;
+class TextCache;
+
+// The SDL2 front end: a window (or an offscreen surface when headless), drawing of the active
+// trees at the 1280x720 canvas, letterboxed, and the translation of SDL events into engine input.
+class SdlFront {
+public:
+    struct Config {
+        bool headless = false;
+        std::string assetsDir = "assets";
+        std::string title = "Mindi";
+        int width = 1280, height = 720;
+    };
+    SdlFront();
+    ~SdlFront();
+    bool init(const Config& cfg);
+    void shutdown();
+
+    // Draws the running scene and the persistent nodes.
+    void render();
+    void present();
+    // Writes what was last rendered to a PNG.
+    bool screenshot(const std::string& path);
+    // Pumps SDL events into the engine; returns false when the window was closed.
+    bool pumpEvents(double waitSeconds);
+    bool headless() const { return headless_; }
+    std::string rendererName() const;
+
+    // Draw calls made in the last render (for benchmarks).
+    int lastDrawCalls() const { return drawCalls_; }
+
+    static std::string findFont(bool bold);
+
+private:
+    void drawNode(const Node& n, float alpha, bool clip);
+    void drawImage(const Node& n, const struct Image& img, float alpha);
+    void drawText(const Node& n, const struct Text& txt, float alpha);
+    void drawQuad(void* texture, const Affine& m, Rect local, Rect uv, struct Color c);
+    Vec2 toPixels(Vec2 canvas) const;
+    Vec2 toCanvas(int px, int py) const;
+    void updateViewport();
+
+    bool headless_ = false;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    std::unique_ptr<PictureCache> pictures_;
+    std::unique_ptr<TextCache> texts_;
+    float scale_ = 1, offX_ = 0, offY_ = 0;
+    int outW_ = 1280, outH_ = 720;
+    int drawCalls_ = 0;
+    std::string assetsDir_;
+};
+
+} // namespace engine
