@@ -132,7 +132,7 @@ int runApp(const std::vector<std::string>& args) {
     auto& eng = Engine::instance();
     eng.addFrameHook([] { Http::instance().poll(); });
     eng.addFrameHook([] {
-        Store::instance().tick(Time::unscaledTime());
+        Store::instance().tick(Time::unscaledDeltaTime());
         if (Input::keyDown("__background")) Store::instance().flush();
     });
     registerScenes();

@@ -162,6 +162,10 @@ Store::OpenResult Store::openFile(std::string* why) {
     if (rc != SQLITE_ROW) return fail(sqlite3_extended_errcode(db_));
     if (verdict != "ok") {
         closeFile();
+        // One log line: the verdict lists each problem on a line of its own.
+        for (char& c : verdict)
+            if (c == '\n' || c == '\r') c = ' ';
+        if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
         *why = "integrity check: " + verdict;
         return OpenResult::Corrupt;
     }

@@ -44,7 +44,24 @@ public:
         int w = 0, h = 0;          // texture pixels
         float natW = 0, natH = 0;  // the picture's own size, for sub-rectangles
         uint64_t version = 0;
+        bool opaque = false;  // drawn without blending when no alpha is asked for
     };
+
+    static bool isOpaque(SDL_Surface* s) {
+        if (!s->format->Amask) return true;
+        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!c) return false;
+        bool opaque = true;
+        SDL_LockSurface(c);
+        for (int y = 0; y < c->h && opaque; ++y) {
+            auto* row = static_cast<Uint8*>(c->pixels) + y * c->pitch;
+            for (int x = 0; x < c->w; ++x)
+                if (row[x * 4 + 3] != 255) { opaque = false; break; }
+        }
+        SDL_UnlockSurface(c);
+        SDL_FreeSurface(c);
+        return opaque;
+    }
 
     const Entry* get(const Picture& p, int pw, int ph) {
         if (p.pixels) return getPixels(*p.pixels);
@@ -76,6 +93,7 @@ public:
             e.tex = SDL_CreateTextureFromSurface(r_, s);
             e.w = s->w;
             e.h = s->h;
+            e.opaque = isOpaque(s);
             if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
             SDL_FreeSurface(s);
         }
@@ -329,7 +347,9 @@ void SdlFront::drawQuad(void* texture, const Affine& m, Rect local, Rect uv, Col
         SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
         SDL_SetTextureAlphaMod(tex, col.a);
         SDL_Rect src{int(uv.x), int(uv.y), std::max(1, int(uv.w)), std::max(1, int(uv.h))};
-        SDL_RenderCopyExF(renderer_, tex, &src, &dst, deg, nullptr, SDL_RendererFlip(flip));
+        // The plain copy is several times faster than the rotating one in the software renderer.
+        if (std::fabs(deg) < 0.01 && flip == 0) SDL_RenderCopyF(renderer_, tex, &src, &dst);
+        else SDL_RenderCopyExF(renderer_, tex, &src, &dst, deg, nullptr, SDL_RendererFlip(flip));
     } else if (std::fabs(deg) < 0.01) {
         SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
         SDL_RenderFillRectF(renderer_, &dst);
@@ -434,6 +454,7 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
         return;
     }
+    if (e->opaque) SDL_SetTextureBlendMode(e->tex, c.a >= 0.999f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
     drawQuad(e->tex, m, local, uv, c);
 }
 

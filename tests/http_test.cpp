@@ -1,0 +1,218 @@
+#include "platform/http.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "tests/support/loopback_server.h"
+
+using engine::Http;
+using engine::HttpResult;
+using testsupport::LoopbackServer;
+
+namespace {
+
+// Polls like the engine's frames do until `done` holds or the time is up.
+template <typename Pred>
+bool pollUntil(Http& http, Pred done, double seconds = 5.0) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+LoopbackServer::Handler fixedReply(int status, std::string body) {
+    return [status, body](const LoopbackServer::Request&) { return LoopbackServer::Reply{status, body}; };
+}
+
+TEST(Http, BodyAndByteCountArriveOnThePollingThread) {
+    LoopbackServer server(fixedReply(200, "{\"Profiles\":{\"player\":[]}}"));
+    Http http;
+    std::optional<HttpResult> got;
+    std::thread::id calledOn;
+    http.get(server.url("/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"), [&](const HttpResult& r) {
+        got = r;
+        calledOn = std::this_thread::get_id();
+    });
+    EXPECT_FALSE(got) << "never completes inside get()";
+    EXPECT_EQ(http.inFlight(), 1u);
+
+    ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+    EXPECT_TRUE(got->ok);
+    EXPECT_EQ(got->status, 200);
+    EXPECT_EQ(got->body, "{\"Profiles\":{\"player\":[]}}");
+    EXPECT_EQ(got->bytesReceived, got->body.size());
+    EXPECT_EQ(got->error, "");
+    EXPECT_EQ(calledOn, std::this_thread::get_id());
+    EXPECT_EQ(http.inFlight(), 0u);
+    EXPECT_EQ(server.targets(), std::vector<std::string>{"/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"});
+}
+
+TEST(Http, ErrorStatusStillDeliversTheBody) {
+    LoopbackServer server(fixedReply(404, "no such page"));
+    Http http;
+    std::optional<HttpResult> got;
+    http.get(server.url("/missing"), [&](const HttpResult& r) { got = r; });
+    ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->status, 404);
+    EXPECT_EQ(got->body, "no such page");
+    EXPECT_EQ(got->bytesReceived, 12u);
+    EXPECT_NE(got->error, "");
+}
+
+TEST(Http, UnreachablePortFailsWithNoBytes) {
+    Http http;
+    std::optional<HttpResult> got;
+    http.get("http://127.0.0.1:" + std::to_string(LoopbackServer::unusedPort()) + "/",
+             [&](const HttpResult& r) { got = r; });
+    ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->status, 0);
+    EXPECT_EQ(got->bytesReceived, 0u);
+    EXPECT_EQ(got->body, "");
+    EXPECT_NE(got->error, "");
+}
+
+TEST(Http, ServerThatNeverAnswersTimesOut) {
+    LoopbackServer server(LoopbackServer::Mode::Hang);
+    Http http;
+    http.setTimeoutSeconds(0.5);
+    std::optional<HttpResult> got;
+    const auto start = std::chrono::steady_clock::now();
+    http.get(server.url("/"), [&](const HttpResult& r) { got = r; });
+    ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+    const std::chrono::duration<double> waited = std::chrono::steady_clock::now() - start;
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(got->bytesReceived, 0u);
+    EXPECT_NE(got->error.find("timed out"), std::string::npos) << got->error;
+    EXPECT_GE(waited.count(), 0.45) << "gave up before the time-out";
+    EXPECT_EQ(server.requestCount(), 1u) << "the request did reach the server";
+}
+
+TEST(Http, CallbackRunsOnlyWhileItsOwnerLives) {
+    LoopbackServer server(fixedReply(200, "ok"));
+    for (bool dropOwner : {false, true}) {
+        Http http;
+        auto owner = std::make_shared<int>(0);
+        int calls = 0;
+        http.get(server.url("/"), [&](const HttpResult&) { ++calls; }, owner);
+        if (dropOwner) owner.reset();
+        ASSERT_TRUE(pollUntil(http, [&] { return http.inFlight() == 0; }));
+        for (int frame = 0; frame < 10; ++frame) http.poll();
+        EXPECT_EQ(calls, dropOwner ? 0 : 1) << (dropOwner ? "dropped owner" : "live owner");
+    }
+}
+
+TEST(Http, OwnerDestroyedByAnEarlierCallbackInTheSameFrameGetsNothing) {
+    LoopbackServer server(fixedReply(200, "ok"));
+    Http http;
+    auto owner = std::make_shared<int>(0);
+    int ownerCalls = 0;
+    int first = 0;
+    http.get(server.url("/a"), [&](const HttpResult&) {
+        ++first;
+        owner.reset(); // e.g. the scene is left while replies are being handled
+    });
+    http.get(server.url("/b"), [&](const HttpResult&) { ++ownerCalls; }, owner);
+    // Let both transfers finish without delivering, then deliver in one frame.
+    ASSERT_TRUE(pollUntil(http, [&] { return first == 1; }));
+    ASSERT_TRUE(pollUntil(http, [&] { return http.inFlight() == 0; }));
+    EXPECT_EQ(ownerCalls, 0);
+}
+
+TEST(Http, OnlyWebAddressesAreFetched) {
+    Http http;
+    for (const char* url : {"ftp://127.0.0.1/file", "file:///etc/hostname", "no scheme at all", "",
+                            "gopher://127.0.0.1/"}) {
+        std::optional<HttpResult> got;
+        http.get(url, [&](const HttpResult& r) { got = r; });
+        EXPECT_FALSE(got) << url << ": failed inside get()";
+        http.poll();
+        ASSERT_TRUE(got) << url << ": did not fail in the next poll";
+        EXPECT_FALSE(got->ok);
+        EXPECT_EQ(got->bytesReceived, 0u);
+        EXPECT_NE(got->error, "");
+    }
+}
+
+TEST(Http, CancelAllDropsEveryCallback) {
+    LoopbackServer hang(LoopbackServer::Mode::Hang);
+    Http http;
+    int calls = 0;
+    http.get(hang.url("/1"), [&](const HttpResult&) { ++calls; });
+    http.get("ftp://127.0.0.1/", [&](const HttpResult&) { ++calls; }); // already due
+    http.poll();
+    EXPECT_EQ(calls, 1);
+    http.get(hang.url("/2"), [&](const HttpResult&) { ++calls; });
+    http.get("ftp://127.0.0.1/", [&](const HttpResult&) { ++calls; });
+    http.cancelAll();
+    EXPECT_EQ(http.inFlight(), 0u);
+    for (int frame = 0; frame < 20; ++frame) http.poll();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Http, CancelAllInsideACallbackStopsTheRestOfTheFrame) {
+    Http http;
+    int calls = 0;
+    for (int i = 0; i < 3; ++i)
+        http.get("ftp://127.0.0.1/", [&](const HttpResult&) {
+            ++calls;
+            http.cancelAll();
+        });
+    http.poll();
+    EXPECT_EQ(calls, 1);
+}
+
+TEST(Http, ManyRequestsAtOnceAllComplete) {
+    // The lobby starts a probe every frame; more than the connection limit are in flight.
+    LoopbackServer server([](const LoopbackServer::Request& r) { return LoopbackServer::Reply{200, r.target}; });
+    Http http;
+    constexpr int kRequests = 40;
+    int ok = 0;
+    for (int i = 0; i < kRequests; ++i) {
+        const std::string path = "/probe" + std::to_string(i);
+        http.get(server.url(path), [&ok, path](const HttpResult& r) { ok += r.ok && r.body == path; });
+    }
+    ASSERT_TRUE(pollUntil(http, [&] { return http.inFlight() == 0; }, 10.0));
+    EXPECT_EQ(ok, kRequests);
+}
+
+TEST(Http, RedirectsAreFollowedAndCallbacksMayChainRequests) {
+    LoopbackServer server([](const LoopbackServer::Request& r) {
+        if (r.target == "/old") return LoopbackServer::Reply{302, "", "text/plain", {{"Location", "/new"}}};
+        return LoopbackServer::Reply{200, "at " + r.target};
+    });
+    Http http;
+    std::optional<HttpResult> second;
+    http.get(server.url("/old"), [&](const HttpResult& first) {
+        EXPECT_EQ(first.body, "at /new");
+        http.get(server.url("/next"), [&](const HttpResult& r) { second = r; });
+    });
+    ASSERT_TRUE(pollUntil(http, [&] { return second.has_value(); }));
+    EXPECT_EQ(second->body, "at /next");
+}
+
+TEST(Http, RequestWithoutCallbackIsStillSent) {
+    LoopbackServer server(fixedReply(200, "ignored"));
+    Http http;
+    http.get(server.url("/fire-and-forget"), nullptr);
+    ASSERT_TRUE(pollUntil(http, [&] { return http.inFlight() == 0; }));
+    EXPECT_EQ(server.requestCount(), 1u);
+}
+
+TEST(Http, TimeoutSettingIgnoresNonsense) {
+    Http http;
+    EXPECT_EQ(http.timeoutSeconds(), Http::kDefaultTimeoutSeconds);
+    for (double bad : {0.0, -1.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        http.setTimeoutSeconds(bad);
+        EXPECT_EQ(http.timeoutSeconds(), Http::kDefaultTimeoutSeconds) << bad;
+    }
+}
+
+} // namespace

@@ -1,0 +1,84 @@
+#include "platform/text_util.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace {
+
+struct TextCase {
+    const char* input;
+    const char* expected;
+};
+
+TEST(TextUtil, UpperCase) {
+    const TextCase cases[] = {
+        {"", ""},
+        {"you", "YOU"},
+        {"Player 1!", "PLAYER 1!"},
+        {"jos\xC3\xA9", "JOS\xC3\x89"},                         // josé
+        {"stra\xC3\x9F" "e", "STRASSE"},                        // straße
+        {"\xC3\xBCnal \xC3\xB8ystein", "\xC3\x9CNAL \xC3\x98YSTEIN"}, // ünal øystein
+        {"\xCF\x83\xCF\x82", "\xCE\xA3\xCE\xA3"},               // σς
+        {"\xEF\xAC\x81" "n", "FIN"},                            // ﬁn (ligature)
+        {"\xD0\xB8\xD0\xB2\xD0\xB0\xD0\xBD", "\xD0\x98\xD0\x92\xD0\x90\xD0\x9D"}, // иван
+        {"\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\x9C", "\xE0\xA4\xB0\xE0\xA4\xBE\xE0\xA4\x9C"}, // राज: no case
+        {"\xF0\x9F\x83\x8F ace", "\xF0\x9F\x83\x8F ACE"},       // a card emoji stays whole
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::toUpperUnicode(c.input), c.expected) << c.input;
+}
+
+TEST(TextUtil, InvalidUtf8ComesBackUnchanged) {
+    const std::string cases[] = {
+        "jos\xC3",             // cut off in the middle of é
+        "\xC3(abc",            // bad continuation
+        "ab\xFF" "cd",         // never valid
+        "\xED\xA0\x80x",       // an encoded surrogate
+        "\xC0\xAFz",           // overlong "/"
+        std::string("a\0\xE9", 3),
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::toUpperUnicode(c), c);
+}
+
+TEST(TextUtil, EmbeddedNulIsKept) {
+    EXPECT_EQ(engine::toUpperUnicode(std::string("a\0\xC3\xA9", 4)), std::string("A\0\xC3\x89", 4));
+}
+
+TEST(TextUtil, GroupDigits) {
+    struct Case {
+        long long value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {7, "7"},
+        {999, "999"},
+        {1000, "1,000"},
+        {10000, "10,000"},
+        {100000, "100,000"},
+        {1234567, "1,234,567"},
+        {-1, "-1"},
+        {-1500, "-1,500"},
+        {-999999, "-999,999"},
+        {INT_MAX, "2,147,483,647"},
+        {LLONG_MAX, "9,223,372,036,854,775,807"},
+        {LLONG_MIN, "-9,223,372,036,854,775,808"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::groupDigits(c.value), c.expected) << c.value;
+}
+
+TEST(TextUtil, Trim) {
+    const TextCase cases[] = {
+        {"", ""},
+        {"   ", ""},
+        {"Asha", "Asha"},
+        {"  Asha  ", "Asha"},
+        {"\t\r\nRavi Kumar\n", "Ravi Kumar"},
+        {"\xC2\xA0jos\xC3\xA9\xE3\x80\x80", "jos\xC3\xA9"}, // no-break and ideographic spaces
+        {"a  b", "a  b"},
+        {" \xFF ", "\xFF"}, // stops at invalid bytes instead of eating them
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::trim(c.input), c.expected) << '"' << c.input << '"';
+}
+
+} // namespace
