@@ -188,6 +188,8 @@ int runApp(const std::vector<std::string>& args) {
                 if (Store::instance().hasPendingWrites()) wait = std::min(wait, 0.25);
             }
             if (!front.pumpEvents(wait)) break;
+            if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
+                eng.screenAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
             auto now = clock::now();
             double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
             last = now;
