@@ -38,7 +38,7 @@ OPPONENTS = [
                    neck="collar", collar="#f1e6ff", bg="#f4a259")),
     ("Malee", dict(skin=SKIN["tan"], hair="ponytail", hair_col=HAIR["black"], female=True, flower=True,
                    tie="#ff5d8f", shirt="#f9c80e", neck="v", trim="#d89d00", bg="#43aa8b")),
-    ("Jack", dict(skin=SKIN["tan"], hair="short", hair_col=HAIR["sandy"], stubble=True,
+    ("Liam", dict(skin=SKIN["tan"], hair="short", hair_col=HAIR["sandy"], stubble=True,
                   shirt="#2a9d8f", neck="round", bg="#f77f00")),
     ("Chloe", dict(skin=SKIN["light"], hair="wavy", hair_col=HAIR["blonde"], female=True, earrings=True,
                    shirt="#00a6fb", neck="v", trim="#0582ca", bg="#ff7aa2")),

@@ -382,7 +382,7 @@ def build_joker(root):
     d.add(out)
     files = [d.save(os.path.join(root, "cards", "joker.svg"))]
     t = Svg(64, 64, "jtop")
-    t.add(jester_hat(t, 32, 50, 0.86))
+    t.add(jester_hat(t, 32, 47, 0.86))
     files.append(t.save(os.path.join(root, "cards", "joker_top.svg")))
     return files
 

@@ -4,6 +4,8 @@ A head is drawn in its own coordinates: centre (0, 0), half width 21, crown
 at y -27, chin at y +24. Callers place it with a translate/scale group.
 """
 
+import math
+
 from svgkit import g, path, circle, ellipse, rect, polygon, darken, lighten, mix, fmt
 
 SKIN = {
@@ -146,7 +148,6 @@ def head(d, p):
     if p.get("flower"):
         fx, fy = 16, -20
         for k in range(5):
-            import math
             a = math.radians(k * 72 - 90)
             out.append(circle(fx + 3.2 * math.cos(a), fy + 3.2 * math.sin(a), 2.6, fill="#ff8fb8"))
         out.append(circle(fx, fy, 1.7, fill="#ffd23f"))
@@ -257,7 +258,6 @@ def front_locks(d, p):
 def bust(d, p, fx, fy, radius):
     """Body under the head, in head coordinates; the clothes end on the
     frame circle (fx, fy, radius) so nothing spills outside the portrait."""
-    import math
     cx, cy = 0.0, 0.0
     skin = p.get("skin", SKIN["light"])
     cloth = p.get("shirt", "#3a7bd5")

@@ -279,12 +279,6 @@ def build(root):
         content = []
         if name == "general":
             content += [sky_glow(d, 150, 80, 130, "#9dffb8", 0.35)]
-            for k in range(14):
-                a = math.radians(k * 360 / 14.0)
-                content.append(path("M150 90 L%s %s L%s %s Z" % (
-                    fmt(150 + 200 * math.cos(a)), fmt(90 + 200 * math.sin(a)),
-                    fmt(150 + 200 * math.cos(a + 0.12)), fmt(90 + 200 * math.sin(a + 0.12))),
-                    fill="#ffffff", opacity=0.0))
             for suit, (x, y, s) in zip(("spade", "heart", "club", "diamond"),
                                        ((36, 36, 0.4), (262, 34, 0.4), (30, 118, 0.34), (268, 118, 0.34))):
                 content.append(g(art_cards._fill_all(art_cards.suit_shapes(suit), "#ffffff"),

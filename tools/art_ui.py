@@ -34,12 +34,16 @@ def build_dialog(root):
     d.add(path("M10 86 H750", stroke=gold_lin(d), stroke_width=3))
     d.add(path("M34 13 H726 A21 21 0 0 1 747 34 V42 C560 30 200 30 13 42 V34 A21 21 0 0 1 34 13 Z",
                fill="#ffffff", opacity=0.08))
-    # inner line and corner flourishes
+    # faint lattice on the body, then the inner line and corner brackets
+    d.add(art_cards.lattice(28, 104, W - 28, H - 40, 26, "#ffffff", 1, 0.04))
     d.add(rect(22, 98, W - 44, H - 132, rx=16, fill="none", stroke=GOLD, stroke_width=1.2, opacity=0.45))
-    for cx, cy, sx, sy in ((22, 98, 1, 1), (W - 22, 98, -1, 1), (22, H - 34, 1, -1), (W - 22, H - 34, -1, -1)):
-        d.add(g([path("M0 0 C14 2 24 8 30 20 C22 12 12 8 0 8 Z", fill=GOLD, opacity=0.8),
-                 path("M0 0 C2 14 8 24 20 30 C12 22 8 12 8 0 Z", fill=GOLD, opacity=0.8),
-                 circle(7, 7, 3.2, fill="#fff0b0")],
+    for cx, cy, sx, sy in ((30, 106, 1, 1), (W - 30, 106, -1, 1), (30, H - 42, 1, -1), (W - 30, H - 42, -1, -1)):
+        d.add(g([path("M0 34 V8 A8 8 0 0 1 8 0 H34", fill="none", stroke=GOLD, stroke_width=3,
+                      stroke_linecap="round"),
+                 path("M7 24 V12 A5 5 0 0 1 12 7 H24", fill="none", stroke=GOLD, stroke_width=1.4,
+                      stroke_linecap="round", opacity=0.8),
+                 polygon([(14, 9.5), (18.5, 14), (14, 18.5), (9.5, 14)], fill="#fff0b0"),
+                 circle(34, 0, 2.2, fill=GOLD), circle(0, 34, 2.2, fill=GOLD)],
                 transform="translate(%s %s) scale(%d %d)" % (fmt(cx), fmt(cy), sx, sy)))
     # jewels on the title band
     for x in (44, W - 44):
@@ -418,22 +422,22 @@ def build_coins_pile(root):
     W, H = 200, 140
     d = Svg(W, H, "coins")
     rng = random.Random(5)
-    d.add(ellipse(100, 128, 94, 11, fill="#000000", opacity=0.3))
+    d.add(ellipse(100, 128, 96, 11, fill="#000000", opacity=0.3))
     # heap of loose coins, back to front
-    for row, (y, n, spread) in enumerate(((92, 5, 60), (104, 7, 78), (116, 8, 88), (126, 7, 80))):
+    for y, n, spread in ((96, 5, 56), (108, 6, 74), (120, 7, 84), (130, 6, 76)):
         for i in range(n):
             x = 100 - spread + (2 * spread) * (i + 0.5) / n + rng.uniform(-4, 4)
-            d.add(_coin_side(d, x, y + rng.uniform(-3, 3) - 40 + 40, 15, 5.5, 3))
-    # stacks on the heap
-    for sx, sy, n in ((62, 100, 7), (132, 104, 9), (98, 90, 5)):
+            d.add(_coin_side(d, x, y + rng.uniform(-2, 2), 19, 7, 4))
+    # stacks standing on the heap
+    for sx, sy, n in ((58, 104, 9), (138, 108, 11), (98, 96, 7)):
         y = sy
         for _ in range(n):
-            d.add(_coin_side(d, sx + rng.uniform(-1, 1), y, 17, 6, 4))
-            y -= 4
-    # two coins lying face up in front, one leaning
-    d.add(g(icon_coin(d, 0, 0, 20), transform="translate(40 112) scale(1 0.5)"))
-    d.add(g(icon_coin(d, 0, 0, 22), transform="translate(166 86) rotate(14)"))
-    for sx, sy in ((30, 40), (172, 30), (100, 24)):
+            d.add(_coin_side(d, sx + rng.uniform(-1, 1), y, 20, 7, 5))
+            y -= 5
+    # a coin lying face up in front and one leaning on a stack
+    d.add(g(icon_coin(d, 0, 0, 22), transform="translate(34 118) scale(1 0.5)"))
+    d.add(g(icon_coin(d, 0, 0, 25), transform="translate(172 92) rotate(14)"))
+    for sx, sy in ((22, 44), (182, 30), (104, 16)):
         d.add(polygon(star_points(sx, sy, 8, 2, 4), fill="#fffbe0"))
     return d.save(os.path.join(root, "ui", "coins_pile.svg"))
 
