@@ -1,6 +1,9 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string_view>
+#include <utility>
 
 // Whether the platform reports any network (mobile data or a local network); no request is
 // made. Lives in services/reachability.cpp.
@@ -45,6 +48,26 @@ struct ConstantsNew {
     // The local reachability check behind isNetworkReachable(); tests replace it.
     static inline std::function<bool()> networkReachableCheck = platformNetworkReachable;
     static bool isNetworkReachable() { return networkReachableCheck ? networkReachableCheck() : false; }
+
+    // Chip denominations, their keys and picture names. Nothing reads them yet: the table's
+    // chips are four fixed pictures.
+    static constexpr int CHIP_1 = 1;
+    static constexpr int CHIP_5 = 5;
+    static constexpr int CHIP_25 = 25;
+    static constexpr int CHIP_100 = 100;
+    static constexpr int CHIP_500 = 500;
+    static constexpr int CHIP_2K = 2000;
+    static constexpr int CHIP_5K = 5000;
+    static constexpr int CHIP_25K = 25000;
+    // Key to picture name and key to value, smallest chip first.
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 8> CHIPS_TO_SPRITE_NAME_MAP{{
+        {"chip_1", "Chips1"}, {"chip_5", "Chips5"}, {"chip_25", "Chips25"}, {"chip_100", "Chips100"},
+        {"chip_500", "Chips500"}, {"chip_2k", "Chips2k"}, {"chip_5k", "Chips5k"}, {"chip_25k", "Chips25k"},
+    }};
+    static constexpr std::array<std::pair<std::string_view, int>, 8> CHIPS_TO_VALUE_MAP{{
+        {"chip_1", CHIP_1}, {"chip_5", CHIP_5}, {"chip_25", CHIP_25}, {"chip_100", CHIP_100},
+        {"chip_500", CHIP_500}, {"chip_2k", CHIP_2K}, {"chip_5k", CHIP_5K}, {"chip_25k", CHIP_25K},
+    }};
 };
 
 // The table code names the two enumerations on their own.

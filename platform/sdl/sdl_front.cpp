@@ -13,6 +13,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/picture_download.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -195,6 +196,23 @@ private:
     uint64_t frame_ = 0, frameUse_ = 0;
 };
 
+std::shared_ptr<PixelImage> decodeWithSdlImage(const std::string& bytes) {
+    SDL_Surface* s = IMG_Load_RW(SDL_RWFromConstMem(bytes.data(), int(bytes.size())), 1);
+    if (!s) return nullptr;
+    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(s);
+    if (!rgba) return nullptr;
+    auto img = std::make_shared<PixelImage>();
+    img->width = rgba->w;
+    img->height = rgba->h;
+    img->rgba.resize(size_t(rgba->w) * rgba->h);
+    for (int y = 0; y < rgba->h; ++y)
+        SDL_memcpy(img->rgba.data() + size_t(y) * rgba->w, static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch,
+                   size_t(rgba->w) * 4);
+    SDL_FreeSurface(rgba);
+    return img;
+}
+
 std::string SdlFront::findFont(bool bold) {
     const char* env = SDL_getenv("MINDI_FONT");
     if (env && !bold && fileReadable(env)) return env;
@@ -248,6 +266,7 @@ bool SdlFront::init(const Config& cfg) {
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
+    setPictureDecoder(&decodeWithSdlImage);
     texts_ = std::make_unique<TextCache>(renderer_);
     updateViewport();
     return true;
@@ -539,7 +558,14 @@ bool SdlFront::pumpEvents(double waitSeconds) {
         case SDL_FINGERDOWN:
         case SDL_FINGERUP:
         case SDL_FINGERMOTION: {
-            if (ev.tfinger.fingerId != 0 && ev.type == SDL_FINGERDOWN) break;  // multi-touch off
+            // Multi-touch off: only the finger that went down first is followed.
+            if (ev.type == SDL_FINGERDOWN) {
+                if (activeFinger_ >= 0) break;
+                activeFinger_ = ev.tfinger.fingerId;
+            } else if (ev.tfinger.fingerId != activeFinger_) {
+                break;
+            }
+            if (ev.type == SDL_FINGERUP) activeFinger_ = -1;
             Vec2 p = toCanvas(int(ev.tfinger.x * outW_), int(ev.tfinger.y * outH_));
             if (ev.type == SDL_FINGERDOWN) eng.pointerDown(p);
             else if (ev.type == SDL_FINGERUP) eng.pointerUp(p);

@@ -11,6 +11,8 @@ struct SDL_Surface;
 namespace engine {
 
 class PictureCache;
+struct PixelImage;
+std::shared_ptr<PixelImage> decodeWithSdlImage(const std::string& bytes);
 class TextCache;
 
 // The SDL2 front end: a window (or an offscreen surface when headless), drawing of the active
@@ -61,6 +63,7 @@ private:
     float scale_ = 1, offX_ = 0, offY_ = 0;
     int outW_ = 1280, outH_ = 720;
     int drawCalls_ = 0;
+    long long activeFinger_ = -1;
     std::string assetsDir_;
 };
 

@@ -1,0 +1,45 @@
+#include "lobby/diamond_manager.h"
+
+#include <string>
+
+#include "lobby/wallet.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/time.h"
+
+void Diamond_Manager::awake() {
+    if (!Instance) Instance = this;
+    Daimond = wallet::loadOrCreateDiamonds();
+    showBalance();
+}
+
+void Diamond_Manager::update() { showBalance(); }
+
+void Diamond_Manager::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void Diamond_Manager::showBalance() {
+    if (Daimontxt) Daimontxt->setText(std::to_string(Daimond));
+}
+
+void Diamond_Manager::Dimond_Suc_Penal() {
+    if (DimondPenal) DimondPenal->setActive(true);
+}
+
+void Diamond_Manager::add() {
+    // The panel is the proof of the payout: collecting twice pays once.
+    if (DimondPenal && !DimondPenal->activeSelf()) return;
+    wallet::creditDiamonds(Daimond, kVideoDiamonds);
+    showBalance();
+    if (DimondPenal) DimondPenal->setActive(false);
+}
+
+void Diamond_Manager::Home() { routines.start(goHome()); }
+
+engine::Routine Diamond_Manager::goHome() {
+    if (Loading) Loading->setActive(true);
+    engine::Log::write("Home: " + std::to_string(engine::Time::time()));
+    co_await engine::wait(1.0);
+    engine::Engine::instance().loadScene("TitleScene");
+}

@@ -1,0 +1,72 @@
+#include "lobby/level_manager.h"
+
+#include "lobby/title_scene_script.h"
+#include "lobby/wallet.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/text_util.h"
+#include "table/constants_new.h"
+#include "table/game_manager.h"
+
+void Level_Manager::awake() {
+    if (ConstantsNew::isNetworkReachable()) {
+        engine::Log::write("Data On");
+        if (NoInternet) NoInternet->setActive(false);
+    } else {
+        engine::Log::write("Data Off");
+    }
+    lvlcount = kNoTable;
+    wallet::grantFirstRunChips(GameManager::mChips);
+}
+
+void Level_Manager::update() {
+    if (engine::Input::backDown() && NoInternet) NoInternet->setActive(false);
+    GameManager::mChips = wallet::readInt(wallet::keys::chips);
+    if (Coinset) Coinset->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
+}
+
+int Level_Manager::stakeOf(int index) const {
+    switch (index) {
+    case 0: return kGeneralStake;
+    case 1: return delhichips;
+    case 2: return dubaichips;
+    case 3: return londonchips;
+    case 4: return thailandchips;
+    case 5: return sydeychips;
+    case 6: return newyorkchips;
+    default: return 0;
+    }
+}
+
+void Level_Manager::open(int index) {
+    const int stake = stakeOf(index);
+    if (!wallet::covers(GameManager::mChips, stake)) {
+        if (mNocoinMessage)
+            mNocoinMessage->setText("You need " + engine::groupDigits(stake) + " chips to sit at the " +
+                                    kTableNames[index] + " table.");
+        if (Nocoin_penal) Nocoin_penal->setActive(true);
+        return;
+    }
+    lvlcount = index;
+    if (TitleSceneScript::Instance) TitleSceneScript::Instance->onPlay();
+}
+
+// Not checked again: the table was opened only with the stake covered.
+void Level_Manager::OnPlayGanralGame() { wallet::debitChips(GameManager::mChips, kGeneralStake); }
+
+void Level_Manager::chargeCity(int stake) {
+    if (!wallet::covers(GameManager::mChips, stake)) return;
+    wallet::debitChips(GameManager::mChips, stake);
+}
+
+void Level_Manager::PanelOPen() {
+    if (NoInternet) NoInternet->setActive(!ConstantsNew::isNetworkReachable());
+}
+
+void Level_Manager::back() {
+    if (NoInternet) NoInternet->setActive(false);
+}
+
+void Level_Manager::closeNocoin() {
+    if (Nocoin_penal) Nocoin_penal->setActive(false);
+}

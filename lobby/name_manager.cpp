@@ -1,0 +1,26 @@
+#include "lobby/name_manager.h"
+
+#include "lobby/main_menu.h"
+#include "lobby/wallet.h"
+#include "platform/text_util.h"
+
+void NameMAnager::awake() {
+    if (!Text) Text = node().get<engine::Text>();
+    if (!Text) return;
+    if (!wallet::has(wallet::keys::username)) {
+        Text->setText(std::string(wallet::kNameInLabel));
+        return;
+    }
+    const std::string name = wallet::readText(wallet::keys::username);
+    if (name.empty()) {
+        Text->setText("YOU");
+        const bool blank = engine::trim(MainMenu::username).empty();
+        wallet::write(wallet::keys::username, blank ? std::string(wallet::kNameInEntry) : MainMenu::username);
+        return;
+    }
+    Text->setText(name);
+}
+
+void NameMAnager::update() {
+    if (Text) Text->setText(engine::toUpperUnicode(Text->text()));
+}

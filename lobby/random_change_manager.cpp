@@ -1,0 +1,157 @@
+#include "lobby/random_change_manager.h"
+
+#include <sstream>
+
+#include "lobby/level_manager.h"
+#include "lobby/stakes.h"
+#include "lobby/wallet.h"
+#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/text_util.h"
+#include "platform/time.h"
+
+namespace {
+NamedPicture opponent(int i, const char* name) {
+    return {engine::Picture::asset("avatars/opponent_" + std::to_string(i) + ".svg"), name};
+}
+
+// The General table always seats the same three; their faces are kept out of the city lists
+// so a face never changes its name.
+const NamedPicture& general(int seat) {
+    static const NamedPicture seats[3] = {opponent(5, "Erica"), opponent(9, "Sophia"), opponent(4, "Shawn")};
+    return seats[seat - 1];
+}
+
+bool isGeneralFace(const engine::Picture& p) {
+    for (int s = 1; s <= 3; ++s)
+        if (general(s).picture == p) return true;
+    return false;
+}
+} // namespace
+
+std::vector<NamedPicture> parseOpponentList(const std::string& text) {
+    std::vector<NamedPicture> out;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (engine::trim(line).empty() || line[0] == '#') continue;
+        const size_t tab = line.find('\t');
+        if (tab == std::string::npos) continue;
+        std::string file = engine::trim(line.substr(0, tab)), name = engine::trim(line.substr(tab + 1));
+        if (file.empty() || name.empty()) continue;
+        out.push_back({engine::Picture::asset("avatars/" + file), name});
+    }
+    return out;
+}
+
+const std::vector<NamedPicture>& opponentRoster() {
+    // Kept equal to assets/avatars/opponents.txt by a test; built in because assets inside an
+    // Android package cannot be read as files.
+    static const std::vector<NamedPicture> roster = {
+        opponent(0, "Aarav"),  opponent(1, "Priya"),     opponent(2, "Omar"),   opponent(3, "Layla"),
+        opponent(4, "Oliver"), opponent(5, "Charlotte"), opponent(6, "Niran"),  opponent(7, "Malee"),
+        opponent(8, "Liam"),   opponent(9, "Chloe"),     opponent(10, "Marcus"), opponent(11, "Madison"),
+    };
+    return roster;
+}
+
+const NamedPicture& Random_Change_Manager::generalSeat(int seat) { return general(seat < 1 ? 1 : seat > 3 ? 3 : seat); }
+
+std::string Random_Change_Manager::pictureName(const engine::Picture& p) {
+    for (int s = 1; s <= 3; ++s)
+        if (general(s).picture == p) return general(s).name;
+    for (const auto& o : opponentRoster())
+        if (o.picture == p) return o.name;
+    std::string stem = p.path;
+    if (auto slash = stem.find_last_of('/'); slash != std::string::npos) stem = stem.substr(slash + 1);
+    if (auto dot = stem.find_last_of('.'); dot != std::string::npos) stem = stem.substr(0, dot);
+    return stem;
+}
+
+Random_Change_Manager::Random_Change_Manager() {
+    std::vector<NamedPicture>* lists[3] = {&U1_Sprite, &U2_Sprite, &U3_Sprite};
+    int next = 0;
+    for (const auto& o : opponentRoster()) {
+        if (isGeneralFace(o.picture)) continue;
+        lists[next % 3]->push_back(o);
+        ++next;
+    }
+}
+
+void Random_Change_Manager::seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates,
+                                 engine::Text* label, std::string& name) {
+    if (Level_Manager::lvlcount != 0) {
+        if (candidates.empty()) return;
+        const NamedPicture& pick = candidates[size_t(engine::Random::range(0, int(candidates.size())))];
+        if (image) image->setPicture(pick.picture);
+        name = pick.name;
+    } else {
+        // As laid out; a seat left without a picture gets the General table's own.
+        if (image && !image->picture().valid()) image->setPicture(generalSeat(index).picture);
+        name = image ? pictureName(image->picture()) : generalSeat(index).name;
+    }
+    if (label) label->setText(name);
+}
+
+void Random_Change_Manager::awake() {
+    seat(1, USer1, U1_Sprite, U1_txt, player1);
+    seat(2, USer2, U2_Sprite, U2_txt, player2);
+    seat(3, USer3, U3_Sprite, U3_txt, player3);
+}
+
+void Random_Change_Manager::start() {
+    std::string me = wallet::playerName(wallet::kNameAtTable);
+    if (engine::trim(me).empty()) me = std::string(wallet::kNameAtTable);
+    if (Team1) Team1->setText(me + " + " + player2);
+    if (Team2) Team2->setText(player1 + " + " + player3);
+}
+
+void Random_Change_Manager::update() {
+    if (Team1) Team1->setText(engine::toUpperUnicode(Team1->text()));
+}
+
+void Random_Change_Manager::InternetChack() {
+    if (Level_Manager::lvlcount == 0) return;
+    // Each call is its own probe; whichever finishes last decides.
+    engine::Http::instance().get(
+        engine::Settings::current().probeUrl,
+        [this](const engine::HttpResult& r) {
+            const bool online = r.bytesReceived > 0;
+            if (NetworkPenal) NetworkPenal->setActive(!online);
+            engine::Time::setTimeScale(online ? 1.f : 0.f);
+            if (!online) engine::Log::write("Connection lost: the table waits");
+        },
+        lifetime());
+}
+
+void Random_Change_Manager::btn() {
+    engine::Time::setTimeScale(1);
+    if (exitTable) {
+        exitTable();
+        return;
+    }
+    engine::Engine::instance().loadScene("TitleScene");
+}
+
+Change_Img::Change_Img() {
+    for (const char* p : kTablePictures) images.push_back(engine::Picture::asset(p));
+}
+
+void Change_Img::awake() {
+    if (!randomImage) randomImage = node().get<engine::Image>();
+    const int index = Level_Manager::lvlcount;
+    if (!randomImage || index < 0 || index > 6 || size_t(index) >= images.size()) return;
+    randomImage->setPicture(images[size_t(index)]);
+}
+
+void Text_Manager::start() {
+    if (!Name) Name = node().get<engine::Text>();
+    if (!Name || names.empty()) return;
+    // The highest position drawn is count - 2: the list's last entry never shows.
+    const int i = engine::Random::range(0, int(names.size()) - 1);
+    Name->setText(names[size_t(i)]);
+}

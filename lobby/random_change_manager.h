@@ -1,0 +1,82 @@
+#pragma once
+// At the table: who the three opponents are, the table's picture and a random name label.
+// City tables pose as games against people, so their seats get random pictures and names
+// and the table freezes while the connection is lost.
+#include <string>
+#include <vector>
+
+#include "platform/routine.h"
+#include "platform/ui.h"
+
+// An opponent's picture together with the name it carries.
+struct NamedPicture {
+    engine::Picture picture;
+    std::string name;
+};
+
+// Every opponent picture with its name, in the order of assets/avatars/opponents.txt.
+const std::vector<NamedPicture>& opponentRoster();
+// Reads "<file>\t<name>" lines; blank lines and lines starting with # are skipped.
+std::vector<NamedPicture> parseOpponentList(const std::string& text);
+
+class Random_Change_Manager : public engine::ComponentOf<Random_Change_Manager> {
+public:
+    // Seat names of the current game (1 left, 2 top, 3 right); they outlive the table scene.
+    static inline std::string player1, player2, player3;
+
+    engine::Image* USer1 = nullptr;
+    engine::Image* USer2 = nullptr;
+    engine::Image* USer3 = nullptr;
+    // Candidates per seat; by default the roster dealt out in turn, so two seats never share
+    // a face or a name.
+    std::vector<NamedPicture> U1_Sprite, U2_Sprite, U3_Sprite;
+    engine::Text* U1_txt = nullptr;
+    engine::Text* U2_txt = nullptr;
+    engine::Text* U3_txt = nullptr;
+    engine::Text* Team1 = nullptr;
+    engine::Text* Team2 = nullptr;
+    engine::Node* NetworkPenal = nullptr;
+    // The table's own way out (its exit operation); without one the lobby is loaded directly.
+    std::function<void()> exitTable;
+
+    // The General table's three opponents, as its seats are laid out.
+    static const NamedPicture& generalSeat(int seat);  // 1 .. 3
+
+    Random_Change_Manager();
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    // After each computer card: a probe at city tables; its answer freezes or resumes the table.
+    void InternetChack();
+    // The connection-lost panel's button.
+    void btn();
+
+    // Name of a picture: its roster or General-seat name, else its file name without folder
+    // and extension.
+    static std::string pictureName(const engine::Picture& p);
+
+private:
+    void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
+              std::string& name);
+};
+
+// The table's picture, chosen by the table index.
+class Change_Img : public engine::ComponentOf<Change_Img> {
+public:
+    std::vector<engine::Picture> images;  // by table index 0 .. 6
+    engine::Image* randomImage = nullptr;
+
+    Change_Img();
+    void awake() override;
+};
+
+// A label showing one name drawn from a list. The last entry is never drawn.
+class Text_Manager : public engine::ComponentOf<Text_Manager> {
+public:
+    std::vector<std::string> names;
+    engine::Text* Name = nullptr;
+
+    void start() override;
+};

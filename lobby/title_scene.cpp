@@ -1,0 +1,363 @@
+#include "lobby/title_scene.h"
+
+#include <string>
+
+#include "lobby/diamond_manager.h"
+#include "lobby/help_scene.h"
+#include "lobby/level_manager.h"
+#include "lobby/main_menu.h"
+#include "lobby/name_manager.h"
+#include "lobby/profile_dialog.h"
+#include "lobby/stakes.h"
+#include "lobby/title_layout.h"
+#include "lobby/title_scene_script.h"
+#include "platform/engine.h"
+#include "platform/text_util.h"
+#include "presentation/sound_manager.h"
+#include "table/dialogs.h"
+#include "table/game_manager.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Picture;
+using engine::Vec2;
+namespace L = title_layout;
+
+void LoadingSpinner::onEnable() {
+    engine::Tweens::kill(node());
+    node().setLocalEulerAngles({0, 0, 0});
+    engine::Tweens::rotateLocal(node(), {0, 0, -360}, kTurnSeconds, engine::RotateMode::LocalAxisAdd)
+        ->setEase(engine::Ease::Linear)
+        .setLoops(-1, engine::LoopType::Incremental)
+        .setUnscaled();
+}
+
+void LoadingSpinner::onDisable() { engine::Tweens::kill(node()); }
+
+void CentredRow::update() {
+    // Only the shown children take part, so a missing game leaves no gap.
+    std::vector<Node*> shown;
+    for (const auto& c : node().children())
+        if (c->activeSelf()) shown.push_back(c.get());
+    if (shown.size() == laidOut_) return;
+    laidOut_ = shown.size();
+    const float first = -spacing * float(shown.size() - 1) / 2;
+    for (size_t i = 0; i < shown.size(); ++i) {
+        auto p = shown[i]->localPosition();
+        shown[i]->setLocalPosition({first + spacing * float(i), p.y, p.z});
+    }
+}
+
+void TableTile::update() {
+    if (!picture) return;
+    const bool affordable = GameManager::mChips >= tableStake(index);
+    picture->setColor(affordable ? Color::white() : Color(0.55f, 0.52f, 0.6f, 1));
+}
+
+namespace {
+
+Node& place(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
+    Node& n = parent.addChild(name);
+    n.setLocalPosition({pos.x, pos.y, 0});
+    n.setSize(size);
+    return n;
+}
+
+engine::Image& picture(Node& n, const std::string& asset, Color c = Color::white()) {
+    return n.add<engine::Image>(Picture::asset(asset), c);
+}
+
+engine::Image& flat(Node& n, Color c, float radius) {
+    auto& img = n.add<engine::Image>(Picture{}, c);
+    img.cornerRadius = radius;
+    return img;
+}
+
+engine::Text& text(Node& parent, const std::string& name, const std::string& s, float size, Vec2 pos, Vec2 box,
+                   Color c = L::kBodyText, bool bold = false, engine::Align align = engine::Align::Center) {
+    Node& n = place(parent, name, pos, box);
+    auto& t = n.add<engine::Text>(s, size, c, align);
+    t.bold = bold;
+    return t;
+}
+
+Node& roundButton(Node& parent, const std::string& name, Vec2 pos, std::function<void()> click) {
+    Node& b = place(parent, name, pos, {L::kRoundButton, L::kRoundButton});
+    picture(b, "ui/button_round.svg");
+    b.add<engine::Button>(std::move(click));
+    return b;
+}
+
+Node& icon(Node& parent, const std::string& name, const std::string& asset, Vec2 pos, float size) {
+    Node& n = place(parent, name, pos, {size, size});
+    picture(n, asset);
+    return n;
+}
+
+// A full-screen panel that dims the lobby and takes every tap, with a dialog in the middle.
+struct Notice {
+    Node& root;
+    Node& panel;
+};
+Notice notice(Node& parent, const std::string& name, const std::string& title, const std::string& message,
+              Vec2 size = {640, 380}) {
+    Node& root = place(parent, name, {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
+    flat(root, L::kDim, 0).raycastTarget = true;
+    Node& panel = place(root, "Panel", {0, 0}, size);
+    picture(panel, dialog_art::kPanelPicture).raycastTarget = true;
+    text(panel, "Title", title, 32, {0, size.y * dialog_art::kTitleBarCentre}, {size.x - 120, 56},
+         dialog_art::kTitleColor, true);
+    auto& msg = text(panel, "Message", message, 26, {0, 10}, {size.x - 100, size.y * 0.42f});
+    msg.wrap = true;
+    root.setActive(false);
+    return {root, panel};
+}
+
+Node& loadingPanel(Node& parent, const std::string& name, const std::string& line, const std::string& subline) {
+    Node& root = place(parent, name, {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
+    flat(root, L::kDim, 0).raycastTarget = true;
+    Node& spin = icon(root, "Spinner", "ui/icon_spinner.svg", {0, 40}, 84);
+    spin.add<LoadingSpinner>();
+    text(root, "Text", line, 34, {0, -40}, {900, 50}, L::kGold, true).outline = L::kShadow;
+    if (!subline.empty()) text(root, "Subtext", subline, 24, {0, -86}, {900, 40}, L::kMutedText);
+    root.setActive(false);
+    return root;
+}
+
+// One tile of the table list: its picture, name, stake and prize.
+Node& tableTile(Node& parent, int index, std::function<void()> open) {
+    static const char* const kNodeNames[kTableCount] = {"General", "Delhi", "Dubai", "London",
+                                                       "Thailand", "Sydney", "NewYork"};
+    const Vec2 c = L::tileCentre(index);
+    // The tap area covers the picture and the stake line under it.
+    const float extra = -L::kStakePillY + L::kStakePillSize.y / 2 - L::kTileSize.y / 2;
+    Node& tile = place(parent, kNodeNames[index], {c.x, c.y - extra / 2}, {L::kTileSize.x, L::kTileSize.y + extra});
+    tile.add<engine::Button>(std::move(open));
+    auto& tt = tile.add<TableTile>();
+    tt.index = index;
+
+    Node& pic = place(tile, "Picture", {0, extra / 2}, L::kTileSize);
+    tt.picture = &picture(pic, kTablePictures[index]);
+    auto& name = text(pic, "Name", engine::toUpperUnicode(kTableNames[index]), 25, {0, -L::kTileSize.y * 0.37f},
+                      {L::kTileSize.x - 20, 40}, Color::white(), true);
+    name.outline = L::kShadow;
+    // What a win pays, on the picture's top left; city tables are marked as online ones.
+    const std::string win = "WIN " + engine::groupDigits(tablePrize(index));
+    const float prizeW = 44 + 8.6f * float(win.size());
+    Node& prize = place(pic, "PrizeTag", {-L::kTileSize.x / 2 + 8 + prizeW / 2, L::kTileSize.y / 2 - 21}, {prizeW, 28});
+    flat(prize, Color::rgba8(20, 6, 36, 200), 14);
+    icon(prize, "Icon", "ui/icon_trophy.svg", {-prizeW / 2 + 17, 0}, 20);
+    text(prize, "Prize", win, 15, {12, 0}, {prizeW - 36, 26}, L::kGold, true, engine::Align::Left);
+    if (index > 0) {
+        Node& tag = place(pic, "OnlineTag", {L::kTileSize.x / 2 - 41, L::kTileSize.y / 2 - 21}, {66, 28});
+        flat(tag, Color::rgba8(40, 160, 90, 230), 14);
+        text(tag, "Text", "ONLINE", 12, {0, 0}, {66, 28}, Color::white(), true);
+    }
+
+    // The entry stake under the picture.
+    Node& pill = place(tile, "StakeLine", {0, extra / 2 + L::kStakePillY}, L::kStakePillSize);
+    flat(pill, L::kPillColour, L::kStakePillSize.y / 2);
+    const float w = L::kStakePillSize.x;
+    icon(pill, "CoinIcon", "ui/icon_coin.svg", {-w / 2 + 22, 0}, 26);
+    text(pill, "Stake", "ENTRY " + engine::groupDigits(tableStake(index)), 18, {14, 0}, {w - 56, 30},
+         L::kBodyText, true);
+    return tile;
+}
+
+// Each tile calls the table list's own operation for its table.
+void openTable(Level_Manager& list, int index) {
+    switch (index) {
+    case 0: list.Ganral(); break;
+    case 1: list.Delhi(); break;
+    case 2: list.Dubai(); break;
+    case 3: list.London(); break;
+    case 4: list.Thailand(); break;
+    case 5: list.Sayndy(); break;
+    case 6: list.Newyork(); break;
+    default: break;
+    }
+}
+
+Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& iconAsset, engine::Text*& out) {
+    Node& n = place(parent, name, pos, L::kCounterSize);
+    flat(n, L::kPillColour, L::kCounterSize.y / 2);
+    icon(n, "Icon", iconAsset, {-L::kCounterSize.x / 2 + 26, 0}, 44);
+    out = &text(n, "Text", "0", 26, {18, 0}, {L::kCounterSize.x - 64, 40}, Color::white(), true);
+    return n;
+}
+
+void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) {
+    const Vec2 size{760, 480};
+    auto [root, panel] = dialog_art::makeDialog(parent, "ProfileDialog", size);
+    auto& dlg = root.add<ProfileDialog>();
+    dlg.mDialog = &panel;
+    // Under the panel: the lobby dims and its tiles take no taps while the dialog is open.
+    Node& backdrop = place(root, "Backdrop", {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
+    flat(backdrop, L::kDim, 0).raycastTarget = true;
+    backdrop.setSiblingIndex(0);
+    backdrop.setActive(false);
+    dlg.mBackdrop = &backdrop;
+    ProfileDialog* d = &dlg;
+    text(panel, "Title", "YOUR PROFILE", 34, {0, size.y * dialog_art::kTitleBarCentre}, {size.x - 160, 56},
+         dialog_art::kTitleColor, true);
+    dialog_art::makeButton(panel, "CloseButton", "ui/icon_close.svg", "",
+                           {size.x / 2 - 50, size.y * dialog_art::kTitleBarCentre, 0}, {56, 56}, [d] { d->close(); });
+
+    // The current avatar, large, and the six to choose from.
+    Node& current = place(panel, "Current", {-236, 44}, {170, 170});
+    script.mProfilePic2 = &picture(current, "avatars/avatar_0.svg");
+    text(panel, "PickHint", "Choose your avatar", 22, {-236, -62}, {240, 30}, L::kMutedText);
+
+    TitleSceneScript* s = &script;
+    Node& mark = place(panel, "Selected", {0, 0}, {118, 118});
+    flat(mark, L::kGold, 59);
+    mark.setActive(false);
+    script.mProfileMark = &mark;
+    for (int i = 0; i < int(script.mProfilePics.size()); ++i) {
+        const float x = -10 + float(i % 3) * 124, y = 88 - float(i / 3) * 118;
+        Node& b = place(panel, "Avatar" + std::to_string(i), {x, y}, {104, 104});
+        script.mProfileButtons.push_back(&b);
+        b.add<engine::Image>(script.mProfilePics[size_t(i)]);
+        b.add<engine::Button>([s, i] { s->onProfilePictureSelected(i); });
+    }
+
+    // The name: a field and its save button.
+    text(panel, "NameLabel", "NAME", 22, {-300, -142}, {90, 40}, L::kMutedText, true);
+    Node& field = place(panel, "NameField", {-50, -142}, {380, 58});
+    flat(field, L::kFieldColour, 14);
+    auto& input = field.add<engine::InputField>();
+    input.characterLimit = 14;
+    input.placeholder = "Your name";
+    auto& shown = text(field, "Text", "", 28, {0, 0}, {350, 50}, L::kFieldText, true);
+    input.textNode = &shown.node();
+    menu.InputField = &input;
+    menu.fildtxt = &shown;
+    MainMenu* m = &menu;
+    dialog_art::makeButton(panel, "SaveButton", "ui/button_green.svg", "SAVE", {240, -142, 0}, {170, 62},
+                           [m] { m->SaveTxt(); });
+    auto& warn = text(panel, "InvalidText", "Please type your name", 21, {-50, -192}, {380, 30}, L::kWarning, true);
+    warn.node().setActive(false);
+    menu.invalidtxt = &warn.node();
+    menu.mProfileDialog = &dlg;
+    script.mProfileDialog = &dlg;
+}
+
+} // namespace
+
+void buildTitleScene(Node& root) {
+    SoundManager::ensure();
+
+    Node& bg = place(root, "Background", {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
+    picture(bg, "ui/lobby_bg.svg");
+
+    // The controller comes first so every other piece can be wired to it.
+    Node& lobby = root.addChild("Lobby");
+    auto& script = lobby.add<TitleSceneScript>();
+    auto& fx = lobby.add<engine::AudioSource>();
+    script.mAudioSource = &fx;
+    script.mAudioClips = {engine::AudioClip::asset("sounds/button_click.wav"),
+                          engine::AudioClip::asset("sounds/popup.wav"),
+                          engine::AudioClip::asset("sounds/chips_collect.wav")};
+    auto& menu = lobby.add<MainMenu>();
+    TitleSceneScript* s = &script;
+    MainMenu* m = &menu;
+
+    Node& logo = place(root, "Logo", L::kLogoPos, L::kLogoSize);
+    picture(logo, "ui/logo.svg");
+    auto& title = text(root, "Title", "MINDI", 44, L::kTitlePos, {300, 54}, L::kGold, true);
+    title.outline = L::kShadow;
+
+    // Top bar: the player, the balances, help and sound.
+    Node& top = root.addChild("TopBar");
+    Node& profile = place(top, "Profile", L::kProfilePos, L::kProfileSize);
+    flat(profile, L::kPillColour, L::kProfileSize.y / 2);
+    profile.add<engine::Button>([s] { s->showPickProfileDialog(); });
+    Node& avatar = place(profile, "Avatar", {-L::kProfileSize.x / 2 + L::kAvatarSize / 2 - 6, 0},
+                         {L::kAvatarSize, L::kAvatarSize});
+    script.mProfilePic = &picture(avatar, "avatars/avatar_0.svg");
+    auto& name = text(profile, "Name", "", 28, {22, 10}, {180, 36}, Color::white(), true, engine::Align::Left);
+    name.node().add<NameMAnager>().Text = &name;
+    menu.txt = &name;
+    text(profile, "Hint", "Tap to edit profile", 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);
+    icon(profile, "EditIcon", "ui/icon_edit.svg", {L::kProfileSize.x / 2 - 30, 0}, 30);
+
+    engine::Text* chipsText = nullptr;
+    counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", chipsText);
+    script.mCoinText = chipsText;
+    engine::Text* diamondsText = nullptr;
+    Node& diamonds = counter(top, "Diamonds", L::kDiamondsPos, "ui/icon_diamond.svg", diamondsText);
+    diamonds.add<Diamond_Manager>().Daimontxt = diamondsText;
+
+    Node& help = roundButton(root, "HelpButton", L::kHelpPos, [s] { s->onHelp(); });
+    icon(help, "Icon", "ui/icon_help.svg", {0, 0}, 36);
+    script.mHelpBtn = &help;
+    Node& sound = roundButton(root, "SoundToggle", L::kSoundPos, [s] { s->onSoundToggle(); });
+    icon(sound, "sound", "ui/icon_sound_on.svg", {0, 0}, 38);
+    icon(sound, "mute", "ui/icon_sound_off.svg", {0, 0}, 38).setActive(false);
+    script.mSoundToggle = &sound;
+
+    // The main buttons: the seven tables and the ways to the other games.
+    Node& buttons = root.addChild("Buttons");
+    script.mButtonHolder = &buttons;
+    Node& list = buttons.addChild("TableList");
+    auto& levels = list.add<Level_Manager>();
+    script.mLevelManager = &levels;
+    levels.Coinset = chipsText;
+    Level_Manager* lv = &levels;
+    for (int i = 0; i < kTableCount; ++i) {
+        Node& tile = tableTile(list, i, [lv, i] { openTable(*lv, i); });
+        if (i == 0) script.mPlayButton = &tile;
+    }
+
+    Node& bottom = place(buttons, "BottomBar", {0, L::kBottomY}, {engine::Engine::kWidth, L::kBottomButton.y});
+    bottom.add<CentredRow>().spacing = L::kBottomButton.x + 40;
+    Node& online = dialog_art::makeButton(bottom, "PlayOnline", "ui/button_blue.svg", "PLAY ONLINE",
+                                          {0, 0, 0}, L::kBottomButton,
+                                          [s] { s->onPlayViaFacebook(); });
+    (void)online;
+    menu.mHighLowButton = &dialog_art::makeButton(bottom, "HighLowButton", "ui/button_gold.svg", "HIGH-LOW",
+                                                  {0, 0, 0}, L::kBottomButton,
+                                                  [m] { m->highLow(); });
+    menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH CARD",
+                                                 {0, 0, 0}, L::kBottomButton,
+                                                 [m] { m->Sratch(); });
+
+    // Dialogs, over everything above.
+    buildChooseModeDialog(lobby, {[s] { s->onCutMode(); }, [s] { s->onHideMode(); }, [s] { s->onBack(); }});
+    buildProfileDialog(lobby, script, menu);
+    script.mDialogBG = &buildDialogBackground(lobby);
+    buildMessageBox(lobby, [s] { s->hideMessageBox(); });
+
+    auto rate = notice(root, "RatePanel", "ENJOYING MINDI?",
+                       "If you like the game, please rate it. It takes a moment and helps us a lot!");
+    dialog_art::makeButton(rate.panel, "RateButton", "ui/button_green.svg", "RATE NOW", {-130, -120, 0}, {220, 68},
+                           [s] { s->onRateNow(); });
+    dialog_art::makeButton(rate.panel, "LaterButton", "ui/button_red.svg", "LATER", {130, -120, 0}, {220, 68},
+                           [s] { s->onRateLater(); });
+    script.RatePenal = &rate.root;
+
+    auto nocoin = notice(root, "NoChipsPanel", "NOT ENOUGH CHIPS", "You do not have enough chips for this table.");
+    levels.Nocoin_penal = &nocoin.root;
+    levels.mNocoinMessage = nocoin.panel.find("Message")->get<engine::Text>();
+    dialog_art::makeButton(nocoin.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
+                           [lv] { lv->closeNocoin(); });
+
+    auto offline = notice(root, "NoInternetPanel", "NO INTERNET",
+                          "The city tables are played online. Please check your internet connection and try again.");
+    levels.NoInternet = &offline.root;
+    dialog_art::makeButton(offline.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
+                           [lv] { lv->back(); });
+
+    script.ConnectLoading = &loadingPanel(root, "ConnectLoading", "JOINING THE TABLE...", "Finding players online");
+    script.Loading = &loadingPanel(root, "Loading", "LOADING...", "");
+    menu.Loading = script.Loading;
+
+    // The controller's dialogs open over the lobby, under its full-screen notices.
+    lobby.setSiblingIndex(buttons.siblingIndex() + 1);
+}
+
+void registerLobbyScenes() {
+    auto& eng = engine::Engine::instance();
+    eng.registerScene("TitleScene", buildTitleScene);
+    eng.registerScene("HelpScene", buildHelpScene);
+}

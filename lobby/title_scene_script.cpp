@@ -1,0 +1,329 @@
+#include "lobby/title_scene_script.h"
+
+#include "ads/iron_inter.h"
+#include "lobby/avatars.h"
+#include "lobby/level_manager.h"
+#include "lobby/profile_dialog.h"
+#include "lobby/wallet.h"
+#include "lobby/win_dialog.h"
+#include "platform/engine.h"
+#include "platform/http.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/settings.h"
+#include "platform/text_util.h"
+#include "platform/time.h"
+#include "presentation/sound_manager.h"
+#include "services/social_sdk.h"
+#include "table/constants_new.h"
+#include "table/dialogs.h"
+#include "table/game_manager.h"
+
+TitleSceneScript::TitleSceneScript() {
+    for (int i = 0; i < avatars::kCount; ++i) mProfilePics.push_back(avatars::picture(i));
+}
+
+void TitleSceneScript::awake() {
+    if (!Instance) Instance = this;
+
+    // A table left while frozen by its connection guard must not freeze the lobby.
+    engine::Time::setTimeScale(1);
+
+    const int rate = wallet::readInt(wallet::keys::ratecount);
+    if (rate == 1 || rate == 4 || rate == 7 || rate == 10) {
+        if (RatePenal) RatePenal->setActive(true);
+        WinDialog::ratecount = rate + 1;
+        wallet::write(wallet::keys::ratecount, WinDialog::ratecount);
+    }
+    // Multi-touch is off: the engine delivers one pointer only.
+}
+
+void TitleSceneScript::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+void TitleSceneScript::start() {
+    if (Loading) Loading->setActive(false);
+    if (!mChooseModeDialog) mChooseModeDialog = node().getInChildren<ChooseModeDialog>();
+    if (!mProfileDialog) mProfileDialog = node().getInChildren<ProfileDialog>();
+    if (!mMessageBox) mMessageBox = node().getInChildren<MessageBox>();
+
+    mIsSoundEnabled = wallet::soundEnabled();
+    refreshSoundToggle();
+
+    // Both places show the chosen avatar, not only the first.
+    if (auto index = avatars::stored()) showAvatar(*index);
+    else markAvatar(0);  // the picture as laid out is the first of the list
+
+    auto& sdk = social::SocialSdk::instance();
+    if (!sdk.isInitialized()) {
+        engine::Log::write("FB not initialized");
+        engine::Log::write("intFB");
+        engine::Log::write(std::string("showProgress ") + "Initialising...");
+        sdk.init([] {}, [](bool) {});
+    }
+
+    if (SoundManager::myInstance) {
+        // Music must not go on under a "mute" toggle that the table turned off.
+        if (mIsSoundEnabled) SoundManager::myInstance->playBGAudio();
+        else SoundManager::myInstance->stopAudio();
+    }
+}
+
+void TitleSceneScript::update() {
+    modeadcount = wallet::readInt(wallet::keys::modeadcount);
+    probe();
+    if (engine::Input::backDown()) onBack();
+    const std::string chips = engine::groupDigits(wallet::readInt(wallet::keys::chips));
+    if (mCoinText) mCoinText->setText(chips);
+    if (shopcointxt) shopcointxt->setText(chips);
+}
+
+void TitleSceneScript::probe() {
+    // One request at a time: a probe a frame would flood the network.
+    if (probeInFlight_) return;
+    const double now = engine::Time::unscaledTime();
+    if (now - lastProbeStart_ < kProbeIntervalSeconds) return;
+    probeInFlight_ = true;
+    lastProbeStart_ = now;
+    engine::Http::instance().get(
+        engine::Settings::current().probeUrl,
+        [this](const engine::HttpResult& r) {
+            probeInFlight_ = false;
+            Internetchack = r.bytesReceived > 0;
+        },
+        lifetime());
+}
+
+void TitleSceneScript::refreshSoundToggle() {
+    if (!mSoundToggle) return;
+    if (auto* on = mSoundToggle->find("sound")) on->setActive(mIsSoundEnabled);
+    if (auto* off = mSoundToggle->find("mute")) off->setActive(!mIsSoundEnabled);
+}
+
+void TitleSceneScript::onBack() {
+    if (mChooseModeDialog && mChooseModeDialog->isShowing) {
+        closeModeDialog();
+        if (mButtonHolder) mButtonHolder->setActive(true);
+        if (mHelpBtn) mHelpBtn->setActive(true);
+        if (mSoundToggle) mSoundToggle->setActive(true);
+        return;
+    }
+    if (mProfileDialog && mProfileDialog->isShowing) {
+        mProfileDialog->hide();
+        return;
+    }
+    // A notice on screen is closed before the back key may leave the game.
+    if (mMessageBox && mMessageBox->isShowing) {
+        hideMessageBox();
+        return;
+    }
+    for (engine::Node* panel : {RatePenal, mLevelManager ? mLevelManager->Nocoin_penal : nullptr,
+                                mLevelManager ? mLevelManager->NoInternet : nullptr}) {
+        if (panel && panel->activeSelf()) {
+            panel->setActive(false);
+            return;
+        }
+    }
+    if (leaving_) return;
+    engine::Log::write("Quit");
+    engine::Engine::instance().quit(0);
+}
+
+void TitleSceneScript::onPlay() {
+    ConstantsNew::IS_GUEST = true;
+    playSound(BUTTON_TAP);
+    openModeDialog();
+}
+
+void TitleSceneScript::openModeDialog() {
+    if (mButtonHolder) mButtonHolder->setActive(false);
+    if (mHelpBtn) mHelpBtn->setActive(false);
+    if (mSoundToggle) mSoundToggle->setActive(false);
+    if (mChooseModeDialog) {
+        const int index = Level_Manager::lvlcount;
+        if (index >= 0 && index < kTableCount)
+            mChooseModeDialog->show("", std::string(kTableNames[index]) + " table  ·  entry " +
+                                            engine::groupDigits(tableStake(index)) + "  ·  win " +
+                                            engine::groupDigits(tablePrize(index)));
+        else
+            mChooseModeDialog->show("", "Online table   ·   free to play");
+    }
+    playSound(DIALOG_BOX_SOUND);
+}
+
+void TitleSceneScript::closeModeDialog() {
+    if (mChooseModeDialog) mChooseModeDialog->close();
+}
+
+void TitleSceneScript::onHideMode() { chooseMode(GameManager::HIDE_MODE); }
+void TitleSceneScript::onCutMode() { chooseMode(GameManager::CUT_MODE); }
+
+void TitleSceneScript::chooseMode(int mode) {
+    // A second pick while the table is already on its way would charge twice.
+    if (leaving_) return;
+    if (Level_Manager::lvlcount == 0) {
+        leaving_ = true;
+        if (Loading) Loading->setActive(true);
+        playSound(BUTTON_TAP);
+        GameManager::mGameMode = mode;
+        closeModeDialog();
+        routines.start(changeScene());
+        if (mLevelManager) mLevelManager->OnPlayGanralGame();
+        return;
+    }
+    if (!Internetchack) {
+        if (mLevelManager) mLevelManager->PanelOPen();
+        return;
+    }
+    leaving_ = true;
+    if (ConnectLoading) ConnectLoading->setActive(true);
+    OnlevelMode();
+    playSound(BUTTON_TAP);
+    GameManager::mGameMode = mode;
+    closeModeDialog();
+    routines.start(changeScene());
+    modeadcount += 1;
+    wallet::write(wallet::keys::modeadcount, modeadcount);
+    if (modeadcount >= 3) {
+        IronInter::ShowInst();
+        modeadcount = 0;
+        wallet::write(wallet::keys::modeadcount, 0);
+    }
+}
+
+void TitleSceneScript::OnlevelMode() {
+    if (!mLevelManager) return;
+    switch (Level_Manager::lvlcount) {
+    case 1: mLevelManager->OnDelhiplayGame(); break;
+    case 2: mLevelManager->OnDubaiPlayGame(); break;
+    case 3: mLevelManager->OnLondonPlayGame(); break;
+    case 4: mLevelManager->OnThailandPlayGame(); break;
+    case 5: mLevelManager->OnSayndyPlayGame(); break;
+    case 6: mLevelManager->OnNewyorkPlayGame(); break;
+    default: break;
+    }
+}
+
+engine::Routine TitleSceneScript::changeScene() {
+    const int seconds = engine::Random::range(1, 4);
+    co_await engine::wait(seconds);
+    engine::Engine::instance().loadScene("OnlineGame");
+}
+
+void TitleSceneScript::onHelp() {
+    if (leaving_) return;
+    leaving_ = true;
+    if (Loading) Loading->setActive(true);
+    playSound(BUTTON_TAP);
+    routines.start(loadHelp());
+}
+
+engine::Routine TitleSceneScript::loadHelp() {
+    co_await engine::wait(kHelpDelaySeconds);
+    engine::Engine::instance().loadScene("HelpScene");
+}
+
+void TitleSceneScript::onSoundToggle() {
+    playSound(BUTTON_TAP);
+    mIsSoundEnabled = !mIsSoundEnabled;
+    refreshSoundToggle();
+    wallet::saveSound(mIsSoundEnabled);
+    if (SoundManager::myInstance) {
+        if (mIsSoundEnabled) SoundManager::myInstance->playBGAudio();
+        else SoundManager::myInstance->stopAudio();
+    }
+}
+
+void TitleSceneScript::playSound(int whichSound) {
+    if (!mIsSoundEnabled || !mAudioSource) return;
+    if (whichSound < 0 || whichSound > 2 || size_t(whichSound) >= mAudioClips.size()) return;
+    const auto& clip = mAudioClips[size_t(whichSound)];
+    if (!clip.valid()) return;
+    mAudioSource->play(clip);
+}
+
+void TitleSceneScript::onPlayViaFacebook() {
+    if (leaving_) return;
+    playSound(BUTTON_TAP);
+    ConstantsNew::IS_GUEST = false;
+    auto& sdk = social::SocialSdk::instance();
+    if (sdk.isLoggedIn()) {
+        if (ConstantsNew::isNetworkReachable()) openModeDialog();
+        else showConnectionMessage();
+        return;
+    }
+    if (!ConstantsNew::isNetworkReachable()) {
+        showConnectionMessage();
+        return;
+    }
+    std::weak_ptr<const void> alive = lifetime();
+    sdk.logInWithReadPermissions({"user_friends"}, [this, alive](const social::LoginResult& result) {
+        if (alive.expired()) return;
+        if (!result.error.empty()) {
+            engine::Log::write(result.error);
+            return;
+        }
+        if (result.cancelled) {
+            engine::Log::write(result.rawResult);
+            return;
+        }
+        if (result.rawResult.empty()) {
+            engine::Log::write("Empty Response");
+            return;
+        }
+        engine::Log::write(result.rawResult);
+        ConstantsNew::IS_GUEST = false;
+        openModeDialog();
+    });
+}
+
+void TitleSceneScript::showConnectionMessage() {
+    playSound(DIALOG_BOX_SOUND);
+    if (mDialogBG) mDialogBG->setActive(true);
+    if (mMessageBox) mMessageBox->show(kConnectionMessage);
+}
+
+void TitleSceneScript::hideMessageBox() {
+    if (mDialogBG) mDialogBG->setActive(false);
+    if (mMessageBox && mMessageBox->isShowing) mMessageBox->hide();
+}
+
+void TitleSceneScript::showAvatar(int index) {
+    if (index < 0 || size_t(index) >= mProfilePics.size()) return;
+    mProfileIndex = index;
+    if (mProfilePic) mProfilePic->setPicture(mProfilePics[size_t(index)]);
+    if (mProfilePic2) mProfilePic2->setPicture(mProfilePics[size_t(index)]);
+    markAvatar(index);
+}
+
+void TitleSceneScript::markAvatar(int index) {
+    if (!mProfileMark || index < 0 || size_t(index) >= mProfileButtons.size() || !mProfileButtons[size_t(index)])
+        return;
+    mProfileMark->setActive(true);
+    mProfileMark->setLocalPosition(mProfileButtons[size_t(index)]->localPosition());
+}
+
+void TitleSceneScript::showPickProfileDialog() {
+    engine::Log::write("showPickProfileDialog");
+    if (mProfileDialog) mProfileDialog->show();
+}
+
+void TitleSceneScript::onProfilePictureSelected(int index) {
+    engine::Log::write("name: " + node().name());
+    if (index < 0 || size_t(index) >= mProfilePics.size()) return;
+    showAvatar(index);
+    wallet::saveAvatar(mProfileIndex);
+}
+
+void TitleSceneScript::onRateNow() {
+    // Rated: the prompt never comes back.
+    WinDialog::ratecount = 15;
+    wallet::write(wallet::keys::ratecount, 15);
+    engine::Log::write("Rate the game");
+    if (RatePenal) RatePenal->setActive(false);
+}
+
+void TitleSceneScript::onRateLater() {
+    if (RatePenal) RatePenal->setActive(false);
+}

@@ -1,0 +1,113 @@
+#pragma once
+// The lobby's controller: sound, the avatar, the way to a table (mode choice, stake, the
+// scene change), the connection probe that lets city tables open, the help scene, the rate
+// prompt and the social entry.
+#include <string>
+#include <vector>
+
+#include "lobby/wallet.h"
+#include "platform/audio.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
+
+class ChooseModeDialog;
+class MessageBox;
+class ProfileDialog;
+class Level_Manager;
+namespace engine { class ClipPlayer; }
+
+class TitleSceneScript : public engine::ComponentOf<TitleSceneScript> {
+public:
+    static inline TitleSceneScript* Instance = nullptr;
+    static inline const std::string PREFERENCE_SOUND{wallet::keys::sound.key};
+    static inline const std::string PROFILE_PIC{wallet::keys::profile.key};
+    // The probe runs one request at a time, started at most this often.
+    static constexpr double kProbeIntervalSeconds = 1.0;
+    static constexpr double kHelpDelaySeconds = 0.03;
+    static constexpr const char* kConnectionMessage = "Please check your internet connection.";
+
+    ChooseModeDialog* mChooseModeDialog = nullptr;
+    ProfileDialog* mProfileDialog = nullptr;
+    MessageBox* mMessageBox = nullptr;
+    Level_Manager* mLevelManager = nullptr;
+
+    engine::Node* mButtonHolder = nullptr;
+    engine::Node* mHelpBtn = nullptr;
+    engine::Node* mSoundToggle = nullptr;  // children "sound" and "mute"
+    engine::Node* mPlayButton = nullptr;
+    engine::Node* mDialogBG = nullptr;
+    engine::Node* Loading = nullptr;
+    engine::Node* ConnectLoading = nullptr;
+    engine::Node* RatePenal = nullptr;
+    engine::Text* mCoinText = nullptr;
+    engine::Text* shopcointxt = nullptr;
+
+    bool mIsSoundEnabled = true;
+    engine::AudioSource* mAudioSource = nullptr;
+    std::vector<engine::AudioClip> mAudioClips;
+    int BUTTON_TAP = 0;
+    int DIALOG_BOX_SOUND = 1;
+
+    int modeadcount = 0;
+    // Result of the most recently finished connection probe.
+    bool Internetchack = false;
+
+    // Bonus credits and the reward button of the free-chips panels.
+    int mChips = 0;
+    bool mRewarded = false;
+    engine::Node* mRewardsButton = nullptr;
+    engine::Image* mCoinsImage = nullptr;
+    engine::ClipPlayer* mRewardCoinAnimation = nullptr;
+    engine::Node* Adsuc_penal = nullptr;
+
+    std::vector<engine::Picture> mProfilePics;
+    engine::Image* mProfilePic = nullptr;
+    engine::Image* mProfilePic2 = nullptr;
+    int mProfileIndex = 0;
+    // The dialog's avatar buttons and the ring that marks the chosen one; optional.
+    std::vector<engine::Node*> mProfileButtons;
+    engine::Node* mProfileMark = nullptr;
+
+    TitleSceneScript();
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+    void onBack();
+    void onPlay();
+    void onHideMode();
+    void onCutMode();
+    void OnlevelMode();
+    void onHelp();
+    void onSoundToggle();
+    void playSound(int whichSound);
+    void onPlayViaFacebook();
+    void hideMessageBox();
+    void showPickProfileDialog();
+    void onProfilePictureSelected(int index);
+    // The rate prompt's two buttons.
+    void onRateNow();
+    void onRateLater();
+
+    // A probe is out and has not answered yet.
+    bool probeInFlight() const { return probeInFlight_; }
+
+private:
+    void openModeDialog();
+    void closeModeDialog();
+    void chooseMode(int mode);
+    void showConnectionMessage();
+    void refreshSoundToggle();
+    void showAvatar(int index);
+    void markAvatar(int index);
+    void probe();
+    engine::Routine changeScene();
+    engine::Routine loadHelp();
+
+    bool probeInFlight_ = false;
+    double lastProbeStart_ = -1e9;
+    // Set once a table or the help scene is on its way: further picks are ignored.
+    bool leaving_ = false;
+    engine::Routines routines;
+};

@@ -1,0 +1,26 @@
+#pragma once
+#include "lobby/result_dialog.h"
+
+// The panel shown when the player's team won a game. It also counts wins for the rate prompt.
+class WinDialog final : public ComponentFrom<WinDialog, ResultDialog> {
+public:
+    static constexpr double kWobbleRepeatWait = 0.8;
+    // Mirrors the stored "ratecount".
+    static inline int ratecount = 0;
+
+    engine::Text* gwcoin = nullptr;    // stored chips
+    engine::Text* gwdimond = nullptr;  // stored diamonds
+
+    void update() override;
+    double wobbleRepeatWait() const override { return kWobbleRepeatWait; }
+
+protected:
+    engine::Text* coinText() const override { return gwcoin; }
+    engine::Text* diamondText() const override { return gwdimond; }
+    void counted() override;
+};
+
+// Root "WinDialog" with the sliding "Panel": "Panel/OurTeam", "Panel/TheirTeam",
+// "Panel/OurMindis", "Panel/TheirMindis", "Panel/OurHands", "Panel/TheirHands", "Panel/Coins",
+// "Panel/Chips", "Panel/Diamonds", "Panel/SingleRow", "Panel/DoubleRow".
+engine::Node& buildWinDialog(engine::Node& parent, ResultDialogSetup setup = {});

@@ -1,0 +1,67 @@
+#include "presentation/on_eneble.h"
+
+#include "platform/engine.h"
+#include "platform/time.h"
+#include "table/dialogs.h"
+
+void On_Eneble::update() {
+    if (!cooldown) return;
+    const float wait = waitTime > 0 ? waitTime : 1e-3f;
+    cooldown->setFillAmount(cooldown->fillAmount() - float(engine::Time::deltaTime()) / wait);
+    if (cooldown->fillAmount() > 0) return;
+    if (i == 1) {
+        if (Timeouttxt) Timeouttxt->setActive(true);
+        i = 2;
+        cooldown->setFillAmount(1);
+    } else if (i == 2) {
+        if (Gameover) Gameover->setActive(true);
+    }
+}
+
+void On_Eneble::onDisable() {
+    if (cooldown) cooldown->setFillAmount(1);
+}
+
+void On_Eneble::resetStage(engine::Node* timeoutNotice) {
+    i = 1;
+    if (timeoutNotice) timeoutNotice->setActive(false);
+}
+
+TurnTimerNodes buildTurnTimer(engine::Node& seat, engine::Node& overlay, std::function<void()> onLeave,
+                              engine::Vec2 ringSize) {
+    using engine::Color;
+    engine::Node& timer = seat.addChild("TurnTimer");
+    timer.setSize(ringSize);
+    auto& ring = timer.add<engine::Image>(engine::Picture::asset("table/timer_ring.svg"));
+    ring.fillMethod = engine::Image::Fill::Radial360;
+    auto& t = timer.add<On_Eneble>();
+    t.cooldown = &ring;
+    timer.setActive(false);
+
+    engine::Node& timeout = overlay.addChild("Timeout");
+    timeout.setLocalPosition({0, -120, 0});
+    timeout.setSize({520, 64});
+    auto& bg = timeout.add<engine::Image>(engine::Picture::asset("ui/panel_dark.svg"));
+    (void)bg;
+    dialog_art::makeText(timeout, "Label", "TIME OUT! PLAY YOUR CARD", 28, {0, 0, 0}, {500, 56},
+                         dialog_art::kTitleColor, true);
+    timeout.setActive(false);
+    t.Timeouttxt = &timeout;
+
+    engine::Node& over = overlay.addChild("GameOver");
+    over.setSize({engine::Engine::kWidth, engine::Engine::kHeight});
+    over.add<engine::Image>(engine::Picture{}, Color(0, 0, 0, 0.7f)).raycastTarget = true;
+    engine::Node& panel = over.addChild("Panel");
+    panel.setSize({660, 400});
+    panel.add<engine::Image>(engine::Picture::asset(dialog_art::kPanelPicture)).raycastTarget = true;
+    dialog_art::makeText(panel, "Title", "GAME OVER", 38, {0, 400 * dialog_art::kTitleBarCentre, 0}, {560, 60},
+                         dialog_art::kTitleColor, true);
+    dialog_art::makeText(panel, "Message", "You missed your turn twice, so the game cannot go on.", 30,
+                         {0, 25, 0}, {560, 150});
+    dialog_art::makeButton(panel, "LeaveButton", "ui/button_red.svg", "LEAVE TABLE", {0, -120, 0}, {300, 76},
+                           std::move(onLeave));
+    over.setActive(false);
+    t.Gameover = &over;
+
+    return {timer, timeout, over};
+}

@@ -1,0 +1,76 @@
+#pragma once
+// The social network, reached only through this seam. The lobby's social entry, the table's
+// profile start-up and the login panel call it; a provider per platform answers.
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+
+namespace social {
+
+struct LoginResult {
+    std::string error;       // empty on success
+    bool cancelled = false;  // the player closed the login screen
+    std::string rawResult;   // the reply as the network sent it
+};
+
+struct GraphResult {
+    std::string error;
+    std::string rawResult;
+    std::map<std::string, std::string> resultDictionary;
+    engine::Picture texture;  // for picture paths
+};
+
+enum class HttpMethod { GET };
+
+class SocialSdk {
+public:
+    using InitHandler = std::function<void()>;
+    // false while the network's own screens cover the game, true when it shows again.
+    using VisibilityHandler = std::function<void(bool isGameShown)>;
+    using LoginHandler = std::function<void(const LoginResult&)>;
+    using GraphHandler = std::function<void(const GraphResult&)>;
+
+    virtual ~SocialSdk() = default;
+
+    // Every handler runs on the main loop, in a later frame than the call.
+    virtual void init(InitHandler onInitComplete, VisibilityHandler onHideUnity) = 0;
+    virtual bool isInitialized() const = 0;
+    virtual bool isLoggedIn() const = 0;
+    virtual void logInWithReadPermissions(const std::vector<std::string>& permissions, LoginHandler handler) = 0;
+    virtual void logOut() = 0;
+    virtual void api(const std::string& path, HttpMethod method, GraphHandler handler) = 0;
+    // The logged-in user's id; empty when nobody is logged in.
+    virtual std::string userId() const = 0;
+
+    // The provider of this run: the desktop one unless another was installed.
+    static SocialSdk& instance();
+    // Installs a provider (the online services, tests); nullptr puts the desktop one back.
+    static void setInstance(std::unique_ptr<SocialSdk> provider);
+
+protected:
+    // Runs a handler on the main loop in the next frame, even while the game is frozen.
+    static void post(std::function<void()> fn);
+};
+
+// No social network on this device: it initialises, never logs in and says so.
+class DesktopSocialSdk : public SocialSdk {
+public:
+    static constexpr const char* kUnavailable = "Social login is not available on this device";
+
+    void init(InitHandler onInitComplete, VisibilityHandler onHideUnity) override;
+    bool isInitialized() const override { return initialized_; }
+    bool isLoggedIn() const override { return false; }
+    void logInWithReadPermissions(const std::vector<std::string>& permissions, LoginHandler handler) override;
+    void logOut() override {}
+    void api(const std::string& path, HttpMethod method, GraphHandler handler) override;
+    std::string userId() const override { return {}; }
+
+private:
+    bool initialized_ = false;
+};
+
+} // namespace social

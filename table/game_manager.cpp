@@ -1,0 +1,1069 @@
+#include "table/game_manager.h"
+
+#include <algorithm>
+
+#include "lobby/random_change_manager.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/store.h"
+#include "platform/tween.h"
+#include "presentation/on_eneble.h"
+#include "table/card_object.h"
+#include "table/deck.h"
+#include "table/dialogs.h"
+#include "table/online_game_layout.h"
+
+using namespace engine;
+namespace L = table_layout;
+
+namespace {
+
+const char* const GENERAL_NAMES[3] = {"ERICA", "SOPHIA", "SHAWN"};
+
+std::string nameOf(const Node* n) {
+    if (const CardObject* c = n ? n->get<CardObject>() : nullptr) return c->toString();
+    return "none";
+}
+
+void setShown(Node* n, bool on) {
+    if (n) n->setActive(on);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Lifecycle
+
+void GameManager::awake() {
+    auto& store = Store::instance();
+    playerNames[YOU] = store.hasKey("username") ? store.getString("username") : "YOU";
+    // City tables pose as games against people: the opponent chooser names those seats.
+    const std::string* chosen[3] = {&Random_Change_Manager::player1, &Random_Change_Manager::player2,
+                                    &Random_Change_Manager::player3};
+    for (int i = 0; i < 3; ++i) {
+        const bool general = Level_Manager::lvlcount == 0 || chosen[i]->empty();
+        playerNames[size_t(i + 1)] = general ? GENERAL_NAMES[i] : *chosen[i];
+    }
+    if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
+}
+
+void GameManager::onEnable() {
+    CardObject::onCardDealAnimComplete.add({this, "onCardDealComplete"},
+                                           [this](void*, Node* go) { onCardDealComplete(go); });
+    CardObject::onOpponentCardComplete.add({this, "onOpponentCardDealComplete"},
+                                           [this](void*, Node* go, Node* parent) { onOpponentCardDealComplete(go, parent); });
+    CardObject::onRotationComplete.add({this, "onRotationComplete"},
+                                       [this](void*, Node* go) { onRotationComplete(go); });
+}
+
+void GameManager::onDisable() {
+    CardObject::onCardDealAnimComplete.removeAll(this);
+    CardObject::onOpponentCardComplete.removeAll(this);
+    CardObject::onRotationComplete.removeAll(this);
+}
+
+void GameManager::start() {
+    if (!mCardsDeck) mCardsDeck = node().getInChildren<Deck>();
+    if (!mInfoDialog) mInfoDialog = node().getInChildren<InfoDialog>();
+    if (!mMessageBox) mMessageBox = node().getInChildren<MessageBox>();
+    if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
+
+    initPlayers();
+    initDiscardAngles();
+    loadTableStats();
+    getSoundSettings();
+    if (mIsSoundEnabled) playBGAudio();
+
+    if (!networkReachable() || ConstantsNew::IS_GUEST) {
+        routines.start(placeYourChips());
+        routines.start(dealACardToAllPlayers());
+    } else {
+        getFBUserInfo();
+    }
+
+    if (mGameMode == CUT_MODE) {
+        if (mModeText) mModeText->setText("CUT MODE");
+        mCurrentMode = PLAY_MODE;
+    } else if (mGameMode == HIDE_MODE) {
+        if (mModeText) mModeText->setText("HIDE MODE");
+        mCurrentMode = CHOOSE_MODE;
+    }
+}
+
+void GameManager::update() {
+    if (Input::backDown()) onBack();
+    if (mCoinText) mCoinText->setText(std::to_string(Store::instance().getInt("chips", 0)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Seats and turns
+
+void GameManager::initPlayers() {
+    mPlayers.clear();
+    mPlayers.reserve(NUM_OF_PLAYERS);
+    for (int i = 0; i < NUM_OF_PLAYERS; ++i) {
+        Player p;
+        p.mPlayerPosition = i;
+        p.mName = playerNames[size_t(i)];
+        p.mHiddenCardPosition = mHiddenCardPositions[size_t(i)];
+        p.mHiddenCard = nullptr;
+        p.mIsAI = i != YOU;
+        p.mProfile = i == YOU ? mYourBase : seatTarget(i);
+        mPlayers.push_back(std::move(p));
+    }
+    mTurn = nullptr;
+    mFirstTurn = nullptr;
+    // The seat panels show their names.
+    for (const Player& p : mPlayers)
+        if (p.mProfile)
+            if (Node* label = p.mProfile->find("Name"))
+                if (auto* t = label->get<Text>()) t->setText(p.mName);
+}
+
+void GameManager::resetPlayers() {
+    for (int i = 0; i < int(mPlayers.size()); ++i) {
+        Player& p = mPlayers[size_t(i)];
+        p.mPlayerPosition = i;
+        p.mHiddenCardPosition = mHiddenCardPositions[size_t(i)];
+        p.mHiddenCard = nullptr;
+        p.mIsAI = i != YOU;
+    }
+}
+
+void GameManager::initDiscardAngles() {
+    mYourAngle = L::YOUR_ANGLE;
+    mLeftAngle = L::LEFT_ANGLE;
+    mRightAngle = L::RIGHT_ANGLE;
+    mTopAngle = L::TOP_ANGLE;
+}
+
+void GameManager::initiateGamePlay() {
+    routines.start(placeYourChips());
+    routines.start(dealACardToAllPlayers());
+}
+
+Node* GameManager::seatTarget(int seat) const {
+    switch (seat) {
+    case YOU: return mYourPick;
+    case LEFT: return mLeftPlayerTarget;
+    case TOP: return mTopPlayerTarget;
+    case RIGHT: return mRightPlayerTarget;
+    default: return nullptr;
+    }
+}
+
+Node* GameManager::turnGlow(int seat) const {
+    switch (seat) {
+    case YOU: return mYourTurnGlow;
+    case LEFT: return mLeftTurnGlow;
+    case TOP: return mTopTurnGlow;
+    case RIGHT: return mRightTurnGlow;
+    default: return nullptr;
+    }
+}
+
+void GameManager::showGlow(Node* glow, bool on) {
+    if (!glow) return;
+    if (on == glow->activeSelf()) return;
+    Tweens::kill(*glow);
+    glow->setActive(on);
+    if (auto* img = glow->get<Image>()) {
+        Color c = img->color();
+        c.a = 1;
+        img->setColor(c);
+        // A slow breathing pulse while the seat holds the turn.
+        if (on) Tweens::fade(*img, 0.35f, 0.7)->setEase(Ease::InOutSine).setLoops(-1, LoopType::Yoyo);
+    }
+}
+
+void GameManager::clearAllGlows() {
+    for (int seat = 0; seat < NUM_OF_PLAYERS; ++seat) showGlow(turnGlow(seat), false);
+}
+
+void GameManager::setTurn(Player* player, bool showGlowNow) {
+    clearAllGlows();
+    if (!player) return;
+    if (showGlowNow) {
+        showGlow(turnGlow(player->mPlayerPosition), true);
+        if (player->mPlayerPosition == YOU) Haptics::pulse("medium");
+    }
+    mTurn = player;
+}
+
+void GameManager::setYourTurn(bool showGlowNow) {
+    clearAllGlows();
+    Log::write("It is your turn");
+    mTurn = &you();
+    you().mCardPlayed = false;
+    if (showGlowNow) {
+        showGlow(mYourTurnGlow, true);
+        selectEligibleCards();
+    }
+}
+
+Routine GameManager::changeTurn() {
+    co_await wait(0.1);
+    if (mGameOver || !mTurn) co_return;
+    Player* next = &mPlayers[size_t(rules::nextSeat(mTurn->mPlayerPosition))];
+    Log::write("changeTurn: " + next->mName);
+    setTurn(next, true);
+    if (next->mPlayerPosition == YOU) setYourTurn(true);
+    else routines.start(playAITurn(1.0));
+}
+
+Routine GameManager::playAITurn(double delay) {
+    Log::write("playAITurn");
+    co_await wait(delay);
+    // A game that ended meanwhile gets no more cards.
+    if (mGameOver || !mTurn || !mTurn->mIsAI) co_return;
+    Player* seat = mTurn;
+
+    Node* card = pickBestProbableCard();
+    mTrumpSet = false;
+    if (!card && mHukumSuite == CardSymbols::None) {
+        if (mGameMode != CUT_MODE) {
+            // Cannot follow (or has nothing to lead) while the trump is hidden: bring it out.
+            routines.start(requestForHiddenCard());
+            co_await wait(0.7);
+            const std::vector<Card> hand = seat->handRecords();
+            if (auto i = rules::chooseAfterReveal(hand, mThrownCards, mHukumSuite)) card = seat->mCards[*i];
+        } else {
+            card = pickTrumpCard();
+            if (card) {
+                setTrumpSuite(card);
+                mTrumpSet = true;
+            }
+        }
+    }
+    if (!card) card = pickHukumCard();
+    if (!card) {
+        // Only an empty hand gets here, which the reveal above rules out.
+        Log::write("playAITurn: no card for " + seat->mName);
+        co_return;
+    }
+
+    const double pause = Level_Manager::lvlcount == 0 ? 0.5 : double(Random::range(0, 5));
+    co_await wait(pause);
+    if (mGameOver || mTurn != seat || !seat->holds(card)) co_return;
+
+    throwAICard(card);
+    resetTurnTimer();
+    internetChack();
+
+    if (mTrumpSet) {
+        // The trump shown once is enough: the next seat's check must not see it again.
+        mTrumpSet = false;
+        routines.start(showTrumpSetAnimation(0, true));
+    } else {
+        routines.start(decideTheWinner());
+    }
+}
+
+void GameManager::createNewGame() {
+    Log::write("createNewGame");
+    if (mCreatingNewGame) return;
+    mCreatingNewGame = true;
+    clearAllGlows();
+    clearTable();
+
+    setShown(mBetPosition, false);
+    setShown(mOurMindiPanel, false);
+    setShown(mTheirMindiPanel, false);
+
+    if (mCardsDeck) mCardsDeck->createDeck();
+    mDealing = false;
+    mHukumSuite = CardSymbols::None;
+    setShown(mTrumpSuite, false);
+
+    mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
+    saveTableStats();
+    updateScores();
+    setFirstTurn();
+    resetPlayers();
+
+    if (refillEmptyPurse()) return;
+    routines.start(placeYourChips());
+    routines.start(dealCards(2.2));
+}
+
+void GameManager::clearTable() {
+    // Hands, cards still hidden and every card played this game: none may pile up.
+    for (Player& p : mPlayers) {
+        for (Node* card : p.mCards) destroyCard(card);
+        if (p.mHiddenCard) destroyCard(p.mHiddenCard);
+        p.mHiddenCard = nullptr;
+        p.reset();
+    }
+    mThrownCards.clear();
+    mDiscardPile.clear();
+    if (mDiscardsParent)
+        for (size_t i = 0; i < mDiscardsParent->childCount(); ++i) destroyCard(mDiscardsParent->child(i));
+}
+
+void GameManager::destroyCard(Node* card) {
+    if (!card || card->destroyPending()) return;
+    card->setActive(false);
+    card->destroy();
+}
+
+void GameManager::setFirstTurn() {
+    const int seat = mFirstTurn ? rules::nextSeat(mFirstTurn->mPlayerPosition) : YOU;
+    mFirstTurn = &mPlayers[size_t(seat)];
+    Log::write("changeTurn: " + mFirstTurn->mName);
+}
+
+// ---------------------------------------------------------------------------------------------
+// First-turn draw and deal
+
+Routine GameManager::dealACardToAllPlayers() {
+    co_await wait(0.8);
+    std::vector<Card> picked;
+    if (mDealing) co_return;
+    mDealing = true;
+    for (int seat = 0; seat < NUM_OF_PLAYERS; ++seat) {
+        Node* card = getUniqueCard(picked);
+        if (card) dealToPlayer(&mPlayers[size_t(seat)], card, 0.15, true);
+        co_await wait(seat == YOU ? 0.2 : 0.25);
+    }
+    mDealing = true;
+    setShown(mDeckImage, false);
+    setShown(mDeck, false);
+    co_await wait(0.25);
+    decideWhoGetsTheFirstTurn(picked);
+}
+
+Node* GameManager::getUniqueCard(std::vector<Card>& pickedCards) {
+    Node* card = createCard();
+    // A face already drawn is put aside: every seat's draw card shows another face.
+    while (card && rules::repeatsDrawnFace(pickedCards, cardOf(card)->card)) {
+        destroyCard(card);
+        card = createCard();
+    }
+    if (card) pickedCards.push_back(cardOf(card)->card);
+    return card;
+}
+
+void GameManager::decideWhoGetsTheFirstTurn(std::vector<Card> pickedCards) {
+    // The draw cards are each seat's first hand card, in seat order.
+    std::vector<Card> draws;
+    for (const Player& p : mPlayers)
+        if (!p.mCards.empty()) draws.push_back(cardOf(p.mCards.front())->card);
+    if (draws.size() != mPlayers.size()) draws = pickedCards;
+    int seat = rules::firstTurnSeat(draws);
+    if (seat < 0) seat = YOU;
+    Player* winner = &mPlayers[size_t(seat)];
+    showInfoDialog(winner->mName + " WILL TAKE THE FIRST TURN");
+    mFirstTurn = winner;
+    setTurn(winner, false);
+    if (seat == YOU) setYourTurn(false);
+}
+
+void GameManager::showInfoDialog(const std::string& message) {
+    setShown(mDialogBG, true);
+    if (mInfoDialog) mInfoDialog->show("", message);
+    routines.start(hideDialog(0));
+}
+
+Routine GameManager::hideDialog(int /*p*/) {
+    co_await wait(4);
+    for (Player& p : mPlayers) {
+        for (Node* card : p.mCards) destroyCard(card);
+        p.reset();
+    }
+    setShown(mDialogBG, false);
+    if (mInfoDialog) mInfoDialog->hide();
+    if (mCardsDeck) mCardsDeck->createDeck();
+    mDealing = false;
+    setShown(mDeckImage, true);
+    setShown(mDeck, false);
+    routines.start(dealCards(0));
+}
+
+Routine GameManager::dealCards(double delay) {
+    // The first deal follows the draw at once; a zero wait would still give up a frame.
+    if (delay > 0) co_await wait(delay);
+    setShown(mDeckImage, true);
+    setShown(mDeck, true);
+    if (mDealing) co_return;
+    mDealing = true;
+
+    for (int pass = 0; pass < NUM_OF_CARDS; ++pass) {
+        for (Player& p : mPlayers) dealCard(&p, createCard());
+        co_await wait(0.25);
+    }
+    co_await wait(0.3);
+
+    sort();
+    if (!you().mCards.empty()) routines.start(sortAndSwapCardPositions());
+    setShown(mDeckImage, false);
+    setShown(mDeck, false);
+    co_await wait(0.2);
+
+    mCreatingNewGame = false;
+    mPlacedAlready = false;
+    mGameOver = false;
+    mAwaitingEligibility = false;
+    mHiding = false;
+    setTurn(mFirstTurn, true);
+    mDealing = false;
+    const bool youFirst = mFirstTurn && mFirstTurn->mPlayerPosition == YOU;
+    if (youFirst) setYourTurn(true);
+
+    if (mGameMode == CUT_MODE) {
+        updateScores();
+        if (youFirst) co_return;
+        routines.start(playAITurn(2.0));
+        co_return;
+    }
+    mCurrentMode = CHOOSE_MODE;
+    if (youFirst) {
+        if (mMessageBox)
+            mMessageBox->show("", "Hide one card which will decide the hukum/trump suit. \n Tap on a card to hide card.");
+        co_return;
+    }
+    routines.start(hideTrumpCard());
+    routines.start(playAITurn(2.0));
+}
+
+Node* GameManager::createCard() {
+    if (!mCardsDeck) return nullptr;
+    Node* card = mCardsDeck->getCard();
+    if (!card) return nullptr;
+    if (mDeck) {
+        card->setParent(mDeck, false);
+        card->setLocalPosition({0, 0, 0});
+    }
+    card->setLocalScale({1, 1, 1});
+    card->setAsLastSibling();
+    card->setActive(true);
+    Deck::turnFaceDown(*card);
+    return card;
+}
+
+void GameManager::dealCard(Player* player, Node* card) {
+    if (!card) card = createCard();
+    if (!card || !player) return;
+    CardObject* obj = cardOf(card);
+    if (player->mPlayerPosition == YOU) {
+        if (mPlayerTarget) card->setParent(mPlayerTarget, true);
+        obj->card.mIsDraggable = false;
+        obj->card.mIsPlayerCard = true;
+        const int n = int(player->mCards.size());
+        player->addCard(card);
+        const Vec3 target = mPlayerTarget ? mPlayerTarget->localPosition() : Vec3{};
+        const rules::HandPosition pos = rules::dealCardPosition(n, target.y);
+        Tweens::moveLocal(*card, {pos.x, pos.y, target.z}, 0.3)->onComplete([obj] { obj->onMoveComplete(); });
+        playSound(CARD_DEAL);
+        return;
+    }
+    dealToPlayer(player, card, 0.3, false);
+}
+
+void GameManager::dealToPlayer(Player* player, Node* cardObj, double duration, bool showCard) {
+    if (!player || !cardObj) return;
+    CardObject* obj = cardOf(cardObj);
+    obj->card.mIsDraggable = false;
+    obj->card.mIsPlayerCard = false;
+    Node* target = seatTarget(player->mPlayerPosition);
+    if (player->mPlayerPosition == YOU) {
+        cardObj->setLocalScale({1, 1, 1});
+        obj->card.mIsPlayerCard = true;
+    }
+    Vec3 destination = target ? target->position() : Vec3{};
+    if (showCard && player->mPlayerPosition != YOU) destination.y -= 100;
+
+    player->addCard(cardObj);
+    Node* parent = target;
+    Tweens::move(*cardObj, destination, duration)->onComplete([this, cardObj, parent, showCard, obj] {
+        if (showCard) onOpponentCardThrow(cardObj, parent);
+        else CardObject::onOpponentCardComplete.raise(obj, cardObj, parent);
+    });
+    playSound(CARD_DEAL);
+}
+
+void GameManager::onCardDealComplete(Node* go) {
+    CardObject* obj = cardOf(go);
+    if (!obj) return;
+    if (mPlayerTarget) go->setParent(mPlayerTarget, true);
+    // Hide mode with the human first: the hand stays face down until a card is hidden.
+    const bool keepDown = mGameMode == HIDE_MODE && mFirstTurn && mFirstTurn->mPlayerPosition == YOU;
+    if (keepDown || obj->card.mIsDiscardCard) return;
+    rotateCard(go);
+}
+
+void GameManager::rotateCard(Node* go) {
+    CardObject* obj = cardOf(go);
+    if (!obj) return;
+    Tweens::rotateLocal(*go, {0, 90, 0}, 0.2)->onComplete([obj] { obj->onRotationCompleted(); });
+}
+
+void GameManager::onRotationComplete(Node* go) {
+    CardObject* obj = cardOf(go);
+    if (!obj) return;
+    obj->changeFace();
+    Tweens::rotateLocal(*go, {0, 0, 0}, 0.4);
+}
+
+void GameManager::onOpponentCardThrow(Node* go, Node* parent) {
+    if (!go) return;
+    if (parent) go->setParent(parent, true);
+    rotateCard(go);
+}
+
+void GameManager::onOpponentCardDealComplete(Node* go, Node* parent) {
+    if (!go) return;
+    if (parent) go->setParent(parent, true);
+    go->setActive(false);  // computer hands are not shown
+}
+
+// ---------------------------------------------------------------------------------------------
+// Tricks
+
+void GameManager::addToDiscardPile(Node* cardObj) {
+    Log::write("cardObj: " + nameOf(cardObj));
+    mDiscardPile.push_back(cardObj);
+    mThrownCards.push_back(cardOf(cardObj)->card);
+}
+
+Routine GameManager::decideTheWinner() {
+    if (mThrownCards.size() != size_t(NUM_OF_PLAYERS)) {
+        co_await wait(0.6);
+        routines.start(changeTurn());
+        co_return;
+    }
+    co_await wait(0.5);
+    if (mThrownCards.size() != size_t(NUM_OF_PLAYERS)) co_return;
+
+    int mindiCount = 0;
+    const Card winning = mindi.decideWinningCard(mThrownCards, mindiCount);
+    Player* winner = playerAt(winning.mPlayerID);
+    if (!winner) co_return;
+    Log::write("Winning Card: " + winning.toString() + ", winner: " + winner->mName);
+
+    routines.start(clearDiscardPile(winner, mindiCount));
+    routines.start(showMindiWonAnimation(mindiCount, winner));
+    setScore(winner, mindiCount);
+
+    // The end is checked before the lead is given: a finished game takes no more cards.
+    if (rules::isGameOver(mNumOfHands, mOurMindiScore, mTheirMindiScore)) {
+        mGameOver = true;
+        clearAllGlows();
+        if (onGameOver) onGameOver();
+        co_await wait(1.5);
+        showScoreCard();
+        co_return;
+    }
+    if (winner->mPlayerPosition == YOU) {
+        setYourTurn(true);
+    } else {
+        setTurn(winner, true);
+        routines.start(playAITurn(1.5));
+    }
+}
+
+Routine GameManager::clearDiscardPile(Player* player, int mindiCount) {
+    Log::write("mindi Count: " + std::to_string(mindiCount));
+    const bool ours = rules::isOurTeam(player->mPlayerPosition);
+    Node* dest = ours ? mYourBase : mRightPlayerTarget;
+    const Vec3 destination = dest ? dest->position() : Vec3{};
+    const size_t count = std::min(mThrownCards.size(), mDiscardPile.size());
+    for (size_t i = 0; i < count; ++i) {
+        Node* card = mDiscardPile[i];
+        Tweens::move(*card, destination, 0.4)->onComplete([card] {
+            Tweens::scale(*card, 0.0f, 0.2)->onComplete([card] { card->setActive(false); });
+        });
+    }
+    mThrownCards.clear();
+    mDiscardPile.clear();
+    co_await wait(0.85);
+}
+
+Routine GameManager::showMindiWonAnimation(int mindiCount, Player* player) {
+    co_await wait(0.45);
+    if (mindiCount == 0) co_return;
+    playSound(MINDI_SOUND);
+    const bool ours = rules::isOurTeam(player->mPlayerPosition);
+    Node* panel = ours ? mOurMindiPanel : mTheirMindiPanel;
+    if (panel) {
+        panel->setActive(true);
+        panel->setLocalScale({1, 1, 1});
+        Tweens::punchScale(*panel, {0.5f, 0.5f, 0.5f}, 0.6);
+    }
+    if (ours) {
+        playClip(mOurMindiAnimation);
+        playClip(rules::holdsAllMindis(mOurMindiScore) ? mOurMindiCotAnimation : mMindiAnimation);
+    } else {
+        playClip(mTheirMindiAnimation);
+        playClip(rules::holdsAllMindis(mTheirMindiScore) ? mTheirMindiCotAnimation : mTheirMindiTextAnimation);
+    }
+}
+
+void GameManager::playClip(ClipPlayer* clip) {
+    if (!clip) return;
+    clip->node().setActive(true);
+    clip->play(0);
+    routines.start(keepDrawing(clip));
+}
+
+Routine GameManager::keepDrawing(ClipPlayer* clip) {
+    // A per-frame wait keeps the window drawing while the clip plays.
+    co_await waitUntil([clip] { return !clip->isPlaying(); });
+}
+
+void GameManager::setScore(Player* winner, int mindiCount) {
+    ++mNumOfHands;
+    if (rules::isOurTeam(winner->mPlayerPosition)) {
+        ++mOurScore;
+        mOurMindiScore += mindiCount;
+    } else {
+        ++mTheirScore;
+        mTheirMindiScore += mindiCount;
+    }
+    Log::write("setScore: mOurScore: " + std::to_string(mOurScore) + ", mTheirScore: " + std::to_string(mTheirScore) +
+               ", mOurMindiScore: " + std::to_string(mOurMindiScore) +
+               ", mTheirMindiScore: " + std::to_string(mTheirMindiScore));
+    updateScores();
+}
+
+void GameManager::updateScores() {
+    setShown(mOurHandsPanel, true);
+    setShown(mTheirHandsPanel, true);
+    if (mOurHandScoreLbl) mOurHandScoreLbl->setText("Hands: " + std::to_string(mOurScore));
+    if (mTheirHandScoreLbl) mTheirHandScoreLbl->setText("Hands: " + std::to_string(mTheirScore));
+    if (mOurMindiScore > 0 && mOurMindiScoreLbl) mOurMindiScoreLbl->setText(std::to_string(mOurMindiScore));
+    if (mTheirMindiScore > 0 && mTheirMindiScoreLbl) mTheirMindiScoreLbl->setText(std::to_string(mTheirMindiScore));
+}
+
+// ---------------------------------------------------------------------------------------------
+// The human's play
+
+void GameManager::onCardClicked(Node* card) {
+    Log::write("onCardClicked: " + nameOf(card));
+    onCardCliked(card);
+}
+
+void GameManager::onCardCliked(Node* cardObj) {
+    Log::write("onCardClicked: " + nameOf(cardObj) + " mCurrentMode : " + std::to_string(mCurrentMode));
+    if (mDealing || mPlayers.empty()) return;
+    if (mCurrentMode == CHOOSE_MODE) {
+        // Only the human who leads in hide mode hides, and only a card of the hand.
+        if (!isAskingToHide() || !you().holds(cardObj)) return;
+        routines.start(hideCard(cardObj));
+        if (mMessageBox) mMessageBox->close();
+        return;
+    }
+    discardCard(cardObj);
+}
+
+void GameManager::discardCard(Node* cardObj) {
+    CardObject* obj = cardOf(cardObj);
+    if (!obj || mPlayers.empty()) return;
+    Player& human = you();
+    if (obj->card.mSelected || !isYourTurn() || human.mCardPlayed || !obj->card.mIsPlayerCard) return;
+    // Only the current hand plays, and only once the turn has settled.
+    if (!human.holds(cardObj) || mGameOver || mAwaitingEligibility || mHiding) return;
+
+    human.mCardPlayed = true;
+    obj->card.mPlayerID = YOU;
+    notifyCardPlayed(human, cardObj);
+
+    if (mDiscardsParent) cardObj->setParent(mDiscardsParent, true);
+    cardObj->setLocalScale({0.8f, 0.8f, 0.8f});
+    if (mYourDiscard) Tweens::move(*cardObj, mYourDiscard->position(), 0.4);
+    Tweens::rotateLocal(*cardObj, mYourAngle, 0.4);
+
+    human.removeCard(cardObj);
+    obj->card.mIsPlayerCard = false;
+    addToDiscardPile(cardObj);
+    playSound(CARD_DROP_SOUND);
+    if (!human.mCards.empty()) routines.start(sortAndSwapCardPositions());
+
+    if (rules::fixesTrump(mGameMode, mHukumSuite, obj->card, mThrownCards.front())) {
+        setTrumpSuite(cardObj);
+        routines.start(showTrumpSetAnimation(0.1, true));
+    } else {
+        routines.start(decideTheWinner());
+    }
+    deselectAllCards();
+}
+
+void GameManager::selectEligibleCards() {
+    if (mPlayers.empty()) return;
+    Player& human = you();
+    // Every check starts from a bright hand.
+    for (Node* card : human.mCards) cardOf(card)->setSelected(false, false);
+    const std::vector<Card> hand = human.handRecords();
+    if (!mThrownCards.empty()) {
+        const CardSymbols led = mThrownCards.front().mSymbol;
+        const auto others = std::count_if(hand.begin(), hand.end(), [led](const Card& c) { return c.mSymbol != led; });
+        Log::write("select eligible cards: " + std::to_string(others));
+    }
+    const rules::EligibleCards eligible = rules::eligibleCards(hand, mThrownCards, mGameMode, mHukumSuite, mTrumpSet);
+    if (eligible.requestHiddenCard) {
+        // Nothing may be played until the revealed trump is known to the check.
+        mAwaitingEligibility = true;
+        routines.start(requestForHiddenCard());
+        return;
+    }
+    if (eligible.applyDimming)
+        for (size_t i = 0; i < human.mCards.size() && i < eligible.dimmed.size(); ++i)
+            cardOf(human.mCards[i])->setSelected(eligible.dimmed[i], false);
+    if (eligible.clearTrumpSet) mTrumpSet = false;
+}
+
+void GameManager::deselectAllCards() {
+    if (mPlayers.empty()) return;
+    for (Node* card : you().mCards) cardOf(card)->setSelected(false, false);
+    showGlow(mYourTurnGlow, false);
+}
+
+void GameManager::sort() {
+    if (mPlayers.empty()) return;
+    Player& human = you();
+    const std::vector<size_t> order = rules::sortOrder(human.handRecords());
+    std::vector<Node*> sorted;
+    sorted.reserve(order.size());
+    std::string names;
+    for (size_t from : order) {
+        sorted.push_back(human.mCards[from]);
+        if (!names.empty()) names += ", ";
+        names += nameOf(human.mCards[from]);
+    }
+    Log::write("sortedCards: " + names);
+    human.mCards = std::move(sorted);
+}
+
+Routine GameManager::sortAndSwapCardPositions() {
+    const std::vector<Node*> hand = you().mCards;
+    const int n = int(hand.size());
+    const Vec3 anchor = mPlayerTarget ? mPlayerTarget->localPosition() : Vec3{};
+    for (int i = 0; i < n; ++i) {
+        Node* card = hand[size_t(i)];
+        card->setLocalScale({1, 1, 1});
+        card->setLocalEulerAngles({0, 0, 0});
+        card->setSiblingIndex(i);
+        const rules::HandPosition pos = rules::handCardPosition(n, i, anchor.y);
+        Tweens::moveLocal(*card, {pos.x, pos.y, anchor.z}, 0.55);
+    }
+    co_await nextFrame();
+}
+
+bool GameManager::isYourTurnSettled() const {
+    if (mPlayers.empty() || !isYourTurn() || mDealing || mGameOver || mAwaitingEligibility || mHiding) return false;
+    if (mCurrentMode == CHOOSE_MODE || mPlayers[YOU].mCardPlayed || mPlayers[YOU].mCards.empty()) return false;
+    return true;
+}
+
+bool GameManager::isAskingToHide() const {
+    return !mPlayers.empty() && !mDealing && !mGameOver && mCurrentMode == CHOOSE_MODE && mFirstTurn &&
+           mFirstTurn->mPlayerPosition == YOU && !mPlayers[YOU].mCards.empty();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Computer players
+
+Node* GameManager::pickBestProbableCard() {
+    Node* card = mThrownCards.empty() ? pickLeadingCard() : pickFollowingCard();
+    if (card) Log::write("pickBestProbableCard: " + nameOf(card));
+    return card;
+}
+
+Node* GameManager::pickLeadingCard() {
+    if (!mTurn) return nullptr;
+    Log::write("pickLeadinCard: " + mTurn->mName);
+    const auto i = rules::pickLeadingCard(mTurn->handRecords(), mHukumSuite);
+    return i ? mTurn->mCards[*i] : nullptr;
+}
+
+Node* GameManager::pickFollowingCard() {
+    if (!mTurn) return nullptr;
+    const auto i = rules::pickFollowingCard(mTurn->handRecords(), mThrownCards);
+    if (!i) return nullptr;
+    Node* card = mTurn->mCards[*i];
+    Log::write("pickFollowingCard: " + nameOf(card));
+    return card;
+}
+
+Node* GameManager::getHighestCard(Player* player) {
+    if (!player) return nullptr;
+    const auto i = rules::getHighestCard(player->handRecords(), mHukumSuite);
+    return i ? player->mCards[*i] : nullptr;
+}
+
+Node* GameManager::getLowestCard(Player* player) {
+    if (!player) return nullptr;
+    const auto i = rules::getLowestCard(player->handRecords());
+    return i ? player->mCards[*i] : nullptr;
+}
+
+Node* GameManager::pickTrumpCard() {
+    if (!mTurn) return nullptr;
+    const auto i = rules::pickTrumpCard(mTurn->handRecords(), mHukumSuite);
+    return i ? mTurn->mCards[*i] : nullptr;
+}
+
+Node* GameManager::pickHukumCard() {
+    if (!mTurn) return nullptr;
+    const auto i = rules::pickHukumCard(mTurn->handRecords(), mHukumSuite);
+    return i ? mTurn->mCards[*i] : nullptr;
+}
+
+void GameManager::throwAICard(Node* cardObj) {
+    CardObject* obj = cardOf(cardObj);
+    if (!obj || !mTurn) return;
+    Player& seat = *mTurn;
+    Log::write("throwAICard: " + nameOf(cardObj) + " mTurn.mPlayerPosition: " + std::to_string(seat.mPlayerPosition));
+    notifyCardPlayed(seat, cardObj);
+
+    Node* spot = nullptr;
+    Vec3 angle{};
+    switch (seat.mPlayerPosition) {
+    case LEFT: spot = mLeftDiscard; angle = mLeftAngle; break;
+    case TOP:
+        spot = mTopDiscard;
+        angle = mTopAngle;
+        cardObj->setLocalEulerAngles({0, 0, -90});
+        break;
+    case RIGHT: spot = mRightDiscard; angle = mRightAngle; break;
+    default: break;
+    }
+    obj->card.mPlayerID = seat.mPlayerPosition;
+    obj->card.mIsPlayerCard = false;
+    obj->changeFace();
+    cardObj->setActive(true);
+    if (mDiscardsParent) cardObj->setParent(mDiscardsParent, true);
+    cardObj->setLocalScale({0.8f, 0.8f, 0.8f});
+    if (spot) Tweens::move(*cardObj, spot->position(), 0.4);
+    Tweens::rotateLocal(*cardObj, angle, 0.4);
+
+    addToDiscardPile(cardObj);
+    playSound(CARD_DROP_SOUND);
+    seat.removeCard(cardObj);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Trump
+
+void GameManager::setTrumpSuite(Node* chosenCard) {
+    CardObject* obj = cardOf(chosenCard);
+    if (!obj) return;
+    mindi.setTrumpSuite(obj->card.mSymbol);
+    mHukumSuite = obj->card.mSymbol;
+}
+
+Routine GameManager::hideCard(Node* cardObj) {
+    Log::write("hideCard");
+    Player& human = you();
+    CardObject* obj = cardOf(cardObj);
+    mHiding = true;
+    cardObj->setLocalScale({0.3f, 0.3f, 0.3f});
+    cardObj->setLocalEulerAngles({0, 0, 20});
+    if (mYourChosenCardPosition) Tweens::move(*cardObj, mYourChosenCardPosition->position(), 0.4);
+    Deck::turnFaceDown(*cardObj);
+
+    human.removeCard(cardObj);
+    // The hidden card has left the hand: it can no longer be played by a tap.
+    obj->card.mIsPlayerCard = false;
+    for (Node* card : human.mCards) Deck::turnFaceUp(*card);
+    if (!human.mCards.empty()) routines.start(sortAndSwapCardPositions());
+
+    mCurrentMode = PLAY_MODE;
+    human.mHiddenCard = cardObj;
+    co_await wait(0.41);
+    mHiding = false;
+}
+
+Routine GameManager::hideTrumpCard() {
+    if (!mFirstTurn) co_return;
+    Player& hider = *mFirstTurn;
+    const auto pick = rules::drawHiddenCardIndex(hider.mCards.size());
+    if (!pick) co_return;
+    Node* card = hider.mCards[*pick];
+    Log::write("random card: " + nameOf(card));
+    card->setActive(true);
+    hider.mHiddenCard = card;
+    hider.removeCard(card);
+    Deck::turnFaceDown(*card);
+    card->setLocalEulerAngles({0, 0, 20});
+    card->setLocalScale({0.3f, 0.3f, 0.3f});
+    mCurrentMode = PLAY_MODE;
+    if (hider.mHiddenCardPosition) Tweens::move(*card, hider.mHiddenCardPosition->position(), 0.2);
+    co_await wait(0.5);
+}
+
+Routine GameManager::requestForHiddenCard() {
+    int seat = -1;
+    for (const Player& p : mPlayers)
+        if (p.mHiddenCard) {
+            seat = p.mPlayerPosition;
+            break;
+        }
+    if (seat < 0) {
+        // Nothing is hidden (any more): the check need not wait for a reveal.
+        if (mAwaitingEligibility && isYourTurn()) {
+            mAwaitingEligibility = false;
+            mTrumpSet = false;
+        }
+        co_return;
+    }
+    Player* owner = &mPlayers[size_t(seat)];
+    Node* card = owner->mHiddenCard;
+    // Revealed once per game: the card is its owner's again.
+    owner->mHiddenCard = nullptr;
+    CardObject* obj = cardOf(card);
+    Log::write("requestForHiddenCard: " + nameOf(card) + ", owner: " + owner->mName);
+
+    Deck::turnFaceUp(*card);
+    mHukumSuite = obj->card.mSymbol;
+    setTrumpSuite(card);
+
+    Node* parent = card->parent();
+    if (parent && parent->parent()) card->setParent(parent->parent(), true);  // drawn above the table
+    card->setActive(true);
+    card->setLocalEulerAngles({0, 0, 0});
+    card->setLocalScale({0.7f, 0.7f, 0.7f});
+    if (mTrumpOrigin) Tweens::move(*card, mTrumpOrigin->position(), 0.45);
+    co_await wait(0.45);
+
+    // Arrived: back to its owner.
+    Tweens::kill(*card, true);
+    if (parent) card->setParent(parent, true);
+    if (owner->mPlayerPosition == YOU) {
+        owner->addCard(card);
+        obj->card.mIsPlayerCard = true;
+        sort();
+        routines.start(sortAndSwapCardPositions());
+    } else {
+        dealToPlayer(owner, card, 0.2, false);
+    }
+    routines.start(showTrumpSetAnimation(0.2, false));
+    mTrumpSet = true;
+    co_await wait(0.15);
+
+    if (isYourTurn() && mAwaitingEligibility) {
+        Log::write("requestForHiddenCard calling selectEligibleCards");
+        mAwaitingEligibility = false;
+        selectEligibleCards();
+    }
+}
+
+Routine GameManager::showTrumpSetAnimation(double delay, bool decideWinner) {
+    Picture picture = sprite;
+    if (mCardsDeck && mHukumSuite != CardSymbols::None) picture = mCardsDeck->largeSymbol(mHukumSuite);
+    sprite = picture;
+    if (mTrumpSuiteImg) mTrumpSuiteImg->setPicture(sprite);
+    if (mTrumpSuite) {
+        Tweens::kill(*mTrumpSuite);
+        if (mTrumpOrigin) mTrumpSuite->setPosition(mTrumpOrigin->position());
+        mTrumpSuite->setLocalScale({0, 0, 0});
+    }
+    if (delay > 0) co_await wait(delay);
+
+    if (mTrumpSuite) {
+        mTrumpSuite->setActive(true);
+        Tweens::scale(*mTrumpSuite, 1.0f, 0.3);
+    }
+    co_await wait(0.31);
+    if (mTrumpSuite && mTrumpDest) Tweens::move(*mTrumpSuite, mTrumpDest->position(), 0.5)->setEase(Ease::OutSine);
+    playSound(TRUMP_SET_SOUND);
+    co_await wait(0.1);
+    if (decideWinner) routines.start(decideTheWinner());
+}
+
+// ---------------------------------------------------------------------------------------------
+// Sound
+
+void GameManager::playSound(int whichSound) {
+    if (!mIsSoundEnabled || whichSound < 0 || whichSound > COIN_JIGGLE) return;
+    if (size_t(whichSound) >= mAudioClips.size() || !mAudioSource) return;
+    const AudioClip& clip = mAudioClips[size_t(whichSound)];
+    if (!clip.valid()) return;
+    mAudioSource->play(clip);
+}
+
+void GameManager::getSoundSettings() { mIsSoundEnabled = Store::instance().getInt("sound", 1) == 1; }
+
+void GameManager::playBGAudio() {
+    if (!mIsSoundEnabled || !mBGAudio) return;
+    mBGAudio->loop = true;
+    mBGAudio->play();
+}
+
+void GameManager::onSoundSettingChanged() {
+    mIsSoundEnabled = !mIsSoundEnabled;
+    saveSoundPreferences();
+}
+
+void GameManager::saveSoundPreferences() {
+    Store::instance().setInt("sound", mIsSoundEnabled ? 1 : 0);
+    Store::instance().flush();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Later parts of the table session
+
+void GameManager::showScoreCard() {
+    Log::write("showScoreCard mOurScore: " + std::to_string(mOurScore) + ", mTheirScore: " + std::to_string(mTheirScore) +
+               ", mOurMindiScore: " + std::to_string(mOurMindiScore) +
+               ", mTheirMindiScore: " + std::to_string(mTheirMindiScore));
+    clearAllGlows();
+    ++mGamesScored;
+    if (sQuitAfterGames > 0 && mGamesScored >= sQuitAfterGames) {
+        Engine::instance().quit(0);
+        return;
+    }
+    routines.start(nextGameAfterScoreCard());
+}
+
+Routine GameManager::nextGameAfterScoreCard() {
+    co_await wait(2.0);
+    createNewGame();
+}
+
+Routine GameManager::placeYourChips() {
+    // The chips animation of the table session comes here.
+    co_return;
+}
+
+void GameManager::onBack() {
+    // The table's back-key order (result dialogs, quit dialog) comes here.
+}
+
+void GameManager::saveTableStats() {
+    // The wallet and the statistics reach the store here.
+}
+
+void GameManager::loadTableStats() {
+    // The statistics and the chosen avatar are read from the store here.
+}
+
+bool GameManager::refillEmptyPurse() {
+    // The refill of an empty purse and its message come here.
+    return false;
+}
+
+void GameManager::getFBUserInfo() {
+    // The profile fetch of a social player ends in initiateGamePlay; until it exists, play now.
+    initiateGamePlay();
+}
+
+void GameManager::resetTurnTimer() {
+    On_Eneble::i = 1;
+    setShown(Timeout, false);
+}
+
+void GameManager::internetChack() {
+    if (mRandomChangeManager) mRandomChangeManager->InternetChack();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Helpers
+
+CardObject* GameManager::cardOf(const Node* n) { return n ? n->get<CardObject>() : nullptr; }
+
+void GameManager::notifyCardPlayed(const Player& seat, Node* card) {
+    if (onCardPlayed) onCardPlayed(seat, cardOf(card)->card);
+}
+
+bool GameManager::networkReachable() const { return ConstantsNew::isNetworkReachable(); }

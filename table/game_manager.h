@@ -1,0 +1,292 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "lobby/level_manager.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/node.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
+#include "table/card.h"
+#include "table/constants_new.h"
+#include "table/mindi.h"
+#include "table/player.h"
+#include "table/rules.h"
+
+class CardObject;
+class Deck;
+class InfoDialog;
+class MessageBox;
+class Random_Change_Manager;
+
+// The controller of the Mindi table: seats, the first-turn draw, the deal, the turn cycle,
+// tricks, both trump modes, the human's taps and the computer seats' play. The rules are
+// asked of the pure functions in table/rules.h; this runs them with the game's pacing.
+class GameManager : public engine::ComponentOf<GameManager> {
+public:
+    // ---- Constants ----
+    static constexpr int YOU = rules::YOU;
+    static constexpr int LEFT = rules::LEFT;
+    static constexpr int TOP = rules::TOP;
+    static constexpr int RIGHT = rules::RIGHT;
+    static constexpr int NUM_OF_CARDS = rules::NUM_OF_CARDS;
+    static constexpr int NUM_OF_PLAYERS = rules::NUM_OF_PLAYERS;
+    static constexpr int CUT_MODE = rules::CUT_MODE;
+    static constexpr int HIDE_MODE = rules::HIDE_MODE;
+    static constexpr int CHOOSE_MODE = 1001;
+    static constexpr int PLAY_MODE = 1002;
+    static constexpr int CARD_DEAL = 0;
+    static constexpr int CARD_DRAW_SOUND = 1;
+    static constexpr int CARD_DROP_SOUND = 2;
+    static constexpr int TRUMP_SET_SOUND = 3;
+    static constexpr int MINDI_SOUND = 4;
+    static constexpr int WIN_SOUND = 5;
+    static constexpr int LOSS_SOUND = 6;
+    static constexpr int COIN_JIGGLE = 7;
+    static inline int CARD_DISTANCE = rules::CARD_DISTANCE;
+    static inline std::string PROFILE_PIC = "profile";
+    static constexpr int THRESHOLD = 10;
+    static constexpr const char* TOTAL_WINS = "totalwins";
+    static constexpr const char* WIN_STREAK = "streak";
+
+    // ---- Shared with other scenes ----
+    // Table mode chosen in the lobby: CUT_MODE or HIDE_MODE.
+    static inline int mGameMode = CUT_MODE;
+    // The chips balance.
+    static inline int mChips = 0;
+
+    // ---- Launch options (set by the application shell) ----
+    // Plays the human seat as a patient player would (demos, soak runs, benchmarks).
+    static inline bool sAutoplay = false;
+    // Quit the run after this many scored games; 0 never.
+    static inline int sQuitAfterGames = 0;
+
+    // ---- Game state ----
+    std::vector<Player> mPlayers;
+    std::array<std::string, 4> playerNames;
+    Player* mTurn = nullptr;
+    Player* mFirstTurn = nullptr;
+    std::vector<Card> mThrownCards;          // this trick's cards in play order, [0] led
+    std::vector<engine::Node*> mDiscardPile; // the same cards as objects
+    CardSymbols mHukumSuite = CardSymbols::None;
+    Mindi mindi;
+    RankSorter mRankSorter;
+    bool mDealing = false;
+    int mCurrentMode = 0;
+    int mOurScore = 0, mTheirScore = 0;
+    int mOurMindiScore = 0, mTheirMindiScore = 0;
+    int mNumOfHands = 0;
+    int mTotalWins = 0, mWinStreak = 0;
+    bool mCreatingNewGame = false;
+    bool mPlacedAlready = false;
+    bool mTrumpSet = false;
+    bool mIsSoundEnabled = true;
+    int mInterAdCount = 0;
+    bool rewardAdWatched = false;
+    int mProfileIndex = 0;
+    int mIsLaunchGame = 0;
+    int mTensCollected = 0;
+    bool mClearGlow = false;
+
+    // Guards of the table's own. From the last trick of a game to the end of the next deal no
+    // card can be played and no computer turn starts.
+    bool mGameOver = false;
+    // Between a hide-mode reveal on the human's turn and the re-check of the hand.
+    bool mAwaitingEligibility = false;
+    // While the human's hidden card flies to its place.
+    bool mHiding = false;
+    // Games scored at this table visit.
+    int mGamesScored = 0;
+
+    // ---- Scene objects (placed with the scene) ----
+    Deck* mCardsDeck = nullptr;
+    engine::Node* mDeck = nullptr;
+    engine::Node* mDeckImage = nullptr;
+    engine::Node* mPlayerTarget = nullptr;
+    engine::Node* mLeftPlayerTarget = nullptr;
+    engine::Node* mTopPlayerTarget = nullptr;
+    engine::Node* mRightPlayerTarget = nullptr;
+    engine::Node* mYourPick = nullptr;
+    engine::Node* mYourBase = nullptr;
+    engine::Node* mYourDiscard = nullptr;
+    engine::Node* mLeftDiscard = nullptr;
+    engine::Node* mTopDiscard = nullptr;
+    engine::Node* mRightDiscard = nullptr;
+    engine::Node* mDiscardsParent = nullptr;
+    engine::Vec3 mYourAngle{}, mLeftAngle{}, mRightAngle{}, mTopAngle{};
+    engine::Node* mYourTurnGlow = nullptr;
+    engine::Node* mLeftTurnGlow = nullptr;
+    engine::Node* mTopTurnGlow = nullptr;
+    engine::Node* mRightTurnGlow = nullptr;
+    std::array<engine::Node*, 4> mHiddenCardPositions{};
+    engine::Node* mYourChosenCardPosition = nullptr;
+    engine::Node* mTrumpSuite = nullptr;
+    engine::Image* mTrumpSuiteImg = nullptr;
+    engine::Node* mTrumpOrigin = nullptr;
+    engine::Node* mTrumpDest = nullptr;
+    engine::Picture sprite;
+    engine::Node* mOurHandsPanel = nullptr;
+    engine::Node* mTheirHandsPanel = nullptr;
+    engine::Node* mOurMindiPanel = nullptr;
+    engine::Node* mTheirMindiPanel = nullptr;
+    engine::Text* mOurHandScoreLbl = nullptr;
+    engine::Text* mTheirHandScoreLbl = nullptr;
+    engine::Text* mOurMindiScoreLbl = nullptr;
+    engine::Text* mTheirMindiScoreLbl = nullptr;
+    engine::ClipPlayer* mOurMindiAnimation = nullptr;
+    engine::ClipPlayer* mTheirMindiAnimation = nullptr;
+    engine::ClipPlayer* mMindiAnimation = nullptr;
+    engine::ClipPlayer* mTheirMindiTextAnimation = nullptr;
+    engine::ClipPlayer* mOurMindiCotAnimation = nullptr;
+    engine::ClipPlayer* mTheirMindiCotAnimation = nullptr;
+    engine::Node* mWinAnimations = nullptr;
+    engine::ClipPlayer* mRewardCoinAnimation = nullptr;
+    std::array<engine::Node*, 4> mCoinObjects{};
+    engine::Node* mBetPosition = nullptr;
+    engine::Text* mCoinText = nullptr;
+    engine::Text* mModeText = nullptr;
+    engine::Node* mDialogBG = nullptr;
+    InfoDialog* mInfoDialog = nullptr;
+    MessageBox* mMessageBox = nullptr;
+    engine::AudioSource* mAudioSource = nullptr;
+    engine::AudioSource* mBGAudio = nullptr;
+    std::vector<engine::AudioClip> mAudioClips;
+    engine::Image* mProfilePic = nullptr;
+    std::vector<engine::Picture> mProfilePics;
+    engine::Node* Timeout = nullptr;
+    engine::Node* GameOver = nullptr;
+    engine::Node* Loading = nullptr;
+    // The table's opponent chooser and connection guard, when the scene has one.
+    Random_Change_Manager* mRandomChangeManager = nullptr;
+
+    // ---- Watchers (tests, tools); the table works without them ----
+    // A card is about to leave a seat's hand for the table (the hand still holds it).
+    std::function<void(const Player& seat, const Card& card)> onCardPlayed;
+    // A game has ended; the score card is due.
+    std::function<void()> onGameOver;
+
+    // ---- Lifecycle ----
+    void awake() override;
+    void onEnable() override;
+    void start() override;
+    void update() override;
+    void onDisable() override;
+
+    // ---- Seats, turns, new games ----
+    void initPlayers();
+    void resetPlayers();
+    void initDiscardAngles();
+    void initiateGamePlay();
+    void setTurn(Player* player, bool showGlow);
+    void setYourTurn(bool showGlow);
+    void clearAllGlows();
+    engine::Routine changeTurn();
+    engine::Routine playAITurn(double delay);
+    void createNewGame();
+    void setFirstTurn();
+    Player& you() { return mPlayers[YOU]; }
+    bool isYourTurn() const { return mTurn && mTurn->mPlayerPosition == YOU; }
+
+    // ---- First-turn draw and deal ----
+    engine::Routine dealACardToAllPlayers();
+    engine::Node* getUniqueCard(std::vector<Card>& pickedCards);
+    void decideWhoGetsTheFirstTurn(std::vector<Card> pickedCards);
+    void showInfoDialog(const std::string& message);
+    engine::Routine hideDialog(int p);
+    engine::Routine dealCards(double delay);
+    engine::Node* createCard();
+    void dealCard(Player* player, engine::Node* card);
+    void dealToPlayer(Player* player, engine::Node* cardObj, double duration, bool showCard);
+    void onCardDealComplete(engine::Node* go);
+    void rotateCard(engine::Node* go);
+    void onRotationComplete(engine::Node* go);
+    void onOpponentCardThrow(engine::Node* go, engine::Node* parent);
+    void onOpponentCardDealComplete(engine::Node* go, engine::Node* parent);
+
+    // ---- Tricks ----
+    void addToDiscardPile(engine::Node* cardObj);
+    engine::Routine decideTheWinner();
+    engine::Routine clearDiscardPile(Player* player, int mindiCount);
+    engine::Routine showMindiWonAnimation(int mindiCount, Player* player);
+    void setScore(Player* winner, int mindiCount);
+    void updateScores();
+
+    // ---- The human's play ----
+    void onCardClicked(engine::Node* card);
+    void onCardCliked(engine::Node* cardObj);
+    void discardCard(engine::Node* cardObj);
+    void selectEligibleCards();
+    void deselectAllCards();
+    void sort();
+    engine::Routine sortAndSwapCardPositions();
+    // The human's turn is settled: a tap on a bright card of the hand plays it.
+    bool isYourTurnSettled() const;
+    // The human, first in hide mode, has to pick the card to hide.
+    bool isAskingToHide() const;
+
+    // ---- Computer players ----
+    engine::Node* pickBestProbableCard();
+    engine::Node* pickLeadingCard();
+    engine::Node* pickFollowingCard();
+    engine::Node* getHighestCard(Player* player);
+    engine::Node* getLowestCard(Player* player);
+    engine::Node* pickTrumpCard();
+    engine::Node* pickHukumCard();
+    void throwAICard(engine::Node* cardObj);
+
+    // ---- Trump ----
+    void setTrumpSuite(engine::Node* chosenCard);
+    engine::Routine hideCard(engine::Node* cardObj);
+    engine::Routine hideTrumpCard();
+    engine::Routine requestForHiddenCard();
+    engine::Routine showTrumpSetAnimation(double delay, bool decideWinner);
+
+    // ---- Sound ----
+    void playSound(int whichSound);
+    void getSoundSettings();
+    void playBGAudio();
+    void onSoundSettingChanged();
+    void saveSoundPreferences();
+
+    // ---- Later parts of the table session: scoring, chips, dialogs, connection ----
+    // The result of the game: for now logged, and the next game dealt 2 s later.
+    void showScoreCard();
+    // The chips sliding onto the table at the start of a game.
+    engine::Routine placeYourChips();
+    // The back key.
+    void onBack();
+    // Wallet and statistics to the store.
+    void saveTableStats();
+    // Statistics and the avatar from the store.
+    void loadTableStats();
+    // An empty purse is refilled before a deal; true when the deal must wait for the OK.
+    bool refillEmptyPurse();
+    // The profiles of a player who came through the social login.
+    void getFBUserInfo();
+    // After every computer card: the turn timer starts its count again.
+    void resetTurnTimer();
+    // After every computer card: the connection probe of city tables.
+    void internetChack();
+
+    // ---- Helpers ----
+    static CardObject* cardOf(const engine::Node* n);
+    Player* playerAt(int seat) { return seat >= 0 && seat < int(mPlayers.size()) ? &mPlayers[size_t(seat)] : nullptr; }
+    engine::Node* seatTarget(int seat) const;
+    engine::Node* turnGlow(int seat) const;
+
+private:
+    engine::Routine nextGameAfterScoreCard();
+    void destroyCard(engine::Node* card);
+    void clearTable();
+    void playClip(engine::ClipPlayer* clip);
+    engine::Routine keepDrawing(engine::ClipPlayer* clip);
+    void showGlow(engine::Node* glow, bool on);
+    void notifyCardPlayed(const Player& seat, engine::Node* card);
+    bool networkReachable() const;
+
+    engine::Routines routines;  // last: its routines never outlive what they use
+};

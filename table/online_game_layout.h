@@ -1,0 +1,170 @@
+#pragma once
+// Every layout value of the Mindi table scene in one place: positions, sizes, angles, colours,
+// pictures and clips. Canvas units, 1280 x 720, origin at the centre, y up.
+#include <array>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace table_layout {
+
+using engine::Color;
+using engine::Vec2;
+using engine::Vec3;
+
+// ---- Cards ----
+inline constexpr Vec2 CARD_SIZE{110, 154};
+inline constexpr int CARD_THEME = 0;
+// One real pack: four mindis, 52 cards, exactly what four hands of 13 need.
+inline constexpr int NUM_OF_DECK = 1;
+
+// Parts of the card face, in the face's own units (card centre at 0, 0).
+inline constexpr Vec3 CORNER_RANK_POS{-36, 55, 0};
+inline constexpr Vec2 CORNER_RANK_SIZE{70, 62};
+// The rank text is set at 50 / 55 points and drawn at this scale so it fits the corner.
+inline constexpr float CORNER_RANK_SCALE = 0.56f;
+inline constexpr Vec3 CORNER_SUIT_POS{-37, 24, 0};   // "letter_bottom_left": small suit under the rank
+inline constexpr Vec2 CORNER_SUIT_SIZE{22, 22};
+inline constexpr Vec3 TOP_RIGHT_SUIT_POS{33, 55, 0}; // "letter_top_right"
+inline constexpr Vec2 TOP_RIGHT_SUIT_SIZE{28, 28};
+inline constexpr Vec3 CENTRE_SUIT_POS{12, -22, 0};   // "char_normal"
+inline constexpr Vec2 CENTRE_SUIT_SIZE{62, 62};
+inline constexpr Vec3 COURT_POS{13, -21, 0};         // "face_card"
+inline constexpr Vec2 COURT_SIZE{70, 96};
+inline constexpr Vec3 JOKER_POS{0, -10, 0};
+inline constexpr Vec2 JOKER_SIZE{80, 110};
+inline constexpr Vec2 JOKER_ICON_SIZE{26, 26};
+inline constexpr Vec3 JOKER_ICON_TOP_POS{-36, 55, 0};
+inline constexpr Vec3 JOKER_ICON_POS{36, -55, 0};
+
+// ---- Table ----
+inline constexpr Vec2 SCREEN{1280, 720};
+
+// Seats: profile panels, which are also where the computer seats' cards go.
+inline constexpr Vec2 SEAT_PANEL_SIZE{140, 170};
+inline constexpr Vec2 GLOW_SIZE{205, 225};
+inline constexpr Vec2 AVATAR_SIZE{96, 96};
+inline constexpr Vec3 AVATAR_POS{0, 18, 0};
+inline constexpr Vec3 NAME_POS{0, -59, 0};
+inline constexpr Vec2 NAME_SIZE{128, 30};
+inline constexpr float NAME_FONT = 20;
+inline constexpr Vec3 YOUR_BASE_POS{-560, -250, 0};
+inline constexpr Vec3 LEFT_SEAT_POS{-545, 70, 0};
+inline constexpr Vec3 TOP_SEAT_POS{0, 255, 0};
+inline constexpr Vec3 RIGHT_SEAT_POS{545, 70, 0};
+
+// The human's hand: the anchor sits at local y 0 of its area, so the hand formula's
+// "anchor y + 75" puts the cards 75 units above the area. A full hand spans x 60 .. 900.
+inline constexpr Vec3 HAND_AREA_POS{-480, -340, 0};
+inline constexpr Vec3 PLAYER_TARGET_POS{0, 0, 0};
+inline constexpr Vec3 YOUR_PICK_POS{0, -105, 0};
+
+// Where new cards appear, and the picture of the pile.
+inline constexpr Vec3 DECK_POS{0, 20, 0};
+inline constexpr Vec2 DECK_IMAGE_SIZE{124, 168};
+
+// Table spots of the played cards, and each seat's angle there.
+inline constexpr Vec3 YOUR_DISCARD_POS{0, -60, 0};
+inline constexpr Vec3 LEFT_DISCARD_POS{-150, 20, 0};
+inline constexpr Vec3 TOP_DISCARD_POS{0, 100, 0};
+inline constexpr Vec3 RIGHT_DISCARD_POS{150, 20, 0};
+inline constexpr Vec3 YOUR_ANGLE{0, 0, -180};
+inline constexpr Vec3 LEFT_ANGLE{0, 0, 90};
+inline constexpr Vec3 RIGHT_ANGLE{0, 0, -90};
+inline constexpr Vec3 TOP_ANGLE{0, 0, 0};
+// A soft ring on the felt that frames the four spots.
+inline constexpr Vec2 TABLE_RING_SIZE{470, 330};
+
+// Hidden cards (hide mode), in seat order, and the human's own spot for it.
+inline constexpr std::array<Vec3, 4> HIDDEN_CARD_POS{{{-455, -150, 0}, {-440, 170, 0}, {115, 268, 0}, {440, 170, 0}}};
+inline constexpr Vec3 YOUR_CHOSEN_CARD_POS{-455, -150, 0};
+
+// Trump indicator: appears in the middle, rests in the top-right corner.
+inline constexpr Vec3 TRUMP_ORIGIN_POS{0, 20, 0};
+inline constexpr Vec3 TRUMP_DEST_POS{565, 292, 0};
+inline constexpr Vec2 TRUMP_BADGE_SIZE{92, 92};
+inline constexpr Vec2 TRUMP_SUIT_SIZE{50, 50};
+inline constexpr Vec3 TRUMP_CAPTION_POS{565, 232, 0};
+
+// Score panels (top left): hands of each team, mindis of each team.
+inline constexpr Vec2 HANDS_PANEL_SIZE{200, 56};
+inline constexpr Vec3 OUR_HANDS_POS{-525, 318, 0};
+inline constexpr Vec3 THEIR_HANDS_POS{-525, 256, 0};
+inline constexpr Vec2 MINDI_PANEL_SIZE{110, 56};
+inline constexpr Vec3 OUR_MINDI_POS{-360, 318, 0};
+inline constexpr Vec3 THEIR_MINDI_POS{-360, 256, 0};
+inline constexpr float SCORE_FONT = 22;
+inline constexpr float TEAM_FONT = 13;
+
+// Chips counter and mode label (top right).
+inline constexpr Vec3 COIN_ICON_POS{325, 322, 0};
+inline constexpr Vec3 COIN_TEXT_POS{405, 322, 0};
+inline constexpr Vec2 COIN_TEXT_SIZE{130, 36};
+inline constexpr Vec3 MODE_TEXT_POS{380, 282, 0};
+inline constexpr Vec2 MODE_TEXT_SIZE{180, 30};
+
+// Chips on the table: the bet pile and the four chips that slide onto it.
+inline constexpr Vec3 BET_POS{255, -110, 0};
+inline constexpr Vec2 BET_SIZE{120, 90};
+inline constexpr Vec2 CHIP_SIZE{48, 48};
+inline constexpr std::array<Vec3, 4> CHIP_START_POS{{{-470, -160, 0}, {-455, -40, 0}, {-110, 255, 0}, {455, -40, 0}}};
+
+// Mindi celebrations: a burst over each team's mindi panel, a word in the middle of the table.
+inline constexpr Vec2 MINDI_BURST_SIZE{170, 170};
+inline constexpr Vec3 MINDI_TEXT_POS{0, 185, 0};
+inline constexpr Vec2 MINDI_TEXT_SIZE{420, 70};
+inline constexpr float MINDI_TEXT_FONT = 46;
+inline constexpr float MINDI_COT_FONT = 54;
+inline constexpr int CELEBRATION_FRAMES = 66;  // at 60 frames a second
+
+// Notices (their panels slide between local (0, 0) and the parked (0, 900)). The hide prompt
+// sits high enough to leave the hand free for the tap it asks for.
+inline constexpr Vec3 INFO_DIALOG_POS{0, 20, 0};
+inline constexpr Vec3 MESSAGE_BOX_POS{0, 15, 0};
+inline constexpr float MESSAGE_BOX_SCALE = 0.82f;
+inline constexpr Vec3 TIMEOUT_POS{-560, -135, 0};
+
+// ---- Colours ----
+inline constexpr Color NAME_COLOR = Color::rgba8(255, 246, 220);
+inline constexpr Color GOLD = Color::rgba8(242, 200, 92);
+inline constexpr Color OUR_COLOR = Color::rgba8(140, 222, 255);
+inline constexpr Color THEIR_COLOR = Color::rgba8(255, 150, 140);
+inline constexpr Color DIM_BG = Color::rgba8(0, 0, 0, 150);
+inline constexpr Color DIALOG_TEXT = Color::rgba8(255, 244, 214);
+inline constexpr Color GLOW_COLOR = Color::rgba8(255, 214, 102);
+inline constexpr Color TINT_COLOR = Color::rgba8(255, 255, 255, 255);
+
+// ---- Pictures ----
+inline constexpr std::string_view FELT = "table/felt.svg";
+inline constexpr std::string_view SEAT_PANEL = "table/seat_panel.svg";
+inline constexpr std::string_view GLOW = "table/glow.svg";
+inline constexpr std::string_view TRUMP_BADGE = "table/trump_badge.svg";
+inline constexpr std::string_view SCORE_PANEL = "table/score_panel.svg";
+inline constexpr std::string_view MINDI_PANEL = "table/mindi_panel.svg";
+inline constexpr std::string_view DECK_PILE = "table/deck_pile.svg";
+inline constexpr std::string_view CHIP_PILE = "table/chip_pile.svg";
+inline constexpr std::array<std::string_view, 4> CHIPS{"table/chip_100.svg", "table/chip_500.svg",
+                                                       "table/chip_2k.svg", "table/chip_25.svg"};
+inline constexpr std::string_view DIALOG = "ui/dialog.svg";
+inline constexpr std::string_view BURST = "ui/win_burst.svg";
+inline constexpr std::string_view COINS_PILE = "ui/coins_pile.svg";
+inline constexpr std::string_view COIN_ICON = "ui/icon_coin.svg";
+inline constexpr std::string_view CARD_FACE = "cards/face.svg";
+inline constexpr std::string_view CARD_BACK = "cards/back.svg";
+inline constexpr std::string_view CARD_TINT = "cards/tint.svg";
+// The human's avatars, and the pictures of the General table's three players.
+inline constexpr std::array<std::string_view, 6> PROFILE_PICS{
+    "avatars/avatar_0.svg", "avatars/avatar_1.svg", "avatars/avatar_2.svg",
+    "avatars/avatar_3.svg", "avatars/avatar_4.svg", "avatars/avatar_5.svg"};
+inline constexpr std::array<std::string_view, 3> GENERAL_OPPONENT_PICS{
+    "avatars/opponent_5.svg", "avatars/opponent_9.svg", "avatars/opponent_4.svg"};
+
+// ---- Sound ----
+// In the order of the table's sound indices CARD_DEAL .. COIN_JIGGLE.
+inline constexpr std::array<std::string_view, 8> EFFECT_CLIPS{
+    "sounds/card_deal.wav", "sounds/card_draw.wav", "sounds/card_drop.wav", "sounds/trump_set.wav",
+    "sounds/mindi.wav",     "sounds/win.wav",       "sounds/loss.wav",      "sounds/coin_jiggle.wav"};
+inline constexpr std::string_view TABLE_MUSIC = "sounds/table_music.wav";
+inline constexpr float MUSIC_VOLUME = 0.45f;
+
+} // namespace table_layout
