@@ -146,16 +146,18 @@ public:
         int w = 0, h = 0;
         uint64_t used = 0;
     };
-    const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c) {
+    const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align = 1) {
         if (text.empty() || px <= 0) return nullptr;
         std::string key = text;
-        key += '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) + ":" +
+        key += '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) + "a" + std::to_string(align) + ":" +
                std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
-        ++frameUse_;
         auto it = entries_.find(key);
         if (it != entries_.end()) { it->second.used = frame_; return &it->second; }
         TTF_Font* f = font(px, bold);
         if (!f) return nullptr;
+        // Wrapped lines line up the way the text box is aligned.
+        TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
         SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, Uint32(wrapPx))
                                     : TTF_RenderUTF8_Blended(f, text.c_str(), c);
         if (!s) return nullptr;
@@ -193,7 +195,7 @@ private:
     std::string regular_, bold_;
     std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, Entry> entries_;
-    uint64_t frame_ = 0, frameUse_ = 0;
+    uint64_t frame_ = 0;
 };
 
 std::shared_ptr<PixelImage> decodeWithSdlImage(const std::string& bytes) {
@@ -485,7 +487,7 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
     int px = std::max(1, int(std::lround(txt.fontSize() * scale_)));
     Vec2 box = n.size();
     int wrap = txt.wrap && box.x > 0 ? int(box.x * scale_) : 0;
-    const auto* e = texts_->get(txt.text(), px, txt.bold, wrap, SDL_Color{255, 255, 255, 255});
+    const auto* e = texts_->get(txt.text(), px, txt.bold, wrap, SDL_Color{255, 255, 255, 255}, int(txt.align()));
     if (!e) return;
     float w = e->w / scale_, h = e->h / scale_;
     Rect r = n.localRect();
