@@ -300,7 +300,9 @@ void buildTitleScene(Node& root) {
     Node& buttons = root.addChild("Buttons");
     script.mButtonHolder = &buttons;
     Node& list = buttons.addChild("TableList");
-    auto& levels = list.add<Level_Manager>();
+    // The table list's controller stays awake while its tiles give way to the mode dialog, so
+    // the chips balance keeps following the store.
+    auto& levels = root.addChild("Level_Manager").add<Level_Manager>();
     script.mLevelManager = &levels;
     levels.Coinset = chipsText;
     Level_Manager* lv = &levels;
@@ -318,7 +320,7 @@ void buildTitleScene(Node& root) {
     menu.mHighLowButton = &dialog_art::makeButton(bottom, "HighLowButton", "ui/button_gold.svg", "HIGH-LOW",
                                                   {0, 0, 0}, L::kBottomButton,
                                                   [m] { m->highLow(); });
-    menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH CARD",
+    menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH",
                                                  {0, 0, 0}, L::kBottomButton,
                                                  [m] { m->Sratch(); });
 

@@ -50,6 +50,14 @@ TEST_F(LobbyTest, CountersFollowTheStoreEveryFrame) {
     step();
     EXPECT_EQ(textOf(kChipsText), engine::groupDigits(1200));
     EXPECT_EQ(GameManager::mChips, 1200);
+
+    // Also while the tiles give way to the mode dialog.
+    ASSERT_TRUE(tap(kGeneral));
+    step();
+    engine::Store::instance().setInt("chips", 1500);
+    step();
+    EXPECT_EQ(GameManager::mChips, 1500);
+    EXPECT_EQ(textOf(kChipsText), engine::groupDigits(1500));
 }
 
 TEST_F(LobbyTest, GeneralTableNeedsItsStakeAndTakesItWhenTheModeIsPicked) {
