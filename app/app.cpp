@@ -20,25 +20,16 @@
 #include "platform/store.h"
 #include "platform/time.h"
 
-#if __has_include("table/online_game_scene.h")
-#include "table/online_game_scene.h"
-#include "table/game_manager.h"
-#define MINDI_HAS_TABLE 1
-#endif
-#if __has_include("lobby/title_scene.h")
+#include "lobby/level_manager.h"
 #include "lobby/title_scene.h"
-#define MINDI_HAS_LOBBY 1
-#endif
+#include "table/game_manager.h"
+#include "table/online_game_scene.h"
 
 using namespace engine;
 
 void registerScenes() {
-#ifdef MINDI_HAS_TABLE
     registerTableScenes();
-#endif
-#ifdef MINDI_HAS_LOBBY
     registerLobbyScenes();
-#endif
 }
 
 namespace {
@@ -65,15 +56,12 @@ std::string dataDirectory(const Options& o) {
     return Store::resolveDataDir(o.dataDir, pref);
 }
 
-void applyTableOptions(const Options& o) {
-#ifdef MINDI_HAS_TABLE
-    Level_Manager::lvlcount = o.table;
-    GameManager::mGameMode = o.mode == "hide" ? 102 : 101;
+void applyTableOptions(const Options& o, bool startAtTable) {
+    // From the lobby the table list chooses; straight at the table the command line does.
+    if (startAtTable) Level_Manager::lvlcount = o.table;
+    GameManager::mGameMode = o.mode == "hide" ? GameManager::HIDE_MODE : GameManager::CUT_MODE;
     GameManager::sAutoplay = o.autoplay;
     GameManager::sQuitAfterGames = o.quitAfterGames;
-#else
-    (void)o;
-#endif
 }
 
 } // namespace
@@ -136,17 +124,14 @@ int runApp(const std::vector<std::string>& args) {
         if (Input::keyDown("__background")) Store::instance().flush();
     });
     registerScenes();
-    applyTableOptions(o);
-    std::string first = o.scene;
-    if (!eng.hasScene(first) && !o.sceneGiven) first = "OnlineGame";
+    const std::string first = o.scene;
+    applyTableOptions(o, first == "OnlineGame");
     if (!eng.hasScene(first)) {
         std::fprintf(stderr, "mindi: no scene named %s\n", first.c_str());
         return 2;
     }
-#ifdef MINDI_HAS_TABLE
     // Started straight at the table: the balance is what the lobby would have copied.
     if (first == "OnlineGame") GameManager::mChips = Store::instance().getInt("chips", 0);
-#endif
     eng.loadScene(first);
 
     auto shoot = [&](const std::string& file) {

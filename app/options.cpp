@@ -56,7 +56,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--quiet") o.quiet = true;
         else if (a == "--autoplay") o.autoplay = true;
-        else if (a == "--scene") { if (need(i, v)) { o.scene = v; o.sceneGiven = true; } }
+        else if (a == "--scene") need(i, o.scene);
         else if (a == "--data-dir") need(i, o.dataDir);
         else if (a == "--settings") need(i, o.settingsFile);
         else if (a == "--log") need(i, o.logFile);

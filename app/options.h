@@ -6,7 +6,6 @@
 struct Options {
     bool help = false, version = false;
     std::string scene = "TitleScene";
-    bool sceneGiven = false;
     bool headless = false;
     bool seedGiven = false;
     unsigned long long seed = 0;
