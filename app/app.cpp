@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <random>
 #include <thread>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "app/options.h"
 #include "app/script.h"
@@ -67,6 +70,7 @@ void applyTableOptions(const Options& o, bool startAtTable) {
 } // namespace
 
 int runApp(const std::vector<std::string>& args) {
+    const auto launched = std::chrono::steady_clock::now();
     Options o = parseOptions(args);
     if (!o.error.empty()) {
         std::fprintf(stderr, "mindi: %s\n%s", o.error.c_str(), usageText());
@@ -90,10 +94,14 @@ int runApp(const std::vector<std::string>& args) {
     }
 
     const std::string assets = assetsDir();
+    const std::string dir = dataDirectory(o);
+    std::error_code ec;
+    std::filesystem::create_directories(dir + "/picture-cache", ec);
     SdlFront front;
     SdlFront::Config cfg;
     cfg.headless = o.headless;
     cfg.assetsDir = assets;
+    if (!ec) cfg.cacheDir = dir + "/picture-cache";
     if (!front.init(cfg)) {
         std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
         return 1;
@@ -102,9 +110,6 @@ int runApp(const std::vector<std::string>& args) {
         if (auto audio = openMixerAudio(assets)) Audio::setBackend(std::move(audio));
     }
 
-    const std::string dir = dataDirectory(o);
-    std::error_code ec;
-    std::filesystem::create_directories(dir, ec);
     if (!Store::instance().open(dir + "/" + Store::defaultFileName()))
         Log::write("Saved game unavailable; playing without saving");
 
@@ -160,8 +165,8 @@ int runApp(const std::vector<std::string>& args) {
     } else {
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
-        const auto start = last;
         bool first_frame = true;
+        std::string trimmedFor;
         eng.frame(0);
         while (!eng.quitRequested()) {
             double wait = 0;
@@ -184,10 +189,17 @@ int runApp(const std::vector<std::string>& args) {
                 front.render();
                 front.present();
                 if (first_frame) {
-                    double ms = std::chrono::duration<double, std::milli>(clock::now() - start).count();
+                    double ms = std::chrono::duration<double, std::milli>(clock::now() - launched).count();
                     Log::write("First picture after " + std::to_string(int(ms)) + " ms (" + front.rendererName() + ")");
                 }
                 first_frame = false;
+#ifdef __GLIBC__
+                // Rasterising a scene's pictures leaves large freed blocks behind: give them back.
+                if (trimmedFor != eng.sceneName() && !front.loadingPictures()) {
+                    malloc_trim(0);
+                    trimmedFor = eng.sceneName();
+                }
+#endif
             }
             if (!shotDone && Time::unscaledTime() >= o.after) {
                 status = shoot(o.screenshot) ? 0 : 1;

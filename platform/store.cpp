@@ -148,6 +148,8 @@ Store::OpenResult Store::openFile(std::string* why) {
     // The first statements are the first reads of the file: a damaged header fails here.
     if (!exec(db_, "PRAGMA journal_mode=WAL")) return fail(sqlite3_extended_errcode(db_));
     if (!exec(db_, "PRAGMA synchronous=FULL")) return fail(sqlite3_extended_errcode(db_));
+    // A few dozen keys: the default page cache of 2 MiB is memory the game never uses.
+    exec(db_, "PRAGMA cache_size=-64");
 
     sqlite3_stmt* check = nullptr;
     rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);

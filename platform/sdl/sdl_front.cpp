@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -64,6 +65,62 @@ public:
         return opaque;
     }
 
+    // Rasterised SVGs are kept on disk between runs: nanosvg needs up to a few hundred
+    // milliseconds for a full-screen picture, reading the pixels back takes one or two.
+    void setCacheDir(std::string dir) { cacheDir_ = std::move(dir); }
+
+    static std::string readAll(const std::string& path) {
+        std::string out;
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) return out;
+        Sint64 n = SDL_RWsize(rw);
+        if (n > 0) {
+            out.resize(size_t(n));
+            if (SDL_RWread(rw, out.data(), 1, size_t(n)) != size_t(n)) out.clear();
+        }
+        SDL_RWclose(rw);
+        return out;
+    }
+    static uint64_t fnv1a(const std::string& s) {
+        uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : s) { h ^= c; h *= 1099511628211ull; }
+        return h;
+    }
+    static constexpr Uint32 kRawMagic = 0x3158504d;  // "MPX1"
+    static SDL_Surface* loadRaw(const std::string& path, int w, int h) {
+        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+        if (!rw) return nullptr;
+        Uint32 head[3] = {};
+        SDL_Surface* s = nullptr;
+        if (SDL_RWread(rw, head, sizeof head, 1) == 1 && head[0] == kRawMagic && int(head[1]) == w && int(head[2]) == h) {
+            s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
+            if (s && SDL_RWread(rw, s->pixels, size_t(s->pitch) * h, 1) != 1) { SDL_FreeSurface(s); s = nullptr; }
+        }
+        SDL_RWclose(rw);
+        return s;
+    }
+    static void saveRaw(const std::string& path, SDL_Surface* src) {
+        SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
+        if (!s) return;
+        std::string tmp = path + ".tmp";
+        if (SDL_RWops* rw = SDL_RWFromFile(tmp.c_str(), "wb")) {
+            Uint32 head[3] = {kRawMagic, Uint32(s->w), Uint32(s->h)};
+            bool ok = SDL_RWwrite(rw, head, sizeof head, 1) == 1 &&
+                      SDL_RWwrite(rw, s->pixels, size_t(s->pitch) * s->h, 1) == 1;
+            ok = SDL_RWclose(rw) == 0 && ok;
+            if (ok) std::rename(tmp.c_str(), path.c_str());
+            else std::remove(tmp.c_str());
+        }
+        SDL_FreeSurface(s);
+    }
+
+    // A budget in milliseconds for new pictures this frame; 0: no limit.
+    void beginFrame(double budgetMs) {
+        deferred_ = false;
+        budgetEnd_ = budgetMs > 0 ? SDL_GetPerformanceCounter() + Uint64(budgetMs * 1e-3 * SDL_GetPerformanceFrequency()) : 0;
+    }
+    bool deferred() const { return deferred_; }
+
     const Entry* get(const Picture& p, int pw, int ph) {
         if (p.pixels) return getPixels(*p.pixels);
         if (p.path.empty()) return nullptr;
@@ -71,22 +128,38 @@ public:
         // SVGs are drawn sharp at the size they appear; round up so small changes share a texture.
         if (svg) { pw = std::max(4, (pw + 3) / 4 * 4); ph = std::max(4, (ph + 3) / 4 * 4); }
         else { pw = ph = 0; }
-        std::string key = p.path + "@" + std::to_string(pw) + "x" + std::to_string(ph);
+        std::string key = p.path + "@" + std::to_string(pw) + "x" + std::to_string(ph) + (p.sub.empty() ? "" : "s");
         auto it = assets_.find(key);
         if (it != assets_.end()) return it->second.tex ? &it->second : nullptr;
+        // Rasterising is slow: past this frame's budget the rest waits for the next frames, so
+        // the first picture comes at once and the others follow within a few frames.
+        if (budgetEnd_ && SDL_GetPerformanceCounter() > budgetEnd_) {
+            deferred_ = true;
+            return nullptr;
+        }
         Entry e;
         std::string full = dir_ + "/" + p.path;
         SDL_Surface* s = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
-            if (svg) {
-                SDL_Surface* nat = IMG_Load_RW(SDL_RWFromFile(full.c_str(), "rb"), 1);
+        if (svg) {
+            std::string text = readAll(full);
+            if (!p.sub.empty() && !text.empty()) {
+                // Only a sub-rectangle needs the picture's own size; rasterising twice is slow.
+                SDL_Surface* nat = IMG_Load_RW(SDL_RWFromConstMem(text.data(), int(text.size())), 1);
                 if (nat) { e.natW = float(nat->w); e.natH = float(nat->h); SDL_FreeSurface(nat); }
-                s = IMG_LoadSizedSVG_RW(rw, pw, ph);
-                SDL_RWclose(rw);
-            } else {
-                s = IMG_Load_RW(rw, 1);
-                if (s) { e.natW = float(s->w); e.natH = float(s->h); }
             }
+            std::string cached;
+            if (!text.empty() && !cacheDir_.empty()) {
+                cached = cacheDir_ + "/" + std::to_string(fnv1a(text)) + "-" + std::to_string(pw) + "x" +
+                         std::to_string(ph) + ".px";
+                s = loadRaw(cached, pw, ph);
+            }
+            if (!s && !text.empty()) {
+                s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(text.data(), int(text.size())), pw, ph);
+                if (s && !cached.empty()) saveRaw(cached, s);
+            }
+        } else if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
+            s = IMG_Load_RW(rw, 1);
+            if (s) { e.natW = float(s->w); e.natH = float(s->h); }
         }
         if (!s) {
             Log::write("Picture missing: " + p.path);
@@ -125,6 +198,9 @@ private:
     }
     SDL_Renderer* r_;
     std::string dir_;
+    std::string cacheDir_;
+    Uint64 budgetEnd_ = 0;
+    bool deferred_ = false;
     std::unordered_map<std::string, Entry> assets_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
 };
@@ -268,6 +344,7 @@ bool SdlFront::init(const Config& cfg) {
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
+    pictures_->setCacheDir(cfg.cacheDir);
     setPictureDecoder(&decodeWithSdlImage);
     texts_ = std::make_unique<TextCache>(renderer_);
     updateViewport();
@@ -282,6 +359,8 @@ void SdlFront::shutdown() {
     if (window_) { SDL_DestroyWindow(window_); window_ = nullptr; }
     if (TTF_WasInit()) TTF_Quit();
 }
+
+bool SdlFront::loadingPictures() const { return pictures_ && pictures_->deferred(); }
 
 std::string SdlFront::rendererName() const {
     SDL_RendererInfo info;
@@ -301,8 +380,9 @@ Vec2 SdlFront::toCanvas(int px, int py) const {
     return {(px - offX_) / scale_ - kW / 2, kH / 2 - (py - offY_) / scale_};
 }
 
-void SdlFront::render() {
+void SdlFront::render(bool complete) {
     updateViewport();
+    pictures_->beginFrame(complete ? 0 : kLoadBudgetMs);
     drawCalls_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -313,6 +393,7 @@ void SdlFront::render() {
     drawNode(eng.persistentRoot(), 1, false);
     SDL_RenderSetClipRect(renderer_, nullptr);
     texts_->endFrame();
+    if (pictures_->deferred()) markVisualChange();
 }
 
 void SdlFront::present() { SDL_RenderPresent(renderer_); }
@@ -511,6 +592,7 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
 }
 
 bool SdlFront::screenshot(const std::string& path) {
+    render(true);
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return false;
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
