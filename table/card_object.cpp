@@ -2,6 +2,9 @@
 
 #include <cmath>
 
+#include "platform/log.h"
+#include "platform/ui.h"
+
 namespace {
 
 void setShown(engine::Node* n, bool on) {
@@ -49,3 +52,27 @@ bool CardObject::compare(const CardObject* otherCard) const {
 }
 
 void CardObject::showJokerIcon() { setShown(node().find("cardFace/jokerIcon"), true); }
+
+void Draggable::onBeginDrag() {
+    const CardObject* c = node().get<CardObject>();
+    engine::Log::write("onBeginDrag : " + (c ? c->toString() : node().name()));
+}
+
+void Draggable::onEndDrag() {
+    const CardObject* c = node().get<CardObject>();
+    engine::Log::write("OnEndDrag: " + (c ? c->toString() : node().name()) +
+                       ", mDraggingBegun: " + (mDraggingBegun ? "True" : "False"));
+}
+
+bool Draggable::isInPlayerArea(engine::Vec2 pointer) const {
+    return playerCardsTarget && playerCardsTarget->get<engine::BoxBounds>() &&
+           playerCardsTarget->containsWorldPoint(pointer);
+}
+
+void Draggable::removePlaceHolder() {
+    if (!placeholder) return;
+    node().setSiblingIndex(placeholder->siblingIndex());
+    if (auto* group = node().get<engine::CanvasGroup>()) group->blocksRaycasts = true;
+    placeholder->destroy();
+    placeholder = nullptr;
+}

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "platform/event.h"
+#include "platform/math.h"
 #include "platform/node.h"
 #include "table/card.h"
 
@@ -38,4 +39,30 @@ public:
     std::string toString() const { return card.toString(); }
     void showJokerIcon();
     bool isJoker() const { return card.isJoker(); }
+};
+
+// The card's drag handler. Dragging plays nothing at this table: the handler only reports
+// where a drag begins and ends; the placeholder helpers are kept for the card template.
+class Draggable : public engine::ComponentOf<Draggable> {
+public:
+    engine::Node* parentToReturnTo = nullptr;
+    engine::Node* placeholderParent = nullptr;
+    engine::Node* playerCardsTarget = nullptr;  // its box is the player's area
+    bool mDraggingBegun = false;
+    engine::Node* placeholder = nullptr;
+
+    void onBeginDrag();
+    void onEndDrag();
+    // Whether a canvas point lies inside the box of playerCardsTarget.
+    bool isInPlayerArea(engine::Vec2 pointer) const;
+    // The card takes the placeholder's place among its siblings; the placeholder goes.
+    void removePlaceHolder();
+    void handleDeckCard() {}
+    void realignCards() {}
+};
+
+// Double taps mean nothing at this table.
+class DoubleClickHandler : public engine::ComponentOf<DoubleClickHandler> {
+public:
+    void onClick() {}
 };

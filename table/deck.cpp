@@ -59,6 +59,10 @@ Node* Deck::getCard() {
         tap->onTap = [this, self, alive] {
             if (!alive.expired() && onCardTapped) onCardTapped(*self);
         };
+        if (Draggable* drag = card.get<Draggable>()) {
+            tap->onDragBegin = [drag](Vec2) { drag->onBeginDrag(); };
+            tap->onDragEnd = [drag](Vec2) { drag->onEndDrag(); };
+        }
     }
     ++mDeckTopPtr;
     return &card;
@@ -66,6 +70,8 @@ Node* Deck::getCard() {
 
 void Deck::setCardValues(Node& cardObj, const std::string& cardType) {
     CardObject& obj = cardObj.get<CardObject>() ? *cardObj.get<CardObject>() : cardObj.add<CardObject>();
+    // A record holder with no per-frame work: the frame loop need not visit it.
+    obj.setEnabled(false);
     obj.card = Card{};
     obj.card.mIsDeckCard = false;
 
@@ -173,6 +179,10 @@ Node& Deck::buildCardTemplate(Node& parent, const std::string& name) {
     Node& card = parent.addChild(name);
     card.setSize(L::CARD_SIZE);
     card.add<TapHandler>();
+    // Neither handler has per-frame work: switched off, the frame loop passes them by, and
+    // the tap handler still calls them.
+    card.add<Draggable>().setEnabled(false);
+    card.add<DoubleClickHandler>().setEnabled(false);
 
     Node& back = part(card, "cardBack", {0, 0, 0}, L::CARD_SIZE);
     back.add<Image>(Picture::asset(std::string(L::CARD_BACK)));

@@ -495,7 +495,16 @@ void GameManager::onCardDealComplete(Node* go) {
 void GameManager::rotateCard(Node* go) {
     CardObject* obj = cardOf(go);
     if (!obj) return;
-    Tweens::rotateLocal(*go, {0, 90, 0}, 0.2)->onComplete([obj] { obj->onRotationCompleted(); });
+    // Turns edge-on about the vertical axis; the face replaces the back once it is edge-on.
+    Tweens::to([go] { return go->localEulerAngles().y; },
+               [go, obj](float y) {
+                   Vec3 e = go->localEulerAngles();
+                   e.y = y;
+                   go->setLocalEulerAngles(e);
+                   obj->onRotate();
+               },
+               90.0f, 0.2, go)
+        ->onComplete([obj] { obj->onRotationCompleted(); });
 }
 
 void GameManager::onRotationComplete(Node* go) {

@@ -72,8 +72,6 @@ inline constexpr Vec3 YOUR_ANGLE{0, 0, -180};
 inline constexpr Vec3 LEFT_ANGLE{0, 0, 90};
 inline constexpr Vec3 RIGHT_ANGLE{0, 0, -90};
 inline constexpr Vec3 TOP_ANGLE{0, 0, 0};
-// A soft ring on the felt that frames the four spots.
-inline constexpr Vec2 TABLE_RING_SIZE{470, 330};
 
 // Hidden cards (hide mode), in seat order, and the human's own spot for it.
 inline constexpr std::array<Vec3, 4> HIDDEN_CARD_POS{{{-455, -150, 0}, {-440, 170, 0}, {115, 268, 0}, {440, 170, 0}}};
@@ -84,7 +82,10 @@ inline constexpr Vec3 TRUMP_ORIGIN_POS{0, 20, 0};
 inline constexpr Vec3 TRUMP_DEST_POS{565, 292, 0};
 inline constexpr Vec2 TRUMP_BADGE_SIZE{92, 92};
 inline constexpr Vec2 TRUMP_SUIT_SIZE{50, 50};
-inline constexpr Vec3 TRUMP_CAPTION_POS{565, 232, 0};
+inline constexpr Vec3 TRUMP_SUIT_POS{0, 2, 0};
+inline constexpr Vec3 TRUMP_CAPTION_POS{0, -60, 0};  // under the badge
+inline constexpr Vec2 TRUMP_CAPTION_SIZE{110, 24};
+inline constexpr float TRUMP_CAPTION_FONT = 16;
 
 // Score panels (top left): hands of each team, mindis of each team.
 inline constexpr Vec2 HANDS_PANEL_SIZE{200, 56};
@@ -95,9 +96,22 @@ inline constexpr Vec3 OUR_MINDI_POS{-360, 318, 0};
 inline constexpr Vec3 THEIR_MINDI_POS{-360, 256, 0};
 inline constexpr float SCORE_FONT = 22;
 inline constexpr float TEAM_FONT = 13;
+inline constexpr float MINDI_VALUE_FONT = 26;
+// Inside the panels: team caption, "Hands: n", the "MINDI" caption and its count.
+inline constexpr Vec3 TEAM_CAPTION_POS{-62, 0, 0};
+inline constexpr Vec2 TEAM_CAPTION_SIZE{60, 40};
+inline constexpr Vec3 HANDS_LABEL_POS{28, 0, 0};
+inline constexpr Vec2 HANDS_LABEL_SIZE{130, 40};
+inline constexpr Vec3 MINDI_CAPTION_POS{-20, 0, 0};
+inline constexpr Vec2 MINDI_CAPTION_SIZE{60, 30};
+inline constexpr Vec3 MINDI_VALUE_POS{30, 0, 0};
+inline constexpr Vec2 MINDI_VALUE_SIZE{40, 40};
 
 // Chips counter and mode label (top right).
 inline constexpr Vec3 COIN_ICON_POS{325, 322, 0};
+inline constexpr Vec2 COIN_ICON_SIZE{34, 34};
+inline constexpr float COIN_FONT = 26;
+inline constexpr float MODE_FONT = 20;
 inline constexpr Vec3 COIN_TEXT_POS{405, 322, 0};
 inline constexpr Vec2 COIN_TEXT_SIZE{130, 36};
 inline constexpr Vec3 MODE_TEXT_POS{380, 282, 0};
@@ -111,28 +125,38 @@ inline constexpr std::array<Vec3, 4> CHIP_START_POS{{{-470, -160, 0}, {-455, -40
 
 // Mindi celebrations: a burst over each team's mindi panel, a word in the middle of the table.
 inline constexpr Vec2 MINDI_BURST_SIZE{170, 170};
-inline constexpr Vec3 MINDI_TEXT_POS{0, 185, 0};
+inline constexpr Vec3 MINDI_TEXT_POS{0, 20, 0};
 inline constexpr Vec2 MINDI_TEXT_SIZE{420, 70};
 inline constexpr float MINDI_TEXT_FONT = 46;
 inline constexpr float MINDI_COT_FONT = 54;
 inline constexpr int CELEBRATION_FRAMES = 66;  // at 60 frames a second
+// End-of-game effects.
+inline constexpr Vec3 WIN_ANIMATION_POS{0, 40, 0};
+inline constexpr Vec2 WIN_ANIMATION_SIZE{420, 420};
+inline constexpr Vec2 REWARD_COINS_SIZE{220, 160};
 
 // Notices (their panels slide between local (0, 0) and the parked (0, 900)). The hide prompt
 // sits high enough to leave the hand free for the tap it asks for.
 inline constexpr Vec3 INFO_DIALOG_POS{0, 20, 0};
 inline constexpr Vec3 MESSAGE_BOX_POS{0, 15, 0};
 inline constexpr float MESSAGE_BOX_SCALE = 0.82f;
+// The turn timer's notice and the loading panel.
 inline constexpr Vec3 TIMEOUT_POS{-560, -135, 0};
+inline constexpr Vec2 TIMEOUT_SIZE{220, 36};
+inline constexpr float TIMEOUT_FONT = 22;
+inline constexpr Vec2 LOADING_LABEL_SIZE{400, 50};
+inline constexpr float LOADING_FONT = 30;
 
 // ---- Colours ----
 inline constexpr Color NAME_COLOR = Color::rgba8(255, 246, 220);
 inline constexpr Color GOLD = Color::rgba8(242, 200, 92);
 inline constexpr Color OUR_COLOR = Color::rgba8(140, 222, 255);
 inline constexpr Color THEIR_COLOR = Color::rgba8(255, 150, 140);
-inline constexpr Color DIM_BG = Color::rgba8(0, 0, 0, 150);
-inline constexpr Color DIALOG_TEXT = Color::rgba8(255, 244, 214);
 inline constexpr Color GLOW_COLOR = Color::rgba8(255, 214, 102);
 inline constexpr Color TINT_COLOR = Color::rgba8(255, 255, 255, 255);
+inline constexpr Color TEXT_SHADOW = Color::rgba8(0, 0, 0, 150);
+inline constexpr Color WORD_SHADOW = Color::rgba8(60, 20, 0, 200);
+inline constexpr Color LOADING_BG = Color::rgba8(8, 4, 14);
 
 // ---- Pictures ----
 inline constexpr std::string_view FELT = "table/felt.svg";

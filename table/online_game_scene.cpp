@@ -39,7 +39,7 @@ Text& label(Node& parent, const char* name, const std::string& text, float size,
     Node& n = place(parent, name, pos, box);
     Text& t = n.add<Text>(text, size, color, align);
     t.bold = true;
-    t.outline = Color::rgba8(0, 0, 0, 150);
+    t.outline = L::TEXT_SHADOW;
     return t;
 }
 
@@ -61,15 +61,15 @@ Node& seat(Node& parent, const char* name, Vec3 pos, std::string_view avatar, No
 Text& handsPanel(Node& parent, const char* name, Vec3 pos, const char* team, Color teamColor, Node** panelOut) {
     Node& panel = picture(parent, name, L::SCORE_PANEL, pos, L::HANDS_PANEL_SIZE);
     *panelOut = &panel;
-    label(panel, "Team", team, L::TEAM_FONT, {-62, 0, 0}, {60, 40}, teamColor);
-    return label(panel, "Label", "Hands: 0", L::SCORE_FONT, {28, 0, 0}, {130, 40});
+    label(panel, "Team", team, L::TEAM_FONT, L::TEAM_CAPTION_POS, L::TEAM_CAPTION_SIZE, teamColor);
+    return label(panel, "Label", "Hands: 0", L::SCORE_FONT, L::HANDS_LABEL_POS, L::HANDS_LABEL_SIZE);
 }
 
 Text& mindiPanel(Node& parent, const char* name, Vec3 pos, Color teamColor, Node** panelOut) {
     Node& panel = picture(parent, name, L::MINDI_PANEL, pos, L::MINDI_PANEL_SIZE);
     *panelOut = &panel;
-    label(panel, "Caption", "MINDI", L::TEAM_FONT, {-20, 0, 0}, {60, 30}, teamColor);
-    Text& value = label(panel, "Label", "0", L::SCORE_FONT + 4, {30, 0, 0}, {40, 40}, L::GOLD);
+    label(panel, "Caption", "MINDI", L::TEAM_FONT, L::MINDI_CAPTION_POS, L::MINDI_CAPTION_SIZE, teamColor);
+    Text& value = label(panel, "Label", "0", L::MINDI_VALUE_FONT, L::MINDI_VALUE_POS, L::MINDI_VALUE_SIZE, L::GOLD);
     panel.setActive(false);
     return value;
 }
@@ -102,7 +102,7 @@ ClipPlayer& wordClip(Node& parent, const char* name, const std::string& word, fl
     Node& n = place(parent, name, L::MINDI_TEXT_POS, L::MINDI_TEXT_SIZE);
     Text& t = n.add<Text>(word, size, color, Align::Center);
     t.bold = true;
-    t.outline = Color::rgba8(60, 20, 0, 200);
+    t.outline = L::WORD_SHADOW;
     return celebration(n, false);
 }
 
@@ -123,9 +123,9 @@ void buildOnlineGameScene(Node& root) {
     gm.mTheirMindiScoreLbl =
         &mindiPanel(table, "TheirMindiPanel", L::THEIR_MINDI_POS, L::THEIR_COLOR, &gm.mTheirMindiPanel);
 
-    picture(table, "CoinIcon", L::COIN_ICON, L::COIN_ICON_POS, {34, 34});
-    gm.mCoinText = &label(table, "CoinText", "0", 26, L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
-    gm.mModeText = &label(table, "ModeText", "", 20, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
+    picture(table, "CoinIcon", L::COIN_ICON, L::COIN_ICON_POS, L::COIN_ICON_SIZE);
+    gm.mCoinText = &label(table, "CoinText", "0", L::COIN_FONT, L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
+    gm.mModeText = &label(table, "ModeText", "", L::MODE_FONT, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
 
     // ---- Seats ----
     gm.mProfilePics.clear();
@@ -178,10 +178,10 @@ void buildOnlineGameScene(Node& root) {
     gm.mTrumpOrigin = &place(table, "TrumpOrigin", L::TRUMP_ORIGIN_POS);
     gm.mTrumpDest = &place(table, "TrumpDest", L::TRUMP_DEST_POS);
     Node& trump = picture(table, "TrumpSuite", L::TRUMP_BADGE, L::TRUMP_DEST_POS, L::TRUMP_BADGE_SIZE);
-    Node& trumpSuit = place(trump, "Suit", {0, 2, 0}, L::TRUMP_SUIT_SIZE);
+    Node& trumpSuit = place(trump, "Suit", L::TRUMP_SUIT_POS, L::TRUMP_SUIT_SIZE);
     gm.mTrumpSuiteImg = &trumpSuit.add<Image>();
     gm.mTrumpSuiteImg->preserveAspect = true;
-    label(trump, "Caption", "HUKUM", 16, {0, -60, 0}, {110, 24}, L::GOLD);
+    label(trump, "Caption", "HUKUM", L::TRUMP_CAPTION_FONT, L::TRUMP_CAPTION_POS, L::TRUMP_CAPTION_SIZE, L::GOLD);
     trump.setActive(false);
     gm.mTrumpSuite = &trump;
 
@@ -195,23 +195,23 @@ void buildOnlineGameScene(Node& root) {
     gm.mOurMindiCotAnimation = &wordClip(effects, "OurMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::GOLD);
     gm.mTheirMindiCotAnimation =
         &wordClip(effects, "TheirMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::THEIR_COLOR);
-    gm.mWinAnimations = &picture(effects, "WinAnimations", L::BURST, {0, 40, 0}, {420, 420});
+    gm.mWinAnimations = &picture(effects, "WinAnimations", L::BURST, L::WIN_ANIMATION_POS, L::WIN_ANIMATION_SIZE);
     gm.mWinAnimations->setActive(false);
-    Node& coins = picture(effects, "RewardCoinAnimation", L::COINS_PILE, {0, 0, 0}, {220, 160});
+    Node& coins = picture(effects, "RewardCoinAnimation", L::COINS_PILE, {0, 0, 0}, L::REWARD_COINS_SIZE);
     gm.mRewardCoinAnimation = &celebration(coins, false);
 
     // ---- Turn-timer notice, end panel, loading panel ----
-    Node& timeout = place(table, "Timeout", L::TIMEOUT_POS, {220, 36});
-    label(timeout, "Label", "TIME OUT", 22, {0, 0, 0}, {220, 36}, L::THEIR_COLOR);
+    Node& timeout = place(table, "Timeout", L::TIMEOUT_POS, L::TIMEOUT_SIZE);
+    label(timeout, "Label", "TIME OUT", L::TIMEOUT_FONT, {0, 0, 0}, L::TIMEOUT_SIZE, L::THEIR_COLOR);
     timeout.setActive(false);
     gm.Timeout = &timeout;
     Node& gameOver = place(table, "GameOver", {0, 0, 0}, L::SCREEN);
     gameOver.setActive(false);
     gm.GameOver = &gameOver;
     Node& loading = place(table, "Loading", {0, 0, 0}, L::SCREEN);
-    Image& loadingBg = loading.add<Image>(Picture{}, Color::rgba8(8, 4, 14));
+    Image& loadingBg = loading.add<Image>(Picture{}, L::LOADING_BG);
     loadingBg.raycastTarget = true;
-    label(loading, "Label", "LOADING...", 30, {0, 0, 0}, {400, 50}, L::GOLD);
+    label(loading, "Label", "LOADING...", L::LOADING_FONT, {0, 0, 0}, L::LOADING_LABEL_SIZE, L::GOLD);
     loading.setActive(false);
     gm.Loading = &loading;
 

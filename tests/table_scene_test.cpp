@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "lobby/level_manager.h"
+#include "platform/audio.h"
+#include "platform/store.h"
 #include "platform/time.h"
 #include "support/headless.h"
 #include "table/card_object.h"
@@ -215,6 +217,26 @@ TEST_F(TableSceneTest, ComputerFirstLeadsTwoSecondsAndItsPauseAfterTheDeal) {
     EXPECT_TRUE(logged("mTurn.mPlayerPosition: 1"));
 }
 
+TEST_F(TableSceneTest, StoredSoundSettingDecidesMusicAndEffects) {
+    struct Case {
+        int stored;
+        bool on;
+    };
+    for (const Case c : {Case{1, true}, Case{0, false}, Case{2, false}}) {
+        SCOPED_TRACE(c.stored);
+        HeadlessTest::SetUp();
+        registerTableScenes();
+        engine::Store::instance().setInt("sound", c.stored);
+        openTable(GameManager::CUT_MODE);
+        ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 5));
+        const auto& played = engine::Audio::history();
+        const auto count = [&](const char* clip) { return std::count(played.begin(), played.end(), std::string(clip)); };
+        EXPECT_EQ(gm().mIsSoundEnabled, c.on);
+        EXPECT_EQ(count("sounds/table_music.wav"), c.on ? 1 : 0);
+        EXPECT_EQ(count("sounds/card_deal.wav"), c.on ? 4 : 0) << "one deal sound per draw card";
+    }
+}
+
 // ---- Tricks ----
 
 // The human leads the ten of clubs, the partner takes it with the ace and the ace of diamonds
@@ -254,9 +276,14 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     ASSERT_TRUE(waitFor([&] { return gm().isYourTurnSettled(); }));
     EXPECT_EQ(brightCards(), Names{"D10"}) << "only the diamond may follow the ace of diamonds";
     play("D10");
+    Node* ten = handCard("H10");
     play("H10");
     ASSERT_TRUE(waitYourTurn());
     EXPECT_EQ(gm().mOurMindiScore, 3);
+    // The trick's cards are still flying off the table: the human's own cannot come back.
+    ASSERT_TRUE(ten->activeInHierarchy());
+    ASSERT_TRUE(eng().tapNode(*ten));
+    EXPECT_TRUE(gm().mThrownCards.empty()) << "a card that left the hand is not playable";
     play("S10");
 
     ASSERT_TRUE(waitFor([&] { return gm().mGameOver; }, 10));
@@ -351,6 +378,7 @@ TEST_F(TableSceneTest, HumanHidesFaceDownAndTheRevealComesBackAsTheOnlyTrumpsToP
     EXPECT_FALSE(hidden->get<CardObject>()->isFaceUp());
     EXPECT_EQ(gm().mCurrentMode, GameManager::PLAY_MODE);
     EXPECT_EQ(gm().mHukumSuite, CardSymbols::None);
+    ASSERT_TRUE(waitYourTurn());
     ASSERT_TRUE(eng().tapNode(*hidden));
     EXPECT_TRUE(gm().mThrownCards.empty()) << "the hidden card cannot be played";
 
@@ -435,6 +463,43 @@ TEST_F(TableSceneTest, HiderWithNothingLeftLeadsTheRevealedCardLast) {
     EXPECT_EQ(gm().mOurScore, 13);
     EXPECT_EQ(gm().mOurMindiScore, 4);
     EXPECT_EQ(gm().mHukumSuite, CardSymbols::Spade);
+}
+
+TEST_F(TableSceneTest, ComputerHiderWithNothingLeftLeadsTheRevealedCardLast) {
+    // The same table turned one seat on: the left seat holds the high cards and hides its jack
+    // of spades (the sixth card it is dealt).
+    const Hands hands = {kHiderLeadsLast[3], kHiderLeadsLast[0], kHiderLeadsLast[1], kHiderLeadsLast[2]};
+    openTable(GameManager::HIDE_MODE, {shoeWithTop({"H5", "S1", "C13", "D9"}), dealShoe(hands)});
+    // Stacked shoes draw nothing at random, so the hider's pick is the next draw.
+    unsigned seed = 1;
+    for (;; ++seed) {
+        engine::Random::seed(seed);
+        if (engine::Random::range(0, 13) == 6) break;
+    }
+    engine::Random::seed(seed);
+    GameManager::sAutoplay = true;
+    ASSERT_TRUE(waitFor([&] { return logged("random card: "); }, 12));
+    ASSERT_TRUE(logged("random card: S11"));
+
+    ASSERT_TRUE(waitFor([&] { return logged("requestForHiddenCard: "); }, 200));
+    EXPECT_TRUE(logged("requestForHiddenCard: S11, owner: ERICA"));
+    EXPECT_EQ(gm().mNumOfHands, 12);
+    EXPECT_EQ(gm().mTheirScore, 12);
+    EXPECT_TRUE(gm().mThrownCards.empty()) << "the hider leads the last trick";
+    ASSERT_TRUE(waitFor([&] { return logged("showScoreCard"); }, 20));
+    EXPECT_TRUE(logged("throwAICard: S11 mTurn.mPlayerPosition: 1"));
+    EXPECT_EQ(gm().mNumOfHands, 13);
+    EXPECT_EQ(gm().mTheirMindiScore, 4);
+}
+
+TEST_F(TableSceneTest, EveryCheckOfTheHandStartsFromABrightHand) {
+    openTable(GameManager::CUT_MODE, {shoeWithTop({"S1", "H13", "C5", "D9"}), dealShoe(kFourMindisEarly)});
+    ASSERT_TRUE(waitYourTurn());
+    for (Node* c : gm().you().mCards) c->get<CardObject>()->setSelected(true, false);
+    gm().selectEligibleCards();
+    EXPECT_EQ(brightCards().size(), 13u) << "leading: every card may go";
+    for (Node* c : gm().you().mCards)
+        EXPECT_FALSE(c->find("cardFace/colorTint")->activeSelf()) << "the tint goes with the dimming";
 }
 
 // ---- Taps the table ignores ----
