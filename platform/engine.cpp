@@ -105,26 +105,38 @@ Node* Engine::find(std::string_view path) const {
     return nullptr;
 }
 
-void Engine::collect(Node& n, std::vector<std::pair<Component*, std::weak_ptr<const void>>>& out) const {
-    if (!n.activeSelf() || n.destroyPending()) return;
-    for (auto& c : n.components())
-        if (c->enabled()) out.emplace_back(c.get(), c->lifetime());
-    for (size_t i = 0; i < n.childCount(); ++i) collect(*n.child(i), out);
+void Engine::frameList(Component* c, bool add) {
+    if (add) {
+        if (c->frameSlot_ >= 0) return;
+        c->frameSlot_ = int(frameList_.size());
+        frameList_.push_back(c);
+    } else if (c->frameSlot_ >= 0) {
+        frameList_[size_t(c->frameSlot_)] = nullptr;
+        c->frameSlot_ = -1;
+        ++frameListHoles_;
+    }
 }
 
 void Engine::frame(double unscaledSeconds) {
     Time::advance(Time::toUs(unscaledSeconds));
     processInput();
 
-    std::vector<std::pair<Component*, std::weak_ptr<const void>>> comps;
-    if (scene_) collect(*scene_, comps);
-    if (persistent_) collect(*persistent_, comps);
-    for (auto& [c, life] : comps) {
-        if (life.expired() || !c->isActiveAndEnabled() || c->node().destroyPending()) continue;
+    // Every enabled component on an active node that needs a frame, in the order they were
+    // enabled; those enabled during this pass wait for the next frame. A component switched
+    // off or destroyed meanwhile leaves a hole.
+    if (frameListHoles_ > frameList_.size() / 2) {
+        std::erase(frameList_, nullptr);
+        for (size_t i = 0; i < frameList_.size(); ++i) frameList_[i]->frameSlot_ = int(i);
+        frameListHoles_ = 0;
+    }
+    const size_t count = frameList_.size();
+    for (size_t i = 0; i < count; ++i) {
+        Component* c = frameList_[i];
+        if (!c || c->node().destroyPending()) continue;
         if (!c->started_) {
             c->started_ = true;
             c->start();
-            if (life.expired() || !c->isActiveAndEnabled()) continue;
+            if (frameList_[i] != c) continue;
         }
         c->update();
     }
@@ -408,6 +420,10 @@ void Engine::shutdown() {
     if (scene_) { scene_->runDestroy(); scene_.reset(); }
     if (persistent_) { persistent_->runDestroy(); persistent_.reset(); }
     destroyQueue_.clear();
+    for (Component* c : frameList_)
+        if (c) c->frameSlot_ = -1;
+    frameList_.clear();
+    frameListHoles_ = 0;
     Scheduler::instance().clear();
     Tweens::killAll();
 }

@@ -94,6 +94,7 @@ public:
     void shutdown();
 
     // Engine internals used by Node.
+    void frameList(Component* c, bool add);
     void queueDestroy(Node* n);
     void activateSubtree(Node& n);
 
@@ -102,7 +103,6 @@ private:
     void processInput();
     void sweepDestroyed();
     void switchScene();
-    void collect(Node& n, std::vector<std::pair<Component*, std::weak_ptr<const void>>>& out) const;
 
     std::map<std::string, SceneBuilder> builders_;
     std::unique_ptr<Node> scene_;
@@ -110,6 +110,8 @@ private:
     std::string sceneName_, pendingScene_;
     std::vector<NodeRef> destroyQueue_;
     std::vector<std::function<void()>> hooks_;
+    std::vector<Component*> frameList_;  // in the order they were enabled; null: left
+    size_t frameListHoles_ = 0;
     struct RawEvent {
         enum class Kind { Down, Move, Up, Back, Key, Text } kind;
         Vec2 pos;

@@ -45,10 +45,20 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (node_ && node_->inScene() && node_->activeInHierarchy()) {
-        if (on && !enableNotified_) { enableNotified_ = true; onEnable(); }
-        else if (!on && enableNotified_) { enableNotified_ = false; onDisable(); }
+        if (on && !enableNotified_) { markEnabled(true); onEnable(); }
+        else if (!on && enableNotified_) { markEnabled(false); onDisable(); }
     }
     markVisualChange();
+}
+
+// Enabled components on active nodes that need a frame are kept in the engine's update list.
+void Component::markEnabled(bool on) {
+    enableNotified_ = on;
+    if (needsFrame_) Engine::instance().frameList(this, on);
+}
+
+Component::~Component() {
+    if (frameSlot_ >= 0) Engine::instance().frameList(this, false);
 }
 
 bool Component::isActiveAndEnabled() const { return enabled_ && node_ && node_->activeInHierarchy(); }
@@ -236,21 +246,21 @@ void Node::notifyEnable(bool on) {
         if (!active_) return;
         for (auto& c : components_) {
             if (!c->awoken_) { c->awoken_ = true; c->awake(); }
-            if (c->enabled_ && !c->enableNotified_) { c->enableNotified_ = true; c->onEnable(); }
+            if (c->enabled_ && !c->enableNotified_) { c->markEnabled(true); c->onEnable(); }
         }
         for (size_t i = 0; i < children_.size(); ++i) children_[i]->notifyEnable(true);
     } else {
         for (size_t i = 0; i < children_.size(); ++i)
             if (children_[i]->active_) children_[i]->notifyEnable(false);
         for (auto& c : components_)
-            if (c->enableNotified_) { c->enableNotified_ = false; c->onDisable(); }
+            if (c->enableNotified_) { c->markEnabled(false); c->onDisable(); }
     }
 }
 
 void Node::runDestroy() {
     for (auto& ch : children_) ch->runDestroy();
     for (auto& c : components_) {
-        if (c->enableNotified_) { c->enableNotified_ = false; c->onDisable(); }
+        if (c->enableNotified_) { c->markEnabled(false); c->onDisable(); }
         if (c->awoken_) c->onDestroy();
     }
     // Free the routines and handlers before the node's memory goes.
@@ -349,7 +359,7 @@ void Node::attach(std::unique_ptr<Component> c) {
         raw->awoken_ = true;
         raw->awake();
         if (raw->enabled_ && activeInHierarchy() && !raw->enableNotified_) {
-            raw->enableNotified_ = true;
+            raw->markEnabled(true);
             raw->onEnable();
         }
     }

@@ -23,7 +23,7 @@ struct Affine {
 // Something attached to a node: UI parts and the game's controllers.
 class Component {
 public:
-    virtual ~Component() = default;
+    virtual ~Component();
     Node& node() const { return *node_; }
     bool enabled() const { return enabled_; }
     void setEnabled(bool on);
@@ -40,27 +40,38 @@ public:
 
     virtual std::unique_ptr<Component> clone() const = 0;
 
+    // Whether the engine calls start() and update() on it; plain UI parts do not need a frame.
+    bool needsFrame() const { return needsFrame_; }
+
     // A token whose expiry tells callbacks (HTTP, events) that this component is gone.
     std::weak_ptr<const void> lifetime() const { return life_; }
 
 protected:
     Component() = default;
-    Component(const Component& o) : enabled_(o.enabled_) {}
+    explicit Component(bool needsFrame) : needsFrame_(needsFrame) {}
+    Component(const Component& o) : enabled_(o.enabled_), needsFrame_(o.needsFrame_) {}
     Component& operator=(const Component&) = delete;
 
 private:
     friend class Node;
     friend class Engine;
+    void markEnabled(bool on);
     Node* node_ = nullptr;
+    int frameSlot_ = -1;
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
     bool enableNotified_ = false;
+    bool needsFrame_ = true;
     std::shared_ptr<int> life_ = std::make_shared<int>(0);
 };
 
 template <class T>
 class ComponentOf : public Component {
+protected:
+    ComponentOf() = default;
+    explicit ComponentOf(bool needsFrame) : Component(needsFrame) {}
+
 public:
     std::unique_ptr<Component> clone() const override {
         return std::make_unique<T>(static_cast<const T&>(*this));

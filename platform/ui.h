@@ -31,9 +31,9 @@ enum class Align { Left, Center, Right };
 
 class Text : public ComponentOf<Text> {
 public:
-    Text() = default;
+    Text() : ComponentOf(false) {}
     Text(std::string t, float size, Color c = Color::white(), Align a = Align::Center)
-        : text_(std::move(t)), fontSize_(size), color_(c), align_(a) {}
+        : ComponentOf(false), text_(std::move(t)), fontSize_(size), color_(c), align_(a) {}
     const std::string& text() const { return text_; }
     void setText(std::string t) {
         if (t != text_) { text_ = std::move(t); markVisualChange(); }
@@ -58,8 +58,8 @@ private:
 class Image : public ComponentOf<Image> {
 public:
     enum class Fill { None, Horizontal, Vertical, Radial360 };
-    Image() = default;
-    explicit Image(Picture p, Color c = Color::white()) : picture_(std::move(p)), color_(c) {}
+    Image() : ComponentOf(false) {}
+    explicit Image(Picture p, Color c = Color::white()) : ComponentOf(false), picture_(std::move(p)), color_(c) {}
     const Picture& picture() const { return picture_; }
     void setPicture(Picture p) { if (!(p == picture_)) { picture_ = std::move(p); markVisualChange(); } }
     Color color() const { return color_; }
@@ -84,8 +84,8 @@ private:
 
 class Button : public ComponentOf<Button> {
 public:
-    Button() = default;
-    explicit Button(std::function<void()> click) : onClick(std::move(click)) {}
+    Button() : ComponentOf(false) {}
+    explicit Button(std::function<void()> click) : ComponentOf(false), onClick(std::move(click)) {}
     std::function<void()> onClick;
     bool interactable = true;
     bool pressed = false;  // pointer is down on it (drawn slightly smaller)
@@ -94,12 +94,14 @@ public:
 // Pointer handlers on any node (cards use them).
 class TapHandler : public ComponentOf<TapHandler> {
 public:
+    TapHandler() : ComponentOf(false) {}
     std::function<void()> onTap;
     std::function<void(Vec2)> onPointerDown, onPointerUp, onDragBegin, onDrag, onDragEnd;
 };
 
 class InputField : public ComponentOf<InputField> {
 public:
+    InputField() : ComponentOf(false) {}
     std::string text;
     std::string placeholder;
     size_t characterLimit = 0;  // 0: none
@@ -112,6 +114,7 @@ public:
 
 class ScrollView : public ComponentOf<ScrollView> {
 public:
+    ScrollView() : ComponentOf(false) {}
     Node* content = nullptr;  // child moved vertically inside the view's box
     float scrollY = 0;        // 0 at the top
     void scrollBy(float dy);
@@ -121,6 +124,7 @@ public:
 // Multiplies the alpha of a subtree; can also stop it taking taps.
 class CanvasGroup : public ComponentOf<CanvasGroup> {
 public:
+    CanvasGroup() : ComponentOf(false) {}
     float alpha() const { return alpha_; }
     void setAlpha(float a) { if (a != alpha_) { alpha_ = a; markVisualChange(); } }
     bool interactable = true;
@@ -131,6 +135,9 @@ private:
 };
 
 // A 2D box collider: the node's size is its hit area.
-class BoxBounds : public ComponentOf<BoxBounds> {};
+class BoxBounds : public ComponentOf<BoxBounds> {
+public:
+    BoxBounds() : ComponentOf(false) {}
+};
 
 } // namespace engine

@@ -30,6 +30,8 @@ TEST_F(LobbyTest, AProbeWithNoAnswerFinishesAsFailedAtTheTimeOut) {
     setProbeUrl(silent.url("/"));
     openLobby(1000);
     lobby().Internetchack = true;  // as left by an earlier answer
+    // The server sees the request on its own thread: wait for it before counting.
+    ASSERT_TRUE(stepUntilReal([&] { return silent.requestCount() >= 1; }));
     advance(3);
     EXPECT_EQ(silent.requestCount(), 1u) << "the next probe waits for the one in flight";
     ASSERT_TRUE(stepUntilReal([&] { return !lobby().probeInFlight(); }));
