@@ -154,13 +154,14 @@ void Engine::frame(double unscaledSeconds) {
 }
 
 double Engine::clampedStep(double step) const {
-    int64_t d = Scheduler::instance().nextGameDeadlineUs();
+    const auto w = Scheduler::instance().waits();
+    int64_t d = w.gameUs;
     float scale = Time::timeScale();
     if (d > Time::timeUs() && scale > 0) {
         double toDeadline = double(d - Time::timeUs()) * 1e-6 / scale;
         if (toDeadline < step) step = toDeadline;
     }
-    int64_t r = Scheduler::instance().nextRealDeadlineUs();
+    int64_t r = w.realUs;
     if (r > Time::unscaledTimeUs()) step = std::min(step, double(r - Time::unscaledTimeUs()) * 1e-6);
     return std::max(step, 1e-6);
 }
@@ -387,10 +388,11 @@ bool Engine::busy() const {
 
 double Engine::secondsToNextDeadline() const {
     double best = -1;
-    int64_t g = Scheduler::instance().nextGameDeadlineUs();
+    const auto w = Scheduler::instance().waits();
+    int64_t g = w.gameUs;
     if (g >= 0 && Time::timeScale() > 0)
         best = std::max(0.0, double(g - Time::timeUs()) * 1e-6 / Time::timeScale());
-    int64_t r = Scheduler::instance().nextRealDeadlineUs();
+    int64_t r = w.realUs;
     if (r >= 0) {
         double d = std::max(0.0, double(r - Time::unscaledTimeUs()) * 1e-6);
         best = best < 0 ? d : std::min(best, d);

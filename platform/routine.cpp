@@ -134,29 +134,16 @@ void deadlines(Routine::Handle h, int64_t& game, int64_t& real, bool& each) {
 }
 } // namespace
 
-int64_t Scheduler::nextGameDeadlineUs() const {
-    int64_t g = -1, r = -1;
-    bool e = false;
+Scheduler::Waits Scheduler::waits() const {
+    Waits w;
     for (auto& en : entries_)
-        if (!en.dead) deadlines(en.routine.handle(), g, r, e);
-    return g;
+        if (!en.dead) deadlines(en.routine.handle(), w.gameUs, w.realUs, w.eachFrame);
+    return w;
 }
 
-int64_t Scheduler::nextRealDeadlineUs() const {
-    int64_t g = -1, r = -1;
-    bool e = false;
-    for (auto& en : entries_)
-        if (!en.dead) deadlines(en.routine.handle(), g, r, e);
-    return r;
-}
-
-bool Scheduler::anyWaitingEachFrame() const {
-    int64_t g = -1, r = -1;
-    bool e = false;
-    for (auto& en : entries_)
-        if (!en.dead) deadlines(en.routine.handle(), g, r, e);
-    return e;
-}
+int64_t Scheduler::nextGameDeadlineUs() const { return waits().gameUs; }
+int64_t Scheduler::nextRealDeadlineUs() const { return waits().realUs; }
+bool Scheduler::anyWaitingEachFrame() const { return waits().eachFrame; }
 
 size_t Scheduler::count() const {
     return size_t(std::count_if(entries_.begin(), entries_.end(),

@@ -94,6 +94,12 @@ public:
     int64_t nextGameDeadlineUs() const;
     int64_t nextRealDeadlineUs() const;
     bool anyWaitingEachFrame() const;
+    // All three in one pass over the routines.
+    struct Waits {
+        int64_t gameUs = -1, realUs = -1;
+        bool eachFrame = false;
+    };
+    Waits waits() const;
     size_t count() const;
     void clear();
 
