@@ -154,7 +154,9 @@ public:
                 s = loadRaw(cached, pw, ph);
             }
             if (!s && !text.empty()) {
-                s = IMG_LoadSizedSVG_RW(SDL_RWFromConstMem(text.data(), int(text.size())), pw, ph);
+                SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
+                s = IMG_LoadSizedSVG_RW(rw, pw, ph);  // does not close the stream itself
+                SDL_RWclose(rw);
                 if (s && !cached.empty()) saveRaw(cached, s);
             }
         } else if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
