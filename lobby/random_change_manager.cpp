@@ -115,11 +115,12 @@ void Random_Change_Manager::update() {
 }
 
 void Random_Change_Manager::InternetChack() {
-    if (Level_Manager::lvlcount == 0) return;
+    if (Level_Manager::lvlcount == 0 || mGuardStopped) return;
     // Each call is its own probe; whichever finishes last decides.
     engine::Http::instance().get(
         engine::Settings::current().probeUrl,
         [this](const engine::HttpResult& r) {
+            if (mGuardStopped) return;
             const bool online = r.bytesReceived > 0;
             if (NetworkPenal) NetworkPenal->setActive(!online);
             engine::Time::setTimeScale(online ? 1.f : 0.f);

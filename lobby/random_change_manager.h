@@ -52,12 +52,16 @@ public:
     void InternetChack();
     // The connection-lost panel's button.
     void btn();
+    // The table is being left: no more probes, and answers still on their way are ignored, so a
+    // late failure cannot freeze the way out.
+    void stopGuard() { mGuardStopped = true; }
 
     // Name of a picture: its roster or General-seat name, else its file name without folder
     // and extension.
     static std::string pictureName(const engine::Picture& p);
 
 private:
+    bool mGuardStopped = false;
     void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
               std::string& name);
 };

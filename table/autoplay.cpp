@@ -1,9 +1,12 @@
 #include "table/autoplay.h"
 
+#include "lobby/loss_dialog.h"
+#include "lobby/win_dialog.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/ui.h"
 #include "table/card_object.h"
+#include "table/dialogs.h"
 #include "table/game_manager.h"
 
 using namespace engine;
@@ -31,10 +34,51 @@ bool uncovered(Node& card) {
 } // namespace
 
 void Autoplay::update() {
-    if (!GameManager::sAutoplay || !mGameManager || mPending) return;
+    if (!GameManager::sAutoplay || !mGameManager) return;
+    if (!mDialogPending) {
+        if (const Dialog open = openDialog(); open != Dialog::None) {
+            mDialogPending = true;
+            routines.start(closeDialogLater(open));
+        }
+    }
+    if (mPending) return;
     if (mGameManager->isAskingToHide() || mGameManager->isYourTurnSettled()) {
         mPending = true;
         routines.start(actAfterThinking());
+    }
+}
+
+Autoplay::Dialog Autoplay::openDialog() const {
+    const GameManager& table = *mGameManager;
+    if (table.mLeaving) return Dialog::None;
+    if (table.mWinDialog && table.mWinDialog->isShowing) return Dialog::Win;
+    if (table.mLossDialog && table.mLossDialog->isShowing) return Dialog::Loss;
+    // Only the refill message carries an OK button.
+    const MessageBox* box = table.mMessageBox;
+    if (box && box->isShowing && box->mOkButton && box->mOkButton->activeSelf()) return Dialog::Refill;
+    return Dialog::None;
+}
+
+Routine Autoplay::closeDialogLater(Dialog dialog) {
+    co_await wait(kDialogSeconds);
+    mDialogPending = false;
+    if (!GameManager::sAutoplay || openDialog() != dialog) co_return;
+    GameManager& table = *mGameManager;
+    Node* button = nullptr;
+    switch (dialog) {
+    case Dialog::Win: button = table.mWinDialog->mSingleRow; break;
+    case Dialog::Loss: button = table.mLossDialog->mSingleRow; break;
+    case Dialog::Refill: button = table.mMessageBox->mOkButton; break;
+    case Dialog::None: co_return;
+    }
+    if (button && dialog != Dialog::Refill) button = button->find("ContinueButton");
+    // As a finger would; something drawn over the button (the quit dialog) gets the tap instead.
+    if (button && button->activeInHierarchy() && Engine::instance().tapNode(*button)) co_return;
+    switch (dialog) {
+    case Dialog::Win: table.closeWinDialog(); break;
+    case Dialog::Loss: table.closeLoseDialog(); break;
+    case Dialog::Refill: table.onCloseMessageBox(); break;
+    case Dialog::None: break;
     }
 }
 

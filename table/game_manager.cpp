@@ -2,17 +2,26 @@
 
 #include <algorithm>
 
+#include "ads/ad_helper.h"
+#include "ads/iron_inter.h"
+#include "lobby/loss_dialog.h"
 #include "lobby/random_change_manager.h"
+#include "lobby/wallet.h"
+#include "lobby/win_dialog.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
+#include "platform/text_util.h"
+#include "platform/time.h"
 #include "platform/tween.h"
 #include "presentation/on_eneble.h"
+#include "table/bet_chips.h"
 #include "table/card_object.h"
 #include "table/deck.h"
 #include "table/dialogs.h"
 #include "table/online_game_layout.h"
+#include "table/score_card.h"
 
 using namespace engine;
 namespace L = table_layout;
@@ -55,24 +64,33 @@ void GameManager::onEnable() {
                                            [this](void*, Node* go, Node* parent) { onOpponentCardDealComplete(go, parent); });
     CardObject::onRotationComplete.add({this, "onRotationComplete"},
                                        [this](void*, Node* go) { onRotationComplete(go); });
+    AdHelper::onRewardAdComplete.add({this, "onRewardAdCompleted"}, [this](void*) { onRewardAdCompleted(); });
+    AdHelper::onRewardAdClosed.add({this, kOnRewardAdClosed}, [this](void*) { onRewardAdClosed(); });
 }
 
 void GameManager::onDisable() {
     CardObject::onCardDealAnimComplete.removeAll(this);
     CardObject::onOpponentCardComplete.removeAll(this);
     CardObject::onRotationComplete.removeAll(this);
+    AdHelper::onRewardAdComplete.removeAll(this);
+    AdHelper::onRewardAdClosed.removeAll(this);
 }
 
 void GameManager::start() {
     if (!mCardsDeck) mCardsDeck = node().getInChildren<Deck>();
     if (!mInfoDialog) mInfoDialog = node().getInChildren<InfoDialog>();
     if (!mMessageBox) mMessageBox = node().getInChildren<MessageBox>();
+    if (!mProgressDialog) mProgressDialog = node().getInChildren<ProgressDialog>();
+    if (!mQuitDialog) mQuitDialog = node().getInChildren<QuitDialog>();
+    if (!mWinDialog) mWinDialog = node().getInChildren<WinDialog>();
+    if (!mLossDialog) mLossDialog = node().getInChildren<LossDialog>();
     if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
 
     initPlayers();
     initDiscardAngles();
     loadTableStats();
     getSoundSettings();
+    showSoundIcon();
     if (mIsSoundEnabled) playBGAudio();
 
     if (!networkReachable() || ConstantsNew::IS_GUEST) {
@@ -198,6 +216,7 @@ void GameManager::setYourTurn(bool showGlowNow) {
     you().mCardPlayed = false;
     if (showGlowNow) {
         showGlow(mYourTurnGlow, true);
+        showTurnTimer(true);
         selectEligibleCards();
     }
 }
@@ -262,9 +281,11 @@ Routine GameManager::playAITurn(double delay) {
 
 void GameManager::createNewGame() {
     Log::write("createNewGame");
-    if (mCreatingNewGame) return;
+    if (mLeaving || mCreatingNewGame) return;
     mCreatingNewGame = true;
     clearAllGlows();
+    showTurnTimer(false);
+    setShown(Timeout, false);
     clearTable();
 
     setShown(mBetPosition, false);
@@ -674,6 +695,7 @@ void GameManager::discardCard(Node* cardObj) {
     if (!human.holds(cardObj) || mGameOver || mAwaitingEligibility || mHiding) return;
 
     human.mCardPlayed = true;
+    showTurnTimer(false);
     obj->card.mPlayerID = YOU;
     notifyCardPlayed(human, cardObj);
 
@@ -991,7 +1013,7 @@ void GameManager::playSound(int whichSound) {
     mAudioSource->play(clip);
 }
 
-void GameManager::getSoundSettings() { mIsSoundEnabled = Store::instance().getInt("sound", 1) == 1; }
+void GameManager::getSoundSettings() { mIsSoundEnabled = wallet::soundEnabled(); }
 
 void GameManager::playBGAudio() {
     if (!mIsSoundEnabled || !mBGAudio) return;
@@ -1000,71 +1022,290 @@ void GameManager::playBGAudio() {
 }
 
 void GameManager::onSoundSettingChanged() {
+    // The table's music is left as it is; the setting reaches the music at the next start.
     mIsSoundEnabled = !mIsSoundEnabled;
     saveSoundPreferences();
+    showSoundIcon();
 }
 
-void GameManager::saveSoundPreferences() {
-    Store::instance().setInt("sound", mIsSoundEnabled ? 1 : 0);
-    Store::instance().flush();
+void GameManager::saveSoundPreferences() { wallet::saveSound(mIsSoundEnabled); }
+
+void GameManager::showSoundIcon() {
+    setShown(mSoundOnIcon, mIsSoundEnabled);
+    setShown(mSoundOffIcon, !mIsSoundEnabled);
 }
 
 // ---------------------------------------------------------------------------------------------
-// Later parts of the table session
+// Scoring and the end of a game
 
 void GameManager::showScoreCard() {
     Log::write("showScoreCard mOurScore: " + std::to_string(mOurScore) + ", mTheirScore: " + std::to_string(mTheirScore) +
                ", mOurMindiScore: " + std::to_string(mOurMindiScore) +
                ", mTheirMindiScore: " + std::to_string(mTheirMindiScore));
+    if (mLeaving) return;
+    showTurnTimer(false);
+    setShown(Timeout, false);
+
+    const score_card::Result result =
+        score_card::decide(mOurScore, mTheirScore, mOurMindiScore, mTheirMindiScore, Level_Manager::lvlcount);
+    ResultDialog* dialog = result.won ? static_cast<ResultDialog*>(mWinDialog) : mLossDialog;
+    if (dialog) {
+        dialog->mOurScore = mOurScore;
+        dialog->mOurMindi = mOurMindiScore;
+        dialog->mTheirScore = mTheirScore;
+        dialog->mTheirMindi = mTheirMindiScore;
+        setShown(mDialogBG, true);
+        dialog->show();
+    }
+    playSound(result.won ? WIN_SOUND : LOSS_SOUND);
+    if (result.won && mWinAnimations) {
+        // The burst behind the win dialog pops in and turns slowly while the dialog is open.
+        Tweens::kill(*mWinAnimations);
+        mWinAnimations->setActive(true);
+        mWinAnimations->setLocalScale({0.4f, 0.4f, 1});
+        mWinAnimations->setLocalEulerAngles({0, 0, 0});
+        Tweens::scale(*mWinAnimations, 1.0f, 0.45)->setEase(Ease::OutBack);
+        Tweens::rotateLocal(*mWinAnimations, {0, 0, -360}, 14, RotateMode::LocalAxisAdd)
+            ->setEase(Ease::Linear)
+            .setLoops(-1, LoopType::Incremental);
+    }
+    score_card::settle(result, mChips, mTotalWins, mWinStreak);
+    if (mCoinText) mCoinText->setText(groupDigits(mChips));
     clearAllGlows();
+    Log::write(result.line);
+
     ++mGamesScored;
     if (sQuitAfterGames > 0 && mGamesScored >= sQuitAfterGames) {
-        Engine::instance().quit(0);
-        return;
+        mQuitWhenLeft = true;
+        quitGame();
     }
-    routines.start(nextGameAfterScoreCard());
 }
 
-Routine GameManager::nextGameAfterScoreCard() {
-    co_await wait(2.0);
+void GameManager::saveTableStats() { wallet::saveTableStats(mChips, mTotalWins, mWinStreak); }
+
+void GameManager::loadTableStats() {
+    const auto stored = wallet::loadTableStats(mChips, mTotalWins, mWinStreak);
+    // An index outside the list leaves the picture as laid out.
+    if (const auto index = wallet::validAvatar(stored, int(mProfilePics.size()))) {
+        mProfileIndex = *index;
+        if (mProfilePic) mProfilePic->setPicture(mProfilePics[size_t(*index)]);
+    }
+}
+
+void GameManager::closeWinDialog() {
+    // A second tap while the dialog slides out asks for nothing more.
+    if (mLeaving || !mWinDialog || !mWinDialog->isShowing) return;
+    Log::write("closeWinDialog");
+    mWinDialog->hide();
+    setShown(mDialogBG, false);
+    hideWinAnimation();
+    showInterstitialAds();
     createNewGame();
 }
 
-Routine GameManager::placeYourChips() {
-    // The chips animation of the table session comes here.
-    co_return;
+void GameManager::closeLoseDialog() {
+    if (mLeaving || !mLossDialog || !mLossDialog->isShowing) return;
+    Log::write("closeLoseDialog");
+    mLossDialog->hide();
+    setShown(mDialogBG, false);
+    showInterstitialAds();
+    createNewGame();
 }
 
-void GameManager::onBack() {
-    // The table's back-key order (result dialogs, quit dialog) comes here.
-}
-
-void GameManager::saveTableStats() {
-    // The wallet and the statistics reach the store here.
-}
-
-void GameManager::loadTableStats() {
-    // The statistics and the chosen avatar are read from the store here.
+void GameManager::showInterstitialAds() {
+    if (!AdHelper::myInstance) return;
+    ++mInterAdCount;
+    AdHelper::myInstance->ShowInterstitial();
 }
 
 bool GameManager::refillEmptyPurse() {
-    // The refill of an empty purse and its message come here.
-    return false;
+    if (!wallet::needsRefill(mChips)) return false;
+    mChips = wallet::kRefillChips;
+    if (mCoinText) mCoinText->setText(std::to_string(mChips));
+    saveTableStats();
+    setShown(mDialogBG, true);
+    if (mMessageBox) mMessageBox->show(score_card::kRefillMessage);
+    return true;
 }
+
+void GameManager::onCloseMessageBox() {
+    // Only the refill message has an OK button; a second tap while it slides out does nothing.
+    if (mLeaving || !mMessageBox || !mMessageBox->isShowing) return;
+    mMessageBox->onOk();
+    setShown(mDialogBG, false);
+    routines.start(placeYourChips());
+    routines.start(dealCards(2.2));
+}
+
+void GameManager::showRewardAd() {
+    AdHelper::onRewardAdClosed.add({this, kOnRewardAdClosed}, [this](void*) { onRewardAdClosed(); });
+    if (mLossDialog) mLossDialog->close();
+    if (mWinDialog) {
+        mWinDialog->close();
+        hideWinAnimation();
+    }
+    setShown(mDialogBG, false);
+    if (AdHelper::myInstance) AdHelper::myInstance->ShowRewardAd();
+}
+
+void GameManager::onRewardAdCompleted() {
+    Log::write("Congrats, you got 500 coins");
+    rewardAdWatched = true;
+}
+
+void GameManager::onRewardAdClosed() {
+    AdHelper::onRewardAdClosed.removeOne({this, kOnRewardAdClosed});
+    Log::write("game mgr: onRewardAdClosed");
+    if (rewardAdWatched) {
+        wallet::creditChipsUnsaved(mChips, kRewardVideoChips);
+        Log::write("rewardAdWatched is true, game mgr: onRewardAdClosed: " + std::to_string(mChips));
+        routines.start(rewardChips());
+        rewardAdWatched = false;
+        return;
+    }
+    if (mCoinText) mCoinText->setText(std::to_string(mChips));
+    rewardAdWatched = false;
+    Log::write("rewardAdWatched is false, game mgr: onRewardAdClosed: " + std::to_string(mChips));
+    createNewGame();
+}
+
+Routine GameManager::rewardChips() {
+    Log::write("rewardChips");
+    co_await wait(0.3);
+    if (mRewardCoinAnimation) {
+        mRewardCoinAnimation->onStop = [this](ClipPlayer& clip) {
+            clip.node().setActive(false);
+            onStopRewardAnimation(clip);
+        };
+        playClip(mRewardCoinAnimation);
+    }
+    co_await wait(0.1);
+}
+
+void GameManager::onStopRewardAnimation(ClipPlayer&) {
+    Log::write("onStopRewardAnimation");
+    if (mCoinText) mCoinText->setText(std::to_string(mChips));
+    createNewGame();
+}
+
+void GameManager::hideWinAnimation() {
+    if (!mWinAnimations) return;
+    Tweens::kill(*mWinAnimations);
+    mWinAnimations->setActive(false);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Chips on the table
+
+Routine GameManager::placeYourChips() {
+    std::array<NodeRef, 4> coins;
+    for (size_t i = 0; i < coins.size(); ++i)
+        if (mCoinObjects[i]) coins[i] = mCoinObjects[i]->ref();
+    return bet_chips::placeYourChips(coins, mBetPosition ? mBetPosition->ref() : NodeRef{}, &mPlacedAlready,
+                                     [this] { playSound(COIN_JIGGLE); }, [] { return mChips; });
+}
+
+// ---------------------------------------------------------------------------------------------
+// Dialogs and leaving the table
+
+void GameManager::onBack() {
+    if (mLeaving) return;
+    const bool win = mWinDialog && mWinDialog->isShowing;
+    const bool loss = mLossDialog && mLossDialog->isShowing;
+    const bool quit = mQuitDialog && mQuitDialog->isShowing;
+    switch (score_card::backKeyAction(win, loss, quit)) {
+    case score_card::BackKey::CloseWinDialog:
+        setShown(mDialogBG, false);
+        closeWinDialog();
+        break;
+    case score_card::BackKey::CloseLossDialog:
+        setShown(mDialogBG, false);
+        closeLoseDialog();
+        break;
+    case score_card::BackKey::HideQuitDialog: dontQuit(); break;
+    case score_card::BackKey::ShowQuitDialog: ShowQuite(); break;
+    }
+}
+
+void GameManager::ShowQuite() {
+    if (mLeaving) return;
+    setShown(mDialogBG, true);
+    if (mQuitDialog) mQuitDialog->show();
+}
+
+void GameManager::dontQuit() {
+    setShown(mDialogBG, false);
+    if (mQuitDialog) mQuitDialog->hide();
+}
+
+void GameManager::quitGame() {
+    if (mLeaving) return;
+    mLeaving = true;
+    // Nothing that is still dealing, playing or resolving may touch the table being cleared,
+    // and a table frozen by a lost connection must not freeze the way out.
+    routines.stopAll();
+    Time::setTimeScale(1);
+    if (mRandomChangeManager) mRandomChangeManager->stopGuard();
+    showTurnTimer(false);
+
+    setShown(GameOver, false);
+    setShown(Loading, true);
+    IronInter::ShowInst();
+    Level_Manager::LevelCount = 0;
+    Level_Manager::lvlcount = 0;
+    if (mInfoDialog && mInfoDialog->isShowing) mInfoDialog->hide();
+    dontQuit();
+
+    clearTable();
+    setShown(mBetPosition, false);
+    setShown(mOurMindiPanel, false);
+    setShown(mTheirMindiPanel, false);
+    setShown(mTrumpSuite, false);
+    mDealing = false;
+    mHukumSuite = CardSymbols::None;
+    mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
+
+    saveTableStats();
+    routines.start(leaveAfter(0.5));
+}
+
+void GameManager::OkExite() { quitGame(); }
+
+Routine GameManager::leaveAfter(double seconds) {
+    co_await wait(seconds);
+    loadTitleScene();
+}
+
+void GameManager::exit() {
+    if (mLeaving) return;
+    mLeaving = true;
+    routines.stopAll();
+    // A prize won in the last game and the statistics would be lost otherwise.
+    saveTableStats();
+    setShown(Loading, true);
+    Engine::instance().loadScene("TitleScene");
+}
+
+void GameManager::loadTitleScene() {
+    Engine::instance().loadScene("TitleScene");
+    if (mQuitWhenLeft) Engine::instance().quit(0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Other scenes' hooks
 
 void GameManager::getFBUserInfo() {
     // The profile fetch of a social player ends in initiateGamePlay; until it exists, play now.
     initiateGamePlay();
 }
 
-void GameManager::resetTurnTimer() {
-    On_Eneble::i = 1;
-    setShown(Timeout, false);
-}
+void GameManager::resetTurnTimer() { On_Eneble::resetStage(Timeout); }
 
 void GameManager::internetChack() {
     if (mRandomChangeManager) mRandomChangeManager->InternetChack();
 }
+
+void GameManager::showTurnTimer(bool on) { setShown(mTurnTimer, on); }
 
 // ---------------------------------------------------------------------------------------------
 // Helpers

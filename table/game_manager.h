@@ -20,8 +20,12 @@
 class CardObject;
 class Deck;
 class InfoDialog;
+class LossDialog;
 class MessageBox;
+class ProgressDialog;
+class QuitDialog;
 class Random_Change_Manager;
+class WinDialog;
 
 // The controller of the Mindi table: seats, the first-turn draw, the deal, the turn cycle,
 // tricks, both trump modes, the human's taps and the computer seats' play. The rules are
@@ -52,6 +56,10 @@ public:
     static constexpr int THRESHOLD = 10;
     static constexpr const char* TOTAL_WINS = "totalwins";
     static constexpr const char* WIN_STREAK = "streak";
+    // Chips for a rewarded video watched to the end after a game.
+    static constexpr int kRewardVideoChips = 500;
+    // The key of the reward-closed subscriptions (one while enabled, one more per video asked).
+    static constexpr char kOnRewardAdClosed[] = "onRewardAdClosed";
 
     // ---- Shared with other scenes ----
     // Table mode chosen in the lobby: CUT_MODE or HIDE_MODE.
@@ -101,6 +109,10 @@ public:
     bool mHiding = false;
     // Games scored at this table visit.
     int mGamesScored = 0;
+    // The player is leaving the table: nothing more is dealt, played or shown.
+    bool mLeaving = false;
+    // The run ends once the table has been left (the launch option's last game was scored).
+    bool mQuitWhenLeft = false;
 
     // ---- Scene objects (placed with the scene) ----
     Deck* mCardsDeck = nullptr;
@@ -152,6 +164,10 @@ public:
     engine::Node* mDialogBG = nullptr;
     InfoDialog* mInfoDialog = nullptr;
     MessageBox* mMessageBox = nullptr;
+    ProgressDialog* mProgressDialog = nullptr;
+    QuitDialog* mQuitDialog = nullptr;
+    WinDialog* mWinDialog = nullptr;
+    LossDialog* mLossDialog = nullptr;
     engine::AudioSource* mAudioSource = nullptr;
     engine::AudioSource* mBGAudio = nullptr;
     std::vector<engine::AudioClip> mAudioClips;
@@ -160,6 +176,11 @@ public:
     engine::Node* Timeout = nullptr;
     engine::Node* GameOver = nullptr;
     engine::Node* Loading = nullptr;
+    // The human's turn timer (its ring on the human's seat); shown while the human holds the turn.
+    engine::Node* mTurnTimer = nullptr;
+    // The sound toggle's two icons: sound on, sound off.
+    engine::Node* mSoundOnIcon = nullptr;
+    engine::Node* mSoundOffIcon = nullptr;
     // The table's opponent chooser and connection guard, when the scene has one.
     Random_Change_Manager* mRandomChangeManager = nullptr;
 
@@ -252,17 +273,43 @@ public:
     void onSoundSettingChanged();
     void saveSoundPreferences();
 
-    // ---- Later parts of the table session: scoring, chips, dialogs, connection ----
-    // The result of the game: for now logged, and the next game dealt 2 s later.
+    // ---- Scoring and the end of a game ----
+    // Decides the result, shows its dialog and settles the prize and the statistics.
     void showScoreCard();
-    // The chips sliding onto the table at the start of a game.
-    engine::Routine placeYourChips();
-    // The back key.
-    void onBack();
-    // Wallet and statistics to the store.
+    // Wallet and statistics to the store, flushed.
     void saveTableStats();
     // Statistics and the avatar from the store.
     void loadTableStats();
+    // The result dialogs' buttons (and the back key): close, ask for an interstitial, next game.
+    void closeWinDialog();
+    void closeLoseDialog();
+    void showInterstitialAds();
+    // The OK of the refill message: the deal it held back starts.
+    void onCloseMessageBox();
+    // Rewarded video after a game.
+    void showRewardAd();
+    void onRewardAdCompleted();
+    void onRewardAdClosed();
+    engine::Routine rewardChips();
+    void onStopRewardAnimation(engine::ClipPlayer& clip);
+
+    // ---- Chips on the table ----
+    // The chips sliding onto the table at the start of a game; once per game.
+    engine::Routine placeYourChips();
+
+    // ---- Dialogs and leaving the table ----
+    // The back key: result dialogs first, then the quit dialog toggles.
+    void onBack();
+    void ShowQuite();
+    void dontQuit();
+    // Leave the table: the game in progress is abandoned, the wallet and statistics stored.
+    void quitGame();
+    void OkExite();
+    // Straight to the lobby (the connection-lost panel), storing the wallet first.
+    void exit();
+    void loadTitleScene();
+
+    // ---- Other scenes' hooks ----
     // An empty purse is refilled before a deal; true when the deal must wait for the OK.
     bool refillEmptyPurse();
     // The profiles of a player who came through the social login.
@@ -279,7 +326,10 @@ public:
     engine::Node* turnGlow(int seat) const;
 
 private:
-    engine::Routine nextGameAfterScoreCard();
+    engine::Routine leaveAfter(double seconds);
+    void showTurnTimer(bool on);
+    void hideWinAnimation();
+    void showSoundIcon();
     void destroyCard(engine::Node* card);
     void clearTable();
     void playClip(engine::ClipPlayer* clip);

@@ -130,9 +130,7 @@ inline constexpr Vec2 MINDI_TEXT_SIZE{420, 70};
 inline constexpr float MINDI_TEXT_FONT = 46;
 inline constexpr float MINDI_COT_FONT = 54;
 inline constexpr int CELEBRATION_FRAMES = 66;  // at 60 frames a second
-// End-of-game effects.
-inline constexpr Vec3 WIN_ANIMATION_POS{0, 40, 0};
-inline constexpr Vec2 WIN_ANIMATION_SIZE{420, 420};
+// The reward-video coins.
 inline constexpr Vec2 REWARD_COINS_SIZE{220, 160};
 
 // Notices (their panels slide between local (0, 0) and the parked (0, 900)). The hide prompt
@@ -140,12 +138,30 @@ inline constexpr Vec2 REWARD_COINS_SIZE{220, 160};
 inline constexpr Vec3 INFO_DIALOG_POS{0, 20, 0};
 inline constexpr Vec3 MESSAGE_BOX_POS{0, 15, 0};
 inline constexpr float MESSAGE_BOX_SCALE = 0.82f;
-// The turn timer's notice and the loading panel.
-inline constexpr Vec3 TIMEOUT_POS{-560, -135, 0};
-inline constexpr Vec2 TIMEOUT_SIZE{220, 36};
-inline constexpr float TIMEOUT_FONT = 22;
+// The turn timer: a ring round the human's avatar; its notice sits above the hand.
+inline constexpr Vec2 TURN_TIMER_SIZE{118, 118};
+inline constexpr Vec3 TIMEOUT_POS{0, -150, 0};
+// The loading panel.
 inline constexpr Vec2 LOADING_LABEL_SIZE{400, 50};
 inline constexpr float LOADING_FONT = 30;
+// The win burst turns behind the win dialog, wider than the panel so its rays show round it.
+inline constexpr Vec3 WIN_BURST_POS{0, 10, 0};
+inline constexpr Vec2 WIN_BURST_SIZE{980, 980};
+
+// Team labels, each beside its team's score panels.
+inline constexpr Vec3 OUR_TEAM_POS{-192, 318, 0};
+inline constexpr Vec3 THEIR_TEAM_POS{-192, 256, 0};
+inline constexpr Vec2 TEAM_LABEL_SIZE{215, 30};
+inline constexpr float TEAM_LABEL_FONT = 17;
+
+// Round buttons in the bottom-right corner, right of the hand: sound toggle and leave.
+inline constexpr Vec3 SOUND_BUTTON_POS{528, -315, 0};
+inline constexpr Vec3 LEAVE_BUTTON_POS{604, -315, 0};
+inline constexpr Vec2 ROUND_BUTTON_SIZE{62, 62};
+inline constexpr Vec2 ROUND_ICON_SIZE{36, 36};
+
+// The connection-lost panel.
+inline constexpr Vec2 NETWORK_PANEL_SIZE{660, 400};
 
 // ---- Colours ----
 inline constexpr Color NAME_COLOR = Color::rgba8(255, 246, 220);
@@ -173,16 +189,13 @@ inline constexpr std::string_view DIALOG = "ui/dialog.svg";
 inline constexpr std::string_view BURST = "ui/win_burst.svg";
 inline constexpr std::string_view COINS_PILE = "ui/coins_pile.svg";
 inline constexpr std::string_view COIN_ICON = "ui/icon_coin.svg";
+inline constexpr std::string_view ROUND_BUTTON = "ui/button_round.svg";
+inline constexpr std::string_view SOUND_ON_ICON = "ui/icon_sound_on.svg";
+inline constexpr std::string_view SOUND_OFF_ICON = "ui/icon_sound_off.svg";
+inline constexpr std::string_view LEAVE_ICON = "ui/icon_back.svg";
 inline constexpr std::string_view CARD_FACE = "cards/face.svg";
 inline constexpr std::string_view CARD_BACK = "cards/back.svg";
 inline constexpr std::string_view CARD_TINT = "cards/tint.svg";
-// The human's avatars, and the pictures of the General table's three players.
-inline constexpr std::array<std::string_view, 6> PROFILE_PICS{
-    "avatars/avatar_0.svg", "avatars/avatar_1.svg", "avatars/avatar_2.svg",
-    "avatars/avatar_3.svg", "avatars/avatar_4.svg", "avatars/avatar_5.svg"};
-inline constexpr std::array<std::string_view, 3> GENERAL_OPPONENT_PICS{
-    "avatars/opponent_5.svg", "avatars/opponent_9.svg", "avatars/opponent_4.svg"};
-
 // ---- Sound ----
 // In the order of the table's sound indices CARD_DEAL .. COIN_JIGGLE.
 inline constexpr std::array<std::string_view, 8> EFFECT_CLIPS{

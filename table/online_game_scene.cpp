@@ -4,10 +4,16 @@
 #include <cmath>
 #include <string>
 
+#include "ads/ad_helper.h"
+#include "lobby/avatars.h"
+#include "lobby/loss_dialog.h"
+#include "lobby/random_change_manager.h"
+#include "lobby/win_dialog.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
+#include "presentation/on_eneble.h"
 #include "table/autoplay.h"
 #include "table/deck.h"
 #include "table/dialogs.h"
@@ -44,15 +50,15 @@ Text& label(Node& parent, const char* name, const std::string& text, float size,
 }
 
 // A seat: the turn glow behind the panel, the avatar and the name.
-Node& seat(Node& parent, const char* name, Vec3 pos, std::string_view avatar, Node** glowOut) {
+Node& seat(Node& parent, const char* name, Vec3 pos, const Picture& avatar, Node** glowOut) {
     Node& s = place(parent, name, pos, L::SEAT_PANEL_SIZE);
     Node& glow = picture(s, "Glow", L::GLOW, {0, 0, 0}, L::GLOW_SIZE);
     glow.get<Image>()->setColor(L::GLOW_COLOR);
     glow.setActive(false);
     *glowOut = &glow;
     picture(s, "Panel", L::SEAT_PANEL, {0, 0, 0}, L::SEAT_PANEL_SIZE);
-    Node& av = picture(s, "Avatar", avatar, L::AVATAR_POS, L::AVATAR_SIZE);
-    av.get<Image>()->preserveAspect = true;
+    Node& av = place(s, "Avatar", L::AVATAR_POS, L::AVATAR_SIZE);
+    av.add<Image>(avatar).preserveAspect = true;
     label(s, "Name", "", L::NAME_FONT, L::NAME_POS, L::NAME_SIZE);
     return s;
 }
@@ -98,6 +104,30 @@ ClipPlayer& burstClip(Node& parent, const char* name, Vec3 pos) {
     return celebration(n, true);
 }
 
+// A round button with an icon (or two icons, one shown at a time).
+Node& roundButton(Node& parent, const char* name, Vec3 pos, std::function<void()> onClick) {
+    Node& b = picture(parent, name, L::ROUND_BUTTON, pos, L::ROUND_BUTTON_SIZE);
+    b.add<Button>(std::move(onClick));
+    return b;
+}
+
+// The connection-lost panel: over the frozen table until a probe succeeds or the player leaves.
+Node& networkPanel(Node& parent, std::function<void()> onLeave) {
+    Node& root = place(parent, "NetworkPenal", {0, 0, 0}, L::SCREEN);
+    root.add<Image>(Picture{}, Color(0, 0, 0, 0.7f)).raycastTarget = true;
+    Node& panel = picture(root, "Panel", L::DIALOG, {0, 0, 0}, L::NETWORK_PANEL_SIZE);
+    panel.get<Image>()->raycastTarget = true;
+    const float h = L::NETWORK_PANEL_SIZE.y;
+    dialog_art::makeText(panel, "Title", "CONNECTION LOST", 36, {0, h * dialog_art::kTitleBarCentre, 0}, {560, 60},
+                         dialog_art::kTitleColor, true);
+    dialog_art::makeText(panel, "Message", "Waiting for the connection. The game goes on as soon as it is back.", 30,
+                         {0, 25, 0}, {560, 150});
+    dialog_art::makeButton(panel, "LeaveButton", "ui/button_red.svg", "LEAVE TABLE", {0, -120, 0}, {300, 76},
+                           std::move(onLeave));
+    root.setActive(false);
+    return root;
+}
+
 ClipPlayer& wordClip(Node& parent, const char* name, const std::string& word, float size, Color color) {
     Node& n = place(parent, name, L::MINDI_TEXT_POS, L::MINDI_TEXT_SIZE);
     Text& t = n.add<Text>(word, size, color, Align::Center);
@@ -109,9 +139,15 @@ ClipPlayer& wordClip(Node& parent, const char* name, const std::string& word, fl
 } // namespace
 
 void buildOnlineGameScene(Node& root) {
+    // The ad facade lives across scenes; the table asks it for adverts.
+    AdHelper::create();
+
     Node& table = root.addChild("Table");
     table.setSize(L::SCREEN);
+    // The opponent chooser names the seats before the table reads the names.
+    Random_Change_Manager& rcm = table.add<Random_Change_Manager>();
     GameManager& gm = table.add<GameManager>();
+    gm.mRandomChangeManager = &rcm;
 
     // ---- The felt and the score corner ----
     picture(table, "Felt", L::FELT, {0, 0, 0}, L::SCREEN);
@@ -128,14 +164,28 @@ void buildOnlineGameScene(Node& root) {
     gm.mModeText = &label(table, "ModeText", "", L::MODE_FONT, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
 
     // ---- Seats ----
+    // The player's avatars are the lobby's list; the General table's opponents sit as laid out.
     gm.mProfilePics.clear();
-    for (std::string_view p : L::PROFILE_PICS) gm.mProfilePics.push_back(pic(p));
-    gm.mYourBase = &seat(table, "YourBase", L::YOUR_BASE_POS, L::PROFILE_PICS[0], &gm.mYourTurnGlow);
+    for (int i = 0; i < avatars::kCount; ++i) gm.mProfilePics.push_back(avatars::picture(i));
+    gm.mYourBase = &seat(table, "YourBase", L::YOUR_BASE_POS, gm.mProfilePics.front(), &gm.mYourTurnGlow);
     gm.mProfilePic = gm.mYourBase->find("Avatar")->get<Image>();
-    gm.mLeftPlayerTarget = &seat(table, "LeftPlayer", L::LEFT_SEAT_POS, L::GENERAL_OPPONENT_PICS[0], &gm.mLeftTurnGlow);
-    gm.mTopPlayerTarget = &seat(table, "TopPlayer", L::TOP_SEAT_POS, L::GENERAL_OPPONENT_PICS[1], &gm.mTopTurnGlow);
-    gm.mRightPlayerTarget =
-        &seat(table, "RightPlayer", L::RIGHT_SEAT_POS, L::GENERAL_OPPONENT_PICS[2], &gm.mRightTurnGlow);
+    gm.mLeftPlayerTarget = &seat(table, "LeftPlayer", L::LEFT_SEAT_POS, Random_Change_Manager::generalSeat(1).picture,
+                                 &gm.mLeftTurnGlow);
+    gm.mTopPlayerTarget = &seat(table, "TopPlayer", L::TOP_SEAT_POS, Random_Change_Manager::generalSeat(2).picture,
+                                &gm.mTopTurnGlow);
+    gm.mRightPlayerTarget = &seat(table, "RightPlayer", L::RIGHT_SEAT_POS,
+                                  Random_Change_Manager::generalSeat(3).picture, &gm.mRightTurnGlow);
+    Node* opponents[3] = {gm.mLeftPlayerTarget, gm.mTopPlayerTarget, gm.mRightPlayerTarget};
+    Image** pictures[3] = {&rcm.USer1, &rcm.USer2, &rcm.USer3};
+    Text** names[3] = {&rcm.U1_txt, &rcm.U2_txt, &rcm.U3_txt};
+    for (int i = 0; i < 3; ++i) {
+        *pictures[i] = opponents[i]->find("Avatar")->get<Image>();
+        *names[i] = opponents[i]->find("Name")->get<Text>();
+    }
+    rcm.Team1 = &label(table, "OurTeam", "", L::TEAM_LABEL_FONT, L::OUR_TEAM_POS, L::TEAM_LABEL_SIZE, L::OUR_COLOR,
+                       Align::Left);
+    rcm.Team2 = &label(table, "TheirTeam", "", L::TEAM_LABEL_FONT, L::THEIR_TEAM_POS, L::TEAM_LABEL_SIZE,
+                       L::THEIR_COLOR, Align::Left);
 
     // ---- Spots on the table ----
     Node& hidden = table.addChild("HiddenCardPositions");
@@ -195,25 +245,8 @@ void buildOnlineGameScene(Node& root) {
     gm.mOurMindiCotAnimation = &wordClip(effects, "OurMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::GOLD);
     gm.mTheirMindiCotAnimation =
         &wordClip(effects, "TheirMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::THEIR_COLOR);
-    gm.mWinAnimations = &picture(effects, "WinAnimations", L::BURST, L::WIN_ANIMATION_POS, L::WIN_ANIMATION_SIZE);
-    gm.mWinAnimations->setActive(false);
     Node& coins = picture(effects, "RewardCoinAnimation", L::COINS_PILE, {0, 0, 0}, L::REWARD_COINS_SIZE);
     gm.mRewardCoinAnimation = &celebration(coins, false);
-
-    // ---- Turn-timer notice, end panel, loading panel ----
-    Node& timeout = place(table, "Timeout", L::TIMEOUT_POS, L::TIMEOUT_SIZE);
-    label(timeout, "Label", "TIME OUT", L::TIMEOUT_FONT, {0, 0, 0}, L::TIMEOUT_SIZE, L::THEIR_COLOR);
-    timeout.setActive(false);
-    gm.Timeout = &timeout;
-    Node& gameOver = place(table, "GameOver", {0, 0, 0}, L::SCREEN);
-    gameOver.setActive(false);
-    gm.GameOver = &gameOver;
-    Node& loading = place(table, "Loading", {0, 0, 0}, L::SCREEN);
-    Image& loadingBg = loading.add<Image>(Picture{}, L::LOADING_BG);
-    loadingBg.raycastTarget = true;
-    label(loading, "Label", "LOADING...", L::LOADING_FONT, {0, 0, 0}, L::LOADING_LABEL_SIZE, L::GOLD);
-    loading.setActive(false);
-    gm.Loading = &loading;
 
     // ---- Sound ----
     Node& sound = table.addChild("Sound");
@@ -226,15 +259,63 @@ void buildOnlineGameScene(Node& root) {
     gm.mAudioClips.clear();
     for (std::string_view clip : L::EFFECT_CLIPS) gm.mAudioClips.push_back(AudioClip::asset(std::string(clip)));
 
-    // ---- Notices ----
+    // ---- Buttons: sound toggle and leave ----
+    Node& toggle = roundButton(table, "SoundToggle", L::SOUND_BUTTON_POS, [&gm] { gm.onSoundSettingChanged(); });
+    gm.mSoundOnIcon = &picture(toggle, "sound", L::SOUND_ON_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
+    gm.mSoundOffIcon = &picture(toggle, "mute", L::SOUND_OFF_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
+    gm.mSoundOffIcon->setActive(false);
+    Node& leave = roundButton(table, "LeaveButton", L::LEAVE_BUTTON_POS, [&gm] { gm.ShowQuite(); });
+    picture(leave, "Icon", L::LEAVE_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
+
+    // ---- Dialogs, over everything on the table ----
     gm.mDialogBG = &buildDialogBackground(table);
     Node& info = buildInfoDialog(table);
     info.setLocalPosition(L::INFO_DIALOG_POS);
     gm.mInfoDialog = info.get<InfoDialog>();
-    Node& box = buildMessageBox(table);
+    Node& box = buildMessageBox(table, [&gm] { gm.onCloseMessageBox(); });
     box.setLocalPosition(L::MESSAGE_BOX_POS);
     box.setLocalScale({L::MESSAGE_BOX_SCALE, L::MESSAGE_BOX_SCALE, 1});
     gm.mMessageBox = box.get<MessageBox>();
+    gm.mProgressDialog = buildProgressDialog(table).get<ProgressDialog>();
+
+    gm.mWinAnimations = &picture(table, "WinAnimations", L::BURST, L::WIN_BURST_POS, L::WIN_BURST_SIZE);
+    gm.mWinAnimations->setActive(false);
+    // The team labels of the result dialogs: the opponent chooser's names, else the seats'.
+    auto opponentNames = [&gm]() {
+        const std::string* chosen[3] = {&Random_Change_Manager::player1, &Random_Change_Manager::player2,
+                                        &Random_Change_Manager::player3};
+        std::array<std::string, 3> out;
+        for (size_t i = 0; i < 3; ++i) out[i] = chosen[i]->empty() ? gm.playerNames[i + 1] : *chosen[i];
+        return out;
+    };
+    gm.mWinDialog = buildWinDialog(table, ResultDialogSetup{[&gm] { gm.closeWinDialog(); }, [&gm] { gm.showRewardAd(); },
+                                                            opponentNames, ConstantsNew::isNetworkReachable})
+                        .get<WinDialog>();
+    gm.mLossDialog = buildLossDialog(table, ResultDialogSetup{[&gm] { gm.closeLoseDialog(); },
+                                                              [&gm] { gm.showRewardAd(); }, opponentNames,
+                                                              ConstantsNew::isNetworkReachable})
+                         .get<LossDialog>();
+
+    // The turn timer: its ring on the human's seat, its notice and end panel over the table.
+    TurnTimerNodes timer = buildTurnTimer(*gm.mYourBase, table, [&gm] { gm.OkExite(); }, L::TURN_TIMER_SIZE);
+    timer.timer.setLocalPosition(L::AVATAR_POS);
+    timer.timeout.setLocalPosition(L::TIMEOUT_POS);
+    gm.mTurnTimer = &timer.timer;
+    gm.Timeout = &timer.timeout;
+    gm.GameOver = &timer.gameOver;
+
+    // Over the end panel too, so the back key's question is always seen.
+    gm.mQuitDialog = buildQuitDialog(table, [&gm] { gm.OkExite(); }, [&gm] { gm.dontQuit(); }).get<QuitDialog>();
+
+    rcm.NetworkPenal = &networkPanel(table, [&rcm] { rcm.btn(); });
+    rcm.exitTable = [&gm] { gm.exit(); };
+
+    Node& loading = place(table, "Loading", {0, 0, 0}, L::SCREEN);
+    Image& loadingBg = loading.add<Image>(Picture{}, L::LOADING_BG);
+    loadingBg.raycastTarget = true;
+    label(loading, "Label", "LOADING...", L::LOADING_FONT, {0, 0, 0}, L::LOADING_LABEL_SIZE, L::GOLD);
+    loading.setActive(false);
+    gm.Loading = &loading;
 
     // ---- Card templates, kept switched off ----
     Node& templates = table.addChild("CardTemplates");

@@ -314,8 +314,12 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     EXPECT_EQ(loggedCount("playAITurn"), aiTurns);
     EXPECT_EQ(loggedCount("showScoreCard"), 1u);
 
-    // The next game follows, led by the next seat.
-    ASSERT_TRUE(waitFor([&] { return logged("createNewGame"); }, 3));
+    // The table waits for the result dialog; closing it deals the next game, led by the next seat.
+    advance(5.0);
+    EXPECT_FALSE(logged("createNewGame"));
+    ASSERT_TRUE(shown("Table/WinDialog/Panel"));
+    ASSERT_TRUE(tap("Table/WinDialog/Panel/SingleRow/ContinueButton"));
+    EXPECT_TRUE(logged("createNewGame"));
     EXPECT_EQ(gm().mFirstTurn->mPlayerPosition, GameManager::LEFT);
     ASSERT_TRUE(waitFor([&] { return !gm().mDealing && !gm().mCreatingNewGame; }, 8));
     EXPECT_FALSE(gm().mGameOver);
