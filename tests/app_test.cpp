@@ -9,6 +9,8 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/text_util.h"
+#include "table/game_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -73,5 +75,39 @@ TEST(App, HeadlessScreenshotOfTheStartScene) {
     EXPECT_TRUE(fs::exists(dir / "data" / engine::Store::defaultFileName()));
     engine::Engine::instance().reset();
     engine::Log::setQuiet(false);
+    fs::remove_all(dir);
+}
+
+// The walk a player makes, scripted: lobby, General table, cut mode, a game, back, leave. The
+// run ends in the lobby with status 0 and the lobby shows the balance the table stored.
+TEST(App, ScriptedWalkFromTheLobbyToTheTableAndBack) {
+    fs::path dir = fs::temp_directory_path() / ("mindi_walk_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("MINDI_ASSETS", (std::string(MINDI_SOURCE_DIR) + "/assets").c_str(), 1);
+    GameManager::mChips = 0;  // as in a new process: an earlier run in this one left its balance
+    const fs::path cwd = fs::current_path();
+    fs::current_path(dir);  // the script dumps the last screen next to where it runs
+    int rc = runApp({"--headless", "--quiet", "--seed", "5", "--autoplay", "--data-dir", (dir / "data").string(),
+                     "--log", (dir / "log.txt").string(), "--script",
+                     std::string(MINDI_SOURCE_DIR) + "/tests/scripts/lobby_walk.txt"});
+    fs::current_path(cwd);
+    engine::Engine::instance().reset();
+    EXPECT_EQ(rc, 0);
+
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const std::string log = read(dir / "log.txt");
+    const std::string screen = read(dir / "walk_end.txt");
+    EXPECT_NE(log.find("showScoreCard"), std::string::npos) << "a game was played";
+    EXPECT_NE(screen.find("TopBar/Profile"), std::string::npos) << "the run ends in the lobby";
+    engine::Store store;
+    ASSERT_TRUE(store.open((dir / "data" / engine::Store::defaultFileName()).string()));
+    const int chips = store.getInt("chips", -1);
+    EXPECT_EQ(chips, 1000 - 250 + 500 * store.getInt("totalwins", 0));
+    EXPECT_NE(screen.find("TopBar/Chips/Text [shown] text=\"" + engine::groupDigits(chips) + "\""), std::string::npos);
+    store.close();
     fs::remove_all(dir);
 }
