@@ -181,7 +181,9 @@ int runApp(const std::vector<std::string>& args) {
             if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
                 eng.screenAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
             auto now = clock::now();
-            double dt = std::min(0.1, std::chrono::duration<double>(now - last).count());
+            // A stall (a dragged window, a slow disk) must not jump the game far ahead, but a
+            // wait we chose ourselves is time the clock has to cover.
+            double dt = std::min(std::max(0.1, wait + 0.05), std::chrono::duration<double>(now - last).count());
             last = now;
             eng.frame(dt);
             script.run(Time::unscaledTime(), shoot);
