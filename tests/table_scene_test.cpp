@@ -14,6 +14,7 @@
 #include "platform/store.h"
 #include "platform/time.h"
 #include "support/headless.h"
+#include "support/table_deals.h"
 #include "table/card_object.h"
 #include "table/deck.h"
 #include "table/deck_codes.h"
@@ -27,33 +28,7 @@ using engine::Time;
 
 namespace {
 
-using Names = std::vector<std::string>;
-using Hands = std::array<Names, 4>;  // you, left, top, right; deal order
-
-std::string codeOf(const std::string& name) {
-    auto card = rules::cardFromName(name);
-    EXPECT_TRUE(card.has_value()) << name;
-    return card ? Deck::codeOf(*card) : std::string();
-}
-
-// A full pack with the given cards on top, in that order.
-std::vector<std::string> shoeWithTop(const Names& top) {
-    std::vector<std::string> shoe;
-    for (const auto& n : top) shoe.push_back(codeOf(n));
-    for (const std::string& code : rules::buildShoeCodes(1))
-        if (std::find(shoe.begin(), shoe.end(), code) == shoe.end()) shoe.push_back(code);
-    return shoe;
-}
-
-// The shoe that deals these hands: pass by pass, you, left, top, right.
-std::vector<std::string> dealShoe(const Hands& hands) {
-    std::vector<std::string> shoe;
-    for (size_t pass = 0; pass < 13; ++pass)
-        for (const Names& hand : hands) shoe.push_back(codeOf(hand.at(pass)));
-    return shoe;
-}
-
-std::string nameOf(const Node* n) { return n ? n->get<CardObject>()->toString() : "none"; }
+using namespace tabletest;
 
 class TableSceneTest : public HeadlessTest {
 protected:

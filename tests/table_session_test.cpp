@@ -34,6 +34,7 @@
 #include "platform/time.h"
 #include "presentation/on_eneble.h"
 #include "support/headless.h"
+#include "support/table_deals.h"
 #include "support/loopback_server.h"
 #include "table/card_object.h"
 #include "table/deck.h"
@@ -51,33 +52,7 @@ using testsupport::LoopbackServer;
 
 namespace {
 
-using Names = std::vector<std::string>;
-using Hands = std::array<Names, 4>;  // you, left, top, right; deal order
-
-std::string codeOf(const std::string& name) {
-    auto card = rules::cardFromName(name);
-    EXPECT_TRUE(card.has_value()) << name;
-    return card ? Deck::codeOf(*card) : std::string();
-}
-
-// A full pack with the given cards on top, in that order.
-std::vector<std::string> shoeWithTop(const Names& top) {
-    std::vector<std::string> shoe;
-    for (const auto& n : top) shoe.push_back(codeOf(n));
-    for (const std::string& code : rules::buildShoeCodes(1))
-        if (std::find(shoe.begin(), shoe.end(), code) == shoe.end()) shoe.push_back(code);
-    return shoe;
-}
-
-// The shoe that deals these hands: pass by pass, you, left, top, right.
-std::vector<std::string> dealShoe(const Hands& hands) {
-    std::vector<std::string> shoe;
-    for (size_t pass = 0; pass < 13; ++pass)
-        for (const Names& hand : hands) shoe.push_back(codeOf(hand.at(pass)));
-    return shoe;
-}
-
-std::string nameOf(const Node* n) { return n ? n->get<CardObject>()->toString() : "none"; }
+using namespace tabletest;
 
 // The human's draw card is the ace: the human leads the first game.
 const Names kHumanLeadsDraw = {"S1", "H13", "C5", "D9"};
@@ -160,11 +135,6 @@ protected:
         WinDialog::ratecount = 0;
         Random_Change_Manager::player1 = Random_Change_Manager::player2 = Random_Change_Manager::player3 = "";
         AdHelper::resetEvents();
-    }
-    void setProbeUrl(const std::string& url) {
-        engine::Settings s = engine::Settings::current();
-        s.probeUrl = url;
-        engine::Settings::setCurrent(s);
     }
     // Probe answers are delivered in frames, as the application shell does.
     void deliverHttpInFrames() {
@@ -254,17 +224,6 @@ protected:
         if (Node* table = node("Table")) visit(*table);
         return n;
     }
-    // Frames with real time between them, so a loopback server can answer.
-    bool stepUntilReal(const std::function<bool()>& cond, double realSeconds = 5.0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
     int savedMode = 0, savedLevel = 0, savedChips = 0;
     bool savedGuest = true;
     engine::Settings savedSettings;

@@ -2,15 +2,18 @@
 // A headless engine for tests: fixed frame time, seeded random, captured log, memory store.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/routine.h"
+#include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/tween.h"
@@ -64,6 +67,24 @@ protected:
         eng().dump(o);
         return o.str();
     }
+    // The connectivity probe's page (tests point it at a loopback server).
+    void setProbeUrl(const std::string& url) {
+        engine::Settings s = engine::Settings::current();
+        s.probeUrl = url;
+        engine::Settings::setCurrent(s);
+    }
+
+    // Frames with real time between them, so a loopback server can answer.
+    bool stepUntilReal(const std::function<bool()>& cond, double realSeconds = 5.0) {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
+        while (!cond()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return true;
+    }
+
     bool shown(std::string_view path) {
         auto* n = node(path);
         return n && n->activeInHierarchy();

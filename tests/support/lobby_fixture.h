@@ -54,23 +54,6 @@ protected:
         HeadlessTest::TearDown();
     }
 
-    void setProbeUrl(const std::string& url) {
-        engine::Settings s = engine::Settings::current();
-        s.probeUrl = url;
-        engine::Settings::setCurrent(s);
-    }
-
-    // Frames with real time between them, so a loopback server can answer.
-    bool stepUntilReal(const std::function<bool()>& cond, double realSeconds = 5.0) {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(realSeconds);
-        while (!cond()) {
-            if (std::chrono::steady_clock::now() > until) return false;
-            step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return true;
-    }
-
     TitleSceneScript& lobby() { return *TitleSceneScript::Instance; }
     ChooseModeDialog& modeDialog() { return *lobby().mChooseModeDialog; }
 
