@@ -170,12 +170,14 @@ int runApp(const std::vector<std::string>& args) {
         eng.frame(0);
         while (!eng.quitRequested()) {
             double wait = 0;
-            if (!eng.busy() && !first_frame && Http::instance().inFlight() == 0) {
+            if (!eng.busy() && !first_frame) {
                 double d = eng.secondsToNextDeadline();
                 double s = script.secondsToNext(Time::unscaledTime());
                 wait = d < 0 ? 0.5 : d;
                 if (s >= 0) wait = std::min(wait, s);
                 if (Store::instance().hasPendingWrites()) wait = std::min(wait, 0.25);
+                // Transfers advance when polled: keep polling at the frame rate while one runs.
+                if (Http::instance().inFlight() > 0) wait = std::min(wait, 1.0 / std::max(1, Time::targetFrameRate()));
             }
             if (!front.pumpEvents(wait)) break;
             if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
