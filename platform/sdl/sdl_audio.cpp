@@ -52,7 +52,9 @@ std::unique_ptr<AudioBackend> openMixerAudio(const std::string& assetsDir) {
         Log::write("No audio device: playing silently");
         return nullptr;
     }
-    if (Mix_OpenAudio(22050, AUDIO_S16SYS, 2, 1024) != 0) {
+    // Our clips are mono at 22050 Hz: opening the device the same way keeps every decoded clip
+    // at its own size (the two music loops alone would otherwise take about 7 MiB).
+    if (Mix_OpenAudioDevice(22050, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         Log::write("No audio device: playing silently");
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return nullptr;
