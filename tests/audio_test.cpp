@@ -1,0 +1,83 @@
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "platform/audio.h"
+#include "platform/sdl/sdl_audio.h"
+
+using namespace engine;
+
+// SDL's disk driver writes what the device would play: a clip played through the mixer must
+// come out as sound.
+TEST(MixerAudio, AClipReallyPlaysThroughTheMixer) {
+    auto out = std::filesystem::temp_directory_path() / ("mindi_audio_" + std::to_string(::getpid()) + ".raw");
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = oldDriver ? oldDriver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
+    SDL_Init(0);
+    auto backend = openMixerAudio(std::string(MINDI_SOURCE_DIR) + "/assets");
+    ASSERT_NE(backend, nullptr);
+    int first = backend->play(AudioClip::asset("sounds/win.wav"), 1.0f, false);
+    EXPECT_GE(first, 0);
+    EXPECT_TRUE(backend->isPlaying(first));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    backend->stop(first);
+    EXPECT_FALSE(backend->isPlaying(first));
+    EXPECT_EQ(backend->play(AudioClip::asset("sounds/no_such_clip.wav"), 1.0f, false), -1);
+    backend.reset();
+    closeMixerAudio();
+    SDL_Quit();
+    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        if (v > 1000 || v < -1000) ++loud;
+    }
+    EXPECT_GT(loud, 1000u) << "the clip was heard";
+    std::filesystem::remove(out);
+}
+
+namespace {
+struct RecordingAudio : AudioBackend {
+    std::vector<std::string>* log;
+    explicit RecordingAudio(std::vector<std::string>* l) : log(l) {}
+    int next = 1;
+    int play(const AudioClip& c, float, bool loop) override {
+        log->push_back("play " + c.path + (loop ? " loop" : ""));
+        return next++;
+    }
+    void stop(int v) override { log->push_back("stop " + std::to_string(v)); }
+    bool isPlaying(int) const override { return true; }
+    void setVolume(int, float) override {}
+};
+} // namespace
+
+TEST(AudioSourceTest, PlayingAgainCutsTheSourcesOwnPreviousClip) {
+    std::vector<std::string> log;
+    Audio::setBackend(std::make_unique<RecordingAudio>(&log));
+    {
+        AudioSource effects, music;
+        music.loop = true;
+        music.play(AudioClip::asset("sounds/table_music.wav"));
+        effects.play(AudioClip::asset("sounds/card_deal.wav"));
+        effects.play(AudioClip::asset("sounds/card_drop.wav"));
+        EXPECT_EQ(log, (std::vector<std::string>{"play sounds/table_music.wav loop", "play sounds/card_deal.wav",
+                                                 "stop 2", "play sounds/card_drop.wav"}));
+    }
+    // A source that goes away stops its clip (the last declared goes first).
+    ASSERT_GE(log.size(), 6u);
+    EXPECT_EQ(log[4], "stop 3");
+    EXPECT_EQ(log[5], "stop 1");
+    Audio::setBackend(nullptr);
+}
