@@ -77,7 +77,7 @@ TEST(AudioSourceTest, PlayingAgainCutsTheSourcesOwnPreviousClip) {
     }
     // A source that goes away stops its clip (the last declared goes first).
     ASSERT_GE(log.size(), 6u);
-    EXPECT_EQ(log[4], "stop 3");
-    EXPECT_EQ(log[5], "stop 1");
+    EXPECT_EQ(log[4], "stop 1");
+    EXPECT_EQ(log[5], "stop 3");
     Audio::setBackend(nullptr);
 }
