@@ -130,6 +130,8 @@ void Random_Change_Manager::InternetChack() {
 }
 
 void Random_Change_Manager::btn() {
+    // Leaving: a probe still on its way must not freeze the way out.
+    stopGuard();
     engine::Time::setTimeScale(1);
     if (exitTable) {
         exitTable();

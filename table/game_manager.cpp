@@ -1280,6 +1280,8 @@ void GameManager::exit() {
     if (mLeaving) return;
     mLeaving = true;
     routines.stopAll();
+    Time::setTimeScale(1);
+    if (mRandomChangeManager) mRandomChangeManager->stopGuard();
     // A prize won in the last game and the statistics would be lost otherwise.
     saveTableStats();
     setShown(Loading, true);
