@@ -38,7 +38,6 @@ public:
     Tween& join(TweenPtr t);  // runs beside the last appended step
     Tween& appendInterval(double seconds);
     Tween& appendCallback(std::function<void()> f);
-    Tween& insertCallback(std::function<void()> f) { return appendCallback(std::move(f)); }
 
     const std::string& id() const { return id_; }
     float timeScale = 1;  // the speed factor; may itself be tweened
