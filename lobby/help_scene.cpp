@@ -1,6 +1,6 @@
 #include "lobby/help_scene.h"
 
-#include "lobby/stakes.h"
+#include "state/stakes.h"
 #include "lobby/title_layout.h"
 #include "platform/engine.h"
 #include "platform/text_util.h"

@@ -1,12 +1,12 @@
 #include "lobby/level_manager.h"
 
 #include "lobby/title_scene_script.h"
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/text_util.h"
-#include "table/constants_new.h"
-#include "table/game_manager.h"
+#include "services/constants_new.h"
+#include "state/scene_values.h"
 
 void Level_Manager::awake() {
     if (ConstantsNew::isNetworkReachable()) {
@@ -16,12 +16,12 @@ void Level_Manager::awake() {
         engine::Log::write("Data Off");
     }
     lvlcount = kNoTable;
-    wallet::grantFirstRunChips(GameManager::mChips);
+    wallet::grantFirstRunChips(GameManagerValues::mChips);
 }
 
 void Level_Manager::update() {
     if (engine::Input::backDown() && NoInternet) NoInternet->setActive(false);
-    GameManager::mChips = wallet::readInt(wallet::keys::chips);
+    GameManagerValues::mChips = wallet::readInt(wallet::keys::chips);
     if (Coinset) Coinset->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
 }
 
@@ -40,7 +40,7 @@ int Level_Manager::stakeOf(int index) const {
 
 void Level_Manager::open(int index) {
     const int stake = stakeOf(index);
-    if (!wallet::covers(GameManager::mChips, stake)) {
+    if (!wallet::covers(GameManagerValues::mChips, stake)) {
         if (mNocoinMessage)
             mNocoinMessage->setText("You need " + engine::groupDigits(stake) + " chips to sit at the " +
                                     kTableNames[index] + " table.");
@@ -52,11 +52,24 @@ void Level_Manager::open(int index) {
 }
 
 // Not checked again: the table was opened only with the stake covered.
-void Level_Manager::OnPlayGanralGame() { wallet::debitChips(GameManager::mChips, kGeneralStake); }
+void Level_Manager::OnPlayGanralGame() { wallet::debitChips(GameManagerValues::mChips, kGeneralStake); }
+
+void Level_Manager::chargeTable(int index) {
+    switch (index) {
+    case 0: OnPlayGanralGame(); break;
+    case 1: OnDelhiplayGame(); break;
+    case 2: OnDubaiPlayGame(); break;
+    case 3: OnLondonPlayGame(); break;
+    case 4: OnThailandPlayGame(); break;
+    case 5: OnSayndyPlayGame(); break;
+    case 6: OnNewyorkPlayGame(); break;
+    default: break;
+    }
+}
 
 void Level_Manager::chargeCity(int stake) {
-    if (!wallet::covers(GameManager::mChips, stake)) return;
-    wallet::debitChips(GameManager::mChips, stake);
+    if (!wallet::covers(GameManagerValues::mChips, stake)) return;
+    wallet::debitChips(GameManagerValues::mChips, stake);
 }
 
 void Level_Manager::PanelOPen() {

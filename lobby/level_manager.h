@@ -1,16 +1,12 @@
 #pragma once
 // The lobby's table list: which table the player sits at, what it costs to sit down, and the
 // chips balance while the lobby is open. The table index crosses scenes through lvlcount.
-#include "lobby/stakes.h"
+#include "state/scene_values.h"
+#include "state/stakes.h"
 #include "platform/ui.h"
 
-class Level_Manager : public engine::ComponentOf<Level_Manager> {
+class Level_Manager : public engine::ComponentOf<Level_Manager>, public Level_ManagerValues {
 public:
-    // 0 General, 1 Delhi, 2 Dubai, 3 London, 4 Thailand, 5 Sydney, 6 New York, 50 none chosen.
-    static inline int lvlcount = kNoTable;
-    // Cleared with lvlcount when the table is left.
-    static inline int LevelCount = 0;
-
     engine::Text* Coinset = nullptr;
     engine::Node* NoInternet = nullptr;
     engine::Node* Nocoin_penal = nullptr;
@@ -49,6 +45,9 @@ public:
     void PanelOPen();
     void back();
     void closeNocoin();
+
+    // The entry charge of a table index, by the operation of that table.
+    void chargeTable(int index);
 
     // Stake of a table index as this list charges it; 0 for no table.
     int stakeOf(int index) const;

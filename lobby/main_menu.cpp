@@ -1,7 +1,7 @@
 #include "lobby/main_menu.h"
 
 #include "lobby/profile_dialog.h"
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/text_util.h"

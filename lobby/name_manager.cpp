@@ -1,7 +1,7 @@
 #include "lobby/name_manager.h"
 
 #include "lobby/main_menu.h"
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 #include "platform/text_util.h"
 
 void NameMAnager::awake() {

@@ -1,6 +1,6 @@
 #pragma once
 // The lobby's avatar and name dialog: a panel that slides down into view and back up.
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 
 class ProfileDialog final : public ComponentFrom<ProfileDialog, DialogPanel> {
 public:

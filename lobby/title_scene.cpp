@@ -2,20 +2,20 @@
 
 #include <string>
 
-#include "lobby/diamond_manager.h"
+#include "state/diamond_manager.h"
 #include "lobby/help_scene.h"
 #include "lobby/level_manager.h"
 #include "lobby/main_menu.h"
 #include "lobby/name_manager.h"
 #include "lobby/profile_dialog.h"
-#include "lobby/stakes.h"
+#include "state/stakes.h"
 #include "lobby/title_layout.h"
 #include "lobby/title_scene_script.h"
 #include "platform/engine.h"
 #include "platform/text_util.h"
 #include "presentation/sound_manager.h"
-#include "table/dialogs.h"
-#include "table/game_manager.h"
+#include "presentation/dialogs.h"
+#include "state/scene_values.h"
 
 using engine::Color;
 using engine::Node;
@@ -50,7 +50,7 @@ void CentredRow::update() {
 
 void TableTile::update() {
     if (!picture) return;
-    const bool affordable = GameManager::mChips >= tableStake(index);
+    const bool affordable = GameManagerValues::mChips >= tableStake(index);
     picture->setColor(affordable ? Color::white() : Color(0.55f, 0.52f, 0.6f, 1));
 }
 
@@ -303,9 +303,10 @@ void buildTitleScene(Node& root) {
     // The table list's controller stays awake while its tiles give way to the mode dialog, so
     // the chips balance keeps following the store.
     auto& levels = root.addChild("Level_Manager").add<Level_Manager>();
-    script.mLevelManager = &levels;
     levels.Coinset = chipsText;
     Level_Manager* lv = &levels;
+    script.mTableList.charge = [lv](int index) { lv->chargeTable(index); };
+    script.mTableList.noConnection = [lv] { lv->PanelOPen(); };
     for (int i = 0; i < kTableCount; ++i) {
         Node& tile = tableTile(list, i, [lv, i] { openTable(*lv, i); });
         if (i == 0) script.mPlayButton = &tile;
@@ -340,6 +341,7 @@ void buildTitleScene(Node& root) {
 
     auto nocoin = notice(root, "NoChipsPanel", "NOT ENOUGH CHIPS", "You do not have enough chips for this table.");
     levels.Nocoin_penal = &nocoin.root;
+    script.mTableList.Nocoin_penal = &nocoin.root;
     levels.mNocoinMessage = nocoin.panel.find("Message")->get<engine::Text>();
     dialog_art::makeButton(nocoin.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
                            [lv] { lv->closeNocoin(); });
@@ -347,6 +349,7 @@ void buildTitleScene(Node& root) {
     auto offline = notice(root, "NoInternetPanel", "NO INTERNET",
                           "The city tables are played online. Please check your internet connection and try again.");
     levels.NoInternet = &offline.root;
+    script.mTableList.NoInternet = &offline.root;
     dialog_art::makeButton(offline.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
                            [lv] { lv->back(); });
 

@@ -1,11 +1,10 @@
 #include "lobby/title_scene_script.h"
 
 #include "ads/iron_inter.h"
-#include "lobby/avatars.h"
-#include "lobby/level_manager.h"
+#include "state/avatars.h"
 #include "lobby/profile_dialog.h"
-#include "lobby/wallet.h"
-#include "lobby/win_dialog.h"
+#include "state/wallet.h"
+#include "state/scene_values.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -15,9 +14,8 @@
 #include "platform/time.h"
 #include "presentation/sound_manager.h"
 #include "services/social_sdk.h"
-#include "table/constants_new.h"
-#include "table/dialogs.h"
-#include "table/game_manager.h"
+#include "services/constants_new.h"
+#include "presentation/dialogs.h"
 
 TitleSceneScript::TitleSceneScript() {
     for (int i = 0; i < avatars::kCount; ++i) mProfilePics.push_back(avatars::picture(i));
@@ -32,8 +30,8 @@ void TitleSceneScript::awake() {
     const int rate = wallet::readInt(wallet::keys::ratecount);
     if (rate == 1 || rate == 4 || rate == 7 || rate == 10) {
         if (RatePenal) RatePenal->setActive(true);
-        WinDialog::ratecount = rate + 1;
-        wallet::write(wallet::keys::ratecount, WinDialog::ratecount);
+        WinDialogValues::ratecount = rate + 1;
+        wallet::write(wallet::keys::ratecount, WinDialogValues::ratecount);
     }
     // Multi-touch is off: the engine delivers one pointer only.
 }
@@ -118,8 +116,8 @@ void TitleSceneScript::onBack() {
         hideMessageBox();
         return;
     }
-    for (engine::Node* panel : {RatePenal, mLevelManager ? mLevelManager->Nocoin_penal : nullptr,
-                                mLevelManager ? mLevelManager->NoInternet : nullptr}) {
+    for (engine::Node* panel : {RatePenal, mTableList.Nocoin_penal,
+                                mTableList.NoInternet}) {
         if (panel && panel->activeSelf()) {
             panel->setActive(false);
             return;
@@ -141,7 +139,7 @@ void TitleSceneScript::openModeDialog() {
     if (mHelpBtn) mHelpBtn->setActive(false);
     if (mSoundToggle) mSoundToggle->setActive(false);
     if (mChooseModeDialog) {
-        const int index = Level_Manager::lvlcount;
+        const int index = Level_ManagerValues::lvlcount;
         if (index >= 0 && index < kTableCount)
             mChooseModeDialog->show("", std::string(kTableNames[index]) + " table  ·  entry " +
                                             engine::groupDigits(tableStake(index)) + "  ·  win " +
@@ -156,31 +154,31 @@ void TitleSceneScript::closeModeDialog() {
     if (mChooseModeDialog) mChooseModeDialog->close();
 }
 
-void TitleSceneScript::onHideMode() { chooseMode(GameManager::HIDE_MODE); }
-void TitleSceneScript::onCutMode() { chooseMode(GameManager::CUT_MODE); }
+void TitleSceneScript::onHideMode() { chooseMode(GameManagerValues::HIDE_MODE); }
+void TitleSceneScript::onCutMode() { chooseMode(GameManagerValues::CUT_MODE); }
 
 void TitleSceneScript::chooseMode(int mode) {
     // A second pick while the table is already on its way would charge twice.
     if (leaving_) return;
-    if (Level_Manager::lvlcount == 0) {
+    if (Level_ManagerValues::lvlcount == 0) {
         leaving_ = true;
         if (Loading) Loading->setActive(true);
         playSound(BUTTON_TAP);
-        GameManager::mGameMode = mode;
+        GameManagerValues::mGameMode = mode;
         closeModeDialog();
         routines.start(changeScene());
-        if (mLevelManager) mLevelManager->OnPlayGanralGame();
+        if (mTableList.charge) mTableList.charge(0);
         return;
     }
     if (!Internetchack) {
-        if (mLevelManager) mLevelManager->PanelOPen();
+        if (mTableList.noConnection) mTableList.noConnection();
         return;
     }
     leaving_ = true;
     if (ConnectLoading) ConnectLoading->setActive(true);
     OnlevelMode();
     playSound(BUTTON_TAP);
-    GameManager::mGameMode = mode;
+    GameManagerValues::mGameMode = mode;
     closeModeDialog();
     routines.start(changeScene());
     modeadcount += 1;
@@ -193,16 +191,8 @@ void TitleSceneScript::chooseMode(int mode) {
 }
 
 void TitleSceneScript::OnlevelMode() {
-    if (!mLevelManager) return;
-    switch (Level_Manager::lvlcount) {
-    case 1: mLevelManager->OnDelhiplayGame(); break;
-    case 2: mLevelManager->OnDubaiPlayGame(); break;
-    case 3: mLevelManager->OnLondonPlayGame(); break;
-    case 4: mLevelManager->OnThailandPlayGame(); break;
-    case 5: mLevelManager->OnSayndyPlayGame(); break;
-    case 6: mLevelManager->OnNewyorkPlayGame(); break;
-    default: break;
-    }
+    const int index = Level_ManagerValues::lvlcount;
+    if (index >= 1 && index <= 6 && mTableList.charge) mTableList.charge(index);
 }
 
 engine::Routine TitleSceneScript::changeScene() {
@@ -318,7 +308,7 @@ void TitleSceneScript::onProfilePictureSelected(int index) {
 
 void TitleSceneScript::onRateNow() {
     // Rated: the prompt never comes back.
-    WinDialog::ratecount = 15;
+    WinDialogValues::ratecount = 15;
     wallet::write(wallet::keys::ratecount, 15);
     engine::Log::write("Rate the game");
     if (RatePenal) RatePenal->setActive(false);

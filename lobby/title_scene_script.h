@@ -2,10 +2,11 @@
 // The lobby's controller: sound, the avatar, the way to a table (mode choice, stake, the
 // scene change), the connection probe that lets city tables open, the help scene, the rate
 // prompt and the social entry.
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
@@ -13,7 +14,6 @@
 class ChooseModeDialog;
 class MessageBox;
 class ProfileDialog;
-class Level_Manager;
 namespace engine { class ClipPlayer; }
 
 class TitleSceneScript : public engine::ComponentOf<TitleSceneScript> {
@@ -29,7 +29,14 @@ public:
     ChooseModeDialog* mChooseModeDialog = nullptr;
     ProfileDialog* mProfileDialog = nullptr;
     MessageBox* mMessageBox = nullptr;
-    Level_Manager* mLevelManager = nullptr;
+    // The table list as the scene builder wires it. The list calls this controller; this one
+    // reaches the list only through these, so the two never include each other.
+    struct TableList {
+        std::function<void(int tableIndex)> charge;  // the entry charge of a table
+        std::function<void()> noConnection;          // the no-connection panel
+        engine::Node* Nocoin_penal = nullptr;
+        engine::Node* NoInternet = nullptr;
+    } mTableList;
 
     engine::Node* mButtonHolder = nullptr;
     engine::Node* mHelpBtn = nullptr;

@@ -2,7 +2,7 @@
 
 #include "platform/engine.h"
 #include "platform/time.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 
 void On_Eneble::update() {
     if (!cooldown) return;

@@ -6,7 +6,7 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 
-#include "table/constants_new.h"
+#include "services/constants_new.h"
 
 bool platformNetworkReachable() {
     ifaddrs* list = nullptr;

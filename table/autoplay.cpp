@@ -1,12 +1,12 @@
 #include "table/autoplay.h"
 
-#include "lobby/loss_dialog.h"
-#include "lobby/win_dialog.h"
+#include "table/loss_dialog.h"
+#include "table/win_dialog.h"
 #include "platform/engine.h"
 #include "platform/random.h"
 #include "platform/ui.h"
 #include "table/card_object.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 #include "table/game_manager.h"
 
 using namespace engine;

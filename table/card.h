@@ -3,7 +3,33 @@
 #include <cstdint>
 #include <string>
 
-#include "table/constants_new.h"
+
+// Suit of a Mindi card; None also means "no trump chosen yet".
+enum class CardSymbols : std::int32_t {
+    Diamond = 0,
+    Club = 1,
+    Heart = 2,
+    Spade = 3,
+    None = 4,
+};
+
+// Rank name of a Mindi card; None is the joker, which no deck makes.
+enum class FaceCards : std::int32_t {
+    Two = 2,
+    Three = 3,
+    Four = 4,
+    Five = 5,
+    Six = 6,
+    Seven = 7,
+    Eight = 8,
+    Nine = 9,
+    Ten = 10,
+    Jack = 11,
+    Queen = 12,
+    King = 13,
+    Ace = 14,
+    None = 15,
+};
 
 // The record every card at the Mindi table carries: suit, rank and values, plus the few
 // flags the table changes while playing. mRank decides every comparison (ace 14).

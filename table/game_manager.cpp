@@ -4,10 +4,10 @@
 
 #include "ads/ad_helper.h"
 #include "ads/iron_inter.h"
-#include "lobby/loss_dialog.h"
-#include "lobby/random_change_manager.h"
-#include "lobby/wallet.h"
-#include "lobby/win_dialog.h"
+#include "table/loss_dialog.h"
+#include "table/random_change_manager.h"
+#include "state/wallet.h"
+#include "table/win_dialog.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -19,7 +19,7 @@
 #include "table/bet_chips.h"
 #include "table/card_object.h"
 #include "table/deck.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 #include "table/online_game_layout.h"
 #include "table/score_card.h"
 
@@ -51,7 +51,7 @@ void GameManager::awake() {
     const std::string* chosen[3] = {&Random_Change_Manager::player1, &Random_Change_Manager::player2,
                                     &Random_Change_Manager::player3};
     for (int i = 0; i < 3; ++i) {
-        const bool general = Level_Manager::lvlcount == 0 || chosen[i]->empty();
+        const bool general = Level_ManagerValues::lvlcount == 0 || chosen[i]->empty();
         playerNames[size_t(i + 1)] = general ? GENERAL_NAMES[i] : *chosen[i];
     }
     if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
@@ -262,7 +262,7 @@ Routine GameManager::playAITurn(double delay) {
         co_return;
     }
 
-    const double pause = Level_Manager::lvlcount == 0 ? 0.5 : double(Random::range(0, 5));
+    const double pause = Level_ManagerValues::lvlcount == 0 ? 0.5 : double(Random::range(0, 5));
     co_await wait(pause);
     if (mGameOver || mTurn != seat || !seat->holds(card)) co_return;
 
@@ -1047,7 +1047,7 @@ void GameManager::showScoreCard() {
     setShown(Timeout, false);
 
     const score_card::Result result =
-        score_card::decide(mOurScore, mTheirScore, mOurMindiScore, mTheirMindiScore, Level_Manager::lvlcount);
+        score_card::decide(mOurScore, mTheirScore, mOurMindiScore, mTheirMindiScore, Level_ManagerValues::lvlcount);
     ResultDialog* dialog = result.won ? static_cast<ResultDialog*>(mWinDialog) : mLossDialog;
     if (dialog) {
         dialog->mOurScore = mOurScore;
@@ -1251,8 +1251,8 @@ void GameManager::quitGame() {
     setShown(GameOver, false);
     setShown(Loading, true);
     IronInter::ShowInst();
-    Level_Manager::LevelCount = 0;
-    Level_Manager::lvlcount = 0;
+    Level_ManagerValues::LevelCount = 0;
+    Level_ManagerValues::lvlcount = 0;
     if (mInfoDialog && mInfoDialog->isShowing) mInfoDialog->hide();
     dontQuit();
 

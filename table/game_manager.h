@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "lobby/level_manager.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/node.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
+#include "state/scene_values.h"
 #include "table/card.h"
-#include "table/constants_new.h"
+#include "services/constants_new.h"
 #include "table/mindi.h"
 #include "table/player.h"
 #include "table/rules.h"
@@ -30,7 +30,7 @@ class WinDialog;
 // The controller of the Mindi table: seats, the first-turn draw, the deal, the turn cycle,
 // tricks, both trump modes, the human's taps and the computer seats' play. The rules are
 // asked of the pure functions in table/rules.h; this runs them with the game's pacing.
-class GameManager : public engine::ComponentOf<GameManager> {
+class GameManager : public engine::ComponentOf<GameManager>, public GameManagerValues {
 public:
     // ---- Constants ----
     static constexpr int YOU = rules::YOU;
@@ -39,8 +39,6 @@ public:
     static constexpr int RIGHT = rules::RIGHT;
     static constexpr int NUM_OF_CARDS = rules::NUM_OF_CARDS;
     static constexpr int NUM_OF_PLAYERS = rules::NUM_OF_PLAYERS;
-    static constexpr int CUT_MODE = rules::CUT_MODE;
-    static constexpr int HIDE_MODE = rules::HIDE_MODE;
     static constexpr int CHOOSE_MODE = 1001;
     static constexpr int PLAY_MODE = 1002;
     static constexpr int CARD_DEAL = 0;
@@ -60,12 +58,6 @@ public:
     static constexpr int kRewardVideoChips = 500;
     // The key of the reward-closed subscriptions (one while enabled, one more per video asked).
     static constexpr char kOnRewardAdClosed[] = "onRewardAdClosed";
-
-    // ---- Shared with other scenes ----
-    // Table mode chosen in the lobby: CUT_MODE or HIDE_MODE.
-    static inline int mGameMode = CUT_MODE;
-    // The chips balance.
-    static inline int mChips = 0;
 
     // ---- Launch options (set by the application shell) ----
     // Plays the human seat as a patient player would (demos, soak runs, benchmarks).
@@ -340,3 +332,5 @@ private:
 
     engine::Routines routines;  // last: its routines never outlive what they use
 };
+
+static_assert(GameManager::CUT_MODE == rules::CUT_MODE && GameManager::HIDE_MODE == rules::HIDE_MODE);

@@ -5,10 +5,10 @@
 #include <string>
 
 #include "ads/ad_helper.h"
-#include "lobby/avatars.h"
-#include "lobby/loss_dialog.h"
-#include "lobby/random_change_manager.h"
-#include "lobby/win_dialog.h"
+#include "state/avatars.h"
+#include "table/loss_dialog.h"
+#include "table/random_change_manager.h"
+#include "table/win_dialog.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
@@ -16,7 +16,7 @@
 #include "presentation/on_eneble.h"
 #include "table/autoplay.h"
 #include "table/deck.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 #include "table/game_manager.h"
 #include "table/online_game_layout.h"
 

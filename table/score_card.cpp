@@ -1,6 +1,6 @@
 #include "table/score_card.h"
 
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 #include "table/rules.h"
 
 namespace score_card {

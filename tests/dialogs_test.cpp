@@ -1,4 +1,4 @@
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -9,9 +9,9 @@
 
 #include "ads/ad_helper.h"
 #include "lobby/level_manager.h"
-#include "lobby/loss_dialog.h"
-#include "lobby/wallet.h"
-#include "lobby/win_dialog.h"
+#include "table/loss_dialog.h"
+#include "state/wallet.h"
+#include "table/win_dialog.h"
 #include "platform/store.h"
 #include "support/headless.h"
 

@@ -1,6 +1,6 @@
 // The help scene: a real, readable text that scrolls.
 #include "lobby/help_scene.h"
-#include "lobby/stakes.h"
+#include "state/stakes.h"
 #include "platform/text_util.h"
 #include "tests/support/lobby_fixture.h"
 

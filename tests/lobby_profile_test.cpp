@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "lobby/avatars.h"
+#include "state/avatars.h"
 #include "lobby/name_manager.h"
 #include "lobby/profile_dialog.h"
 #include "tests/support/lobby_fixture.h"

@@ -2,11 +2,11 @@
 // the back key, the rate prompt, sound, help and the social entry.
 #include <set>
 
-#include "lobby/avatars.h"
+#include "state/avatars.h"
 #include "lobby/profile_dialog.h"
 #include "platform/text_util.h"
 #include "presentation/sound_manager.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 #include "tests/support/fake_social_sdk.h"
 #include "tests/support/lobby_fixture.h"
 

@@ -18,7 +18,7 @@
 #include "table/card_object.h"
 #include "table/deck.h"
 #include "table/deck_codes.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
 #include "table/rules.h"

@@ -1,4 +1,4 @@
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "lobby/diamond_manager.h"
+#include "state/diamond_manager.h"
 #include "platform/store.h"
 #include "support/headless.h"
 

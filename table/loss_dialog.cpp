@@ -1,4 +1,4 @@
-#include "lobby/loss_dialog.h"
+#include "table/loss_dialog.h"
 
 engine::Node& buildLossDialog(engine::Node& parent, ResultDialogSetup setup) {
     engine::Node& root = parent.addChild("LossDialog");

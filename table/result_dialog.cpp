@@ -1,7 +1,7 @@
-#include "lobby/result_dialog.h"
+#include "table/result_dialog.h"
 
 #include "ads/ad_helper.h"
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 
 using engine::Color;
 using engine::Node;

@@ -1,8 +1,8 @@
-#include "lobby/diamond_manager.h"
+#include "state/diamond_manager.h"
 
 #include <string>
 
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/time.h"

@@ -5,7 +5,7 @@
 
 #include "platform/tween.h"
 #include "platform/ui.h"
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 
 // What the win and loss dialogs share: the two teams, the game's four counts, the wallet as
 // stored, two alternative button rows and a coins picture that can wobble.

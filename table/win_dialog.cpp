@@ -1,6 +1,6 @@
-#include "lobby/win_dialog.h"
+#include "table/win_dialog.h"
 
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 
 void WinDialog::update() {
     ResultDialog::update();

@@ -1,9 +1,9 @@
-#include "table/dialogs.h"
+#include "presentation/dialogs.h"
 
 #include <cmath>
 
-#include "lobby/level_manager.h"
-#include "lobby/stakes.h"
+#include "state/scene_values.h"
+#include "state/stakes.h"
 #include "platform/engine.h"
 
 using engine::Color;
@@ -132,7 +132,7 @@ void ProgressDialog::hide() {
 void ProgressDialog::DubbleBet() {
     if (!Bet) return;
     int stake = 0;
-    switch (Level_Manager::lvlcount) {
+    switch (Level_ManagerValues::lvlcount) {
     case 0: Bet->setText(kGeneralBetLabel); return;
     case 1: stake = delhichips; break;
     case 2: stake = dubaichips; break;

@@ -1,12 +1,11 @@
 #pragma once
-#include "lobby/result_dialog.h"
+#include "state/scene_values.h"
+#include "table/result_dialog.h"
 
 // The panel shown when the player's team won a game. It also counts wins for the rate prompt.
-class WinDialog final : public ComponentFrom<WinDialog, ResultDialog> {
+class WinDialog final : public ComponentFrom<WinDialog, ResultDialog>, public WinDialogValues {
 public:
     static constexpr double kWobbleRepeatWait = 0.8;
-    // Mirrors the stored "ratecount".
-    static inline int ratecount = 0;
 
     engine::Text* gwcoin = nullptr;    // stored chips
     engine::Text* gwdimond = nullptr;  // stored diamonds

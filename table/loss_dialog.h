@@ -1,5 +1,5 @@
 #pragma once
-#include "lobby/result_dialog.h"
+#include "table/result_dialog.h"
 
 // The panel shown when the opponents won a game.
 class LossDialog final : public ComponentFrom<LossDialog, ResultDialog> {

@@ -1,10 +1,10 @@
-#include "lobby/random_change_manager.h"
+#include "table/random_change_manager.h"
 
 #include <sstream>
 
-#include "lobby/level_manager.h"
-#include "lobby/stakes.h"
-#include "lobby/wallet.h"
+#include "state/scene_values.h"
+#include "state/stakes.h"
+#include "state/wallet.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -84,7 +84,7 @@ Random_Change_Manager::Random_Change_Manager() {
 
 void Random_Change_Manager::seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates,
                                  engine::Text* label, std::string& name) {
-    if (Level_Manager::lvlcount != 0) {
+    if (Level_ManagerValues::lvlcount != 0) {
         if (candidates.empty()) return;
         const NamedPicture& pick = candidates[size_t(engine::Random::range(0, int(candidates.size())))];
         if (image) image->setPicture(pick.picture);
@@ -115,7 +115,7 @@ void Random_Change_Manager::update() {
 }
 
 void Random_Change_Manager::InternetChack() {
-    if (Level_Manager::lvlcount == 0 || mGuardStopped) return;
+    if (Level_ManagerValues::lvlcount == 0 || mGuardStopped) return;
     // Each call is its own probe; whichever finishes last decides.
     engine::Http::instance().get(
         engine::Settings::current().probeUrl,
@@ -146,7 +146,7 @@ Change_Img::Change_Img() {
 
 void Change_Img::awake() {
     if (!randomImage) randomImage = node().get<engine::Image>();
-    const int index = Level_Manager::lvlcount;
+    const int index = Level_ManagerValues::lvlcount;
     if (!randomImage || index < 0 || index > 6 || size_t(index) >= images.size()) return;
     randomImage->setPicture(images[size_t(index)]);
 }

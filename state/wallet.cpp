@@ -1,4 +1,4 @@
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 
 #include "platform/log.h"
 #include "platform/store.h"

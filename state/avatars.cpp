@@ -1,6 +1,6 @@
-#include "lobby/avatars.h"
+#include "state/avatars.h"
 
-#include "lobby/wallet.h"
+#include "state/wallet.h"
 
 namespace avatars {
 
