@@ -238,24 +238,21 @@ Routine GameManager::playAITurn(double delay) {
     if (mGameOver || !mTurn || !mTurn->mIsAI) co_return;
     Player* seat = mTurn;
 
-    Node* card = pickBestProbableCard();
+    const rules::ComputerChoice choice =
+        rules::chooseComputerCard(seat->handRecords(), mThrownCards, mHukumSuite, mGameMode);
+    logComputerChoice(*seat, choice);
+    Node* card = choice.card ? seat->mCards[*choice.card] : nullptr;
     mTrumpSet = false;
-    if (!card && mHukumSuite == CardSymbols::None) {
-        if (mGameMode != CUT_MODE) {
-            // Cannot follow (or has nothing to lead) while the trump is hidden: bring it out.
-            routines.start(requestForHiddenCard());
-            co_await wait(0.7);
-            const std::vector<Card> hand = seat->handRecords();
-            if (auto i = rules::chooseAfterReveal(hand, mThrownCards, mHukumSuite)) card = seat->mCards[*i];
-        } else {
-            card = pickTrumpCard();
-            if (card) {
-                setTrumpSuite(card);
-                mTrumpSet = true;
-            }
-        }
+    if (choice.requestHiddenCard) {
+        // Cannot follow (or has nothing to lead) while the trump is hidden: bring it out.
+        routines.start(requestForHiddenCard());
+        co_await wait(0.7);
+        const std::vector<Card> hand = seat->handRecords();
+        if (auto i = rules::chooseAfterReveal(hand, mThrownCards, mHukumSuite)) card = seat->mCards[*i];
+    } else if (card && choice.setsTrump) {
+        setTrumpSuite(card);
+        mTrumpSet = true;
     }
-    if (!card) card = pickHukumCard();
     if (!card) {
         // Only an empty hand gets here, which the reveal above rules out.
         Log::write("playAITurn: no card for " + seat->mName);
@@ -642,14 +639,13 @@ Routine GameManager::keepDrawing(ClipPlayer* clip) {
 }
 
 void GameManager::setScore(Player* winner, int mindiCount) {
-    ++mNumOfHands;
-    if (rules::isOurTeam(winner->mPlayerPosition)) {
-        ++mOurScore;
-        mOurMindiScore += mindiCount;
-    } else {
-        ++mTheirScore;
-        mTheirMindiScore += mindiCount;
-    }
+    rules::GameScore score{mOurScore, mTheirScore, mOurMindiScore, mTheirMindiScore, mNumOfHands};
+    score.setScore(winner->mPlayerPosition, mindiCount);
+    mOurScore = score.mOurScore;
+    mTheirScore = score.mTheirScore;
+    mOurMindiScore = score.mOurMindiScore;
+    mTheirMindiScore = score.mTheirMindiScore;
+    mNumOfHands = score.mNumOfHands;
     Log::write("setScore: mOurScore: " + std::to_string(mOurScore) + ", mTheirScore: " + std::to_string(mTheirScore) +
                ", mOurMindiScore: " + std::to_string(mOurMindiScore) +
                ", mTheirMindiScore: " + std::to_string(mTheirMindiScore));
@@ -794,50 +790,12 @@ bool GameManager::isAskingToHide() const {
 // ---------------------------------------------------------------------------------------------
 // Computer players
 
-Node* GameManager::pickBestProbableCard() {
-    Node* card = mThrownCards.empty() ? pickLeadingCard() : pickFollowingCard();
-    if (card) Log::write("pickBestProbableCard: " + nameOf(card));
-    return card;
-}
-
-Node* GameManager::pickLeadingCard() {
-    if (!mTurn) return nullptr;
-    Log::write("pickLeadinCard: " + mTurn->mName);
-    const auto i = rules::pickLeadingCard(mTurn->handRecords(), mHukumSuite);
-    return i ? mTurn->mCards[*i] : nullptr;
-}
-
-Node* GameManager::pickFollowingCard() {
-    if (!mTurn) return nullptr;
-    const auto i = rules::pickFollowingCard(mTurn->handRecords(), mThrownCards);
-    if (!i) return nullptr;
-    Node* card = mTurn->mCards[*i];
-    Log::write("pickFollowingCard: " + nameOf(card));
-    return card;
-}
-
-Node* GameManager::getHighestCard(Player* player) {
-    if (!player) return nullptr;
-    const auto i = rules::getHighestCard(player->handRecords(), mHukumSuite);
-    return i ? player->mCards[*i] : nullptr;
-}
-
-Node* GameManager::getLowestCard(Player* player) {
-    if (!player) return nullptr;
-    const auto i = rules::getLowestCard(player->handRecords());
-    return i ? player->mCards[*i] : nullptr;
-}
-
-Node* GameManager::pickTrumpCard() {
-    if (!mTurn) return nullptr;
-    const auto i = rules::pickTrumpCard(mTurn->handRecords(), mHukumSuite);
-    return i ? mTurn->mCards[*i] : nullptr;
-}
-
-Node* GameManager::pickHukumCard() {
-    if (!mTurn) return nullptr;
-    const auto i = rules::pickHukumCard(mTurn->handRecords(), mHukumSuite);
-    return i ? mTurn->mCards[*i] : nullptr;
+void GameManager::logComputerChoice(const Player& seat, const rules::ComputerChoice& choice) const {
+    if (mThrownCards.empty()) Log::write("pickLeadinCard: " + seat.mName);
+    if (!choice.fromBestProbable || !choice.card) return;
+    const std::string name = nameOf(seat.mCards[*choice.card]);
+    if (!mThrownCards.empty()) Log::write("pickFollowingCard: " + name);
+    Log::write("pickBestProbableCard: " + name);
 }
 
 void GameManager::throwAICard(Node* cardObj) {
@@ -924,12 +882,9 @@ Routine GameManager::hideTrumpCard() {
 }
 
 Routine GameManager::requestForHiddenCard() {
-    int seat = -1;
-    for (const Player& p : mPlayers)
-        if (p.mHiddenCard) {
-            seat = p.mPlayerPosition;
-            break;
-        }
+    std::array<bool, NUM_OF_PLAYERS> hidden{};
+    for (std::size_t i = 0; i < mPlayers.size() && i < hidden.size(); ++i) hidden[i] = mPlayers[i].mHiddenCard != nullptr;
+    const int seat = rules::firstSeatWithHiddenCard(hidden);
     if (seat < 0) {
         // Nothing is hidden (any more): the check need not wait for a reveal.
         if (mAwaitingEligibility && isYourTurn()) {

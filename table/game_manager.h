@@ -242,13 +242,8 @@ public:
     bool isAskingToHide() const;
 
     // ---- Computer players ----
-    engine::Node* pickBestProbableCard();
-    engine::Node* pickLeadingCard();
-    engine::Node* pickFollowingCard();
-    engine::Node* getHighestCard(Player* player);
-    engine::Node* getLowestCard(Player* player);
-    engine::Node* pickTrumpCard();
-    engine::Node* pickHukumCard();
+    // The computer's picks as the log tells them (the choice itself is rules::chooseComputerCard).
+    void logComputerChoice(const Player& seat, const rules::ComputerChoice& choice) const;
     void throwAICard(engine::Node* cardObj);
 
     // ---- Trump ----

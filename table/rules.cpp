@@ -251,6 +251,7 @@ ComputerChoice chooseComputerCard(std::span<const Card> hand, std::span<const Ca
                                   CardSymbols hukumSuite, int gameMode) {
     ComputerChoice choice;
     choice.card = pickBestProbableCard(hand, thrownCards, hukumSuite);
+    choice.fromBestProbable = choice.card.has_value();
     if (!choice.card && hukumSuite == CardSymbols::None) {
         if (gameMode != CUT_MODE) {
             choice.requestHiddenCard = true;

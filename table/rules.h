@@ -111,6 +111,8 @@ struct ComputerChoice {
     bool requestHiddenCard = false;
     // Cut mode: the card fixes the trump (setTrumpSuite with it and mTrumpSet = true).
     bool setsTrump = false;
+    // The card is the lead or the follow (pickBestProbableCard), not a trump or discard.
+    bool fromBestProbable = false;
 };
 ComputerChoice chooseComputerCard(std::span<const Card> hand, std::span<const Card> thrownCards,
                                   CardSymbols hukumSuite, int gameMode);
