@@ -1,5 +1,7 @@
 #include "platform/engine.h"
 
+#include <cmath>
+
 #include <algorithm>
 #include <set>
 
@@ -400,22 +402,46 @@ double Engine::secondsToNextDeadline() const {
     return best;
 }
 
+Rect Engine::windowRect(const Node& n) const {
+    const Rect r = n.localRect();
+    const Affine m = n.worldMatrix();
+    const PixelMapping& px = pixelMapping_;
+    float x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    bool first = true;
+    for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.w, r.y}, Vec2{r.x, r.y + r.h}, Vec2{r.x + r.w, r.y + r.h}}) {
+        const Vec2 c = m.apply(corner);
+        // Canvas y points up from the centre; window y points down from the top-left.
+        const float x = px.offX + (c.x + kWidth / 2) * px.scale, y = px.offY + (kHeight / 2 - c.y) * px.scale;
+        if (first) { x0 = x1 = x; y0 = y1 = y; first = false; }
+        x0 = std::min(x0, x); x1 = std::max(x1, x);
+        y0 = std::min(y0, y); y1 = std::max(y1, y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 namespace {
-void dumpNode(const Node& n, std::ostream& out) {
-    out << n.path() << (n.activeInHierarchy() ? " [shown]" : " [hidden]");
+void dumpNode(const Engine& eng, const Node& n, std::ostream& out) {
+    const bool shown = n.activeInHierarchy();
+    out << n.path() << (shown ? " [shown]" : " [hidden]");
     if (auto* t = n.get<Text>()) out << " text=\"" << t->text() << "\"";
     if (auto* b = n.get<Button>()) out << (b->interactable ? " button=interactable" : " button=disabled");
     if (auto* f = n.get<InputField>()) out << " input=\"" << f->text << "\"";
+    if (shown) {
+        const Rect r = eng.windowRect(n);
+        out << " rect=" << std::lround(r.x) << ',' << std::lround(r.y) << ',' << std::lround(r.w) << ','
+            << std::lround(r.h);
+    }
     out << "\n";
-    for (size_t i = 0; i < n.childCount(); ++i) dumpNode(*n.child(i), out);
+    for (size_t i = 0; i < n.childCount(); ++i) dumpNode(eng, *n.child(i), out);
 }
 } // namespace
 
 void Engine::dump(std::ostream& out) const {
+    out << "scene: " << sceneName_ << "\n";
     if (scene_)
-        for (size_t i = 0; i < scene_->childCount(); ++i) dumpNode(*scene_->child(i), out);
+        for (size_t i = 0; i < scene_->childCount(); ++i) dumpNode(*this, *scene_->child(i), out);
     if (persistent_)
-        for (size_t i = 0; i < persistent_->childCount(); ++i) dumpNode(*persistent_->child(i), out);
+        for (size_t i = 0; i < persistent_->childCount(); ++i) dumpNode(*this, *persistent_->child(i), out);
 }
 
 void Engine::shutdown() {
@@ -438,6 +464,7 @@ void Engine::reset() {
     hooks_.clear();
     quitRequested_ = false;
     exitCode_ = 0;
+    pixelMapping_ = {};
     in() = InputState{};
     Time::reset();
 }

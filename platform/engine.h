@@ -74,8 +74,19 @@ public:
     bool tapNode(Node& n);
     Node* hitTest(Vec2 p) const;
 
-    // Writes the tree: one line per node with its path, shown/hidden, text and interactable.
+    // Writes "scene: <name>", then the tree: one line per node with its path, shown/hidden,
+    // text and interactable, and for a shown node its box in window pixels as last drawn.
     void dump(std::ostream& out) const;
+
+    // How the front end last placed the canvas in the window: pixels per canvas unit and the
+    // offset of the canvas's top-left corner. Without a window it is the canvas at 1:1.
+    struct PixelMapping {
+        float scale = 1, offX = 0, offY = 0;
+    };
+    void setPixelMapping(PixelMapping m) { pixelMapping_ = m; }
+    // A node's box (its rect through its world transform, as an upright bounding box) in window
+    // pixels: x, y of the top-left corner, width, height.
+    Rect windowRect(const Node& n) const;
 
     void quit(int code = 0) { quitRequested_ = true; exitCode_ = code; }
     bool quitRequested() const { return quitRequested_; }
@@ -108,6 +119,7 @@ private:
     std::unique_ptr<Node> scene_;
     std::unique_ptr<Node> persistent_;
     std::string sceneName_, pendingScene_;
+    PixelMapping pixelMapping_;
     std::vector<NodeRef> destroyQueue_;
     std::vector<std::function<void()>> hooks_;
     std::vector<Component*> frameList_;  // in the order they were enabled; null: left

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -380,4 +381,37 @@ TEST(RandomTest, RangeExcludesUpperBoundAndEmptyRangeReturnsMin) {
     EXPECT_EQ(Random::range(0, 1000000), a);
 }
 
+} // namespace
+
+namespace {
+class DumpTest : public HeadlessTest {};
+
+// Scripts under a real window click what the dump says, so the boxes must be window pixels.
+TEST_F(DumpTest, NamesTheSceneAndGivesShownNodesTheirWindowBox) {
+    eng().registerScene("Boxes", [](Node& root) {
+        Node& b = root.addChild("button");
+        b.setSize({200, 80});
+        b.setLocalPosition({100, 50, 0});  // canvas: centre origin, y up
+        b.add<Button>([] {});
+        root.addChild("hidden").setActive(false);
+    });
+    load("Boxes");
+    const std::vector<std::string> lines = [&] {
+        std::ostringstream out;
+        eng().dump(out);
+        std::vector<std::string> all;
+        std::istringstream in(out.str());
+        for (std::string l; std::getline(in, l);) all.push_back(l);
+        return all;
+    }();
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "scene: Boxes");
+    EXPECT_EQ(lines[1], "button [shown] button=interactable rect=640,270,200,80");
+    EXPECT_EQ(lines[2], "hidden [hidden]");
+
+    // A window twice the canvas, letterboxed by 10 px at the top.
+    eng().setPixelMapping({2.f, 0.f, 10.f});
+    const Rect r = eng().windowRect(*node("button"));
+    EXPECT_EQ(r, (Rect{1280, 550, 400, 160}));
+}
 } // namespace

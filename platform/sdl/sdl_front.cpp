@@ -375,6 +375,7 @@ void SdlFront::updateViewport() {
     scale_ = std::min(outW_ / kW, outH_ / kH);
     offX_ = (outW_ - kW * scale_) / 2;
     offY_ = (outH_ - kH * scale_) / 2;
+    Engine::instance().setPixelMapping({scale_, offX_, offY_});
 }
 
 Vec2 SdlFront::toPixels(Vec2 c) const { return {offX_ + (c.x + kW / 2) * scale_, offY_ + (kH / 2 - c.y) * scale_}; }
