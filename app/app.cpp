@@ -95,13 +95,10 @@ int runApp(const std::vector<std::string>& args) {
 
     const std::string assets = assetsDir();
     const std::string dir = dataDirectory(o);
-    std::error_code ec;
-    std::filesystem::create_directories(dir + "/picture-cache", ec);
     SdlFront front;
     SdlFront::Config cfg;
     cfg.headless = o.headless;
     cfg.assetsDir = assets;
-    if (!ec) cfg.cacheDir = dir + "/picture-cache";
     if (!front.init(cfg)) {
         std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
         return 1;
@@ -198,8 +195,8 @@ int runApp(const std::vector<std::string>& args) {
                 }
                 first_frame = false;
 #ifdef __GLIBC__
-                // Rasterising a scene's pictures leaves large freed blocks behind: give them back.
-                if (trimmedFor != eng.sceneName() && !front.loadingPictures()) {
+                // Loading a scene's pictures leaves large freed blocks behind: give them back.
+                if (trimmedFor != eng.sceneName()) {
                     malloc_trim(0);
                     trimmedFor = eng.sceneName();
                 }

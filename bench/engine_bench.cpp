@@ -76,7 +76,7 @@ void BM_RenderCards(benchmark::State& state) {
     SdlFront front;
     SdlFront::Config cfg;
     cfg.headless = true;
-    cfg.assetsDir = std::string(MINDI_SOURCE_DIR) + "/assets";
+    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
     if (!front.init(cfg)) {
         state.SkipWithError("no offscreen renderer");
         return;

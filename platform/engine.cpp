@@ -78,6 +78,11 @@ Engine& Engine::instance() {
 
 void Engine::registerScene(const std::string& name, SceneBuilder builder) { builders_[name] = std::move(builder); }
 bool Engine::hasScene(const std::string& name) const { return builders_.count(name) > 0; }
+std::vector<std::string> Engine::sceneNames() const {
+    std::vector<std::string> names;
+    for (const auto& [name, builder] : builders_) names.push_back(name);
+    return names;
+}
 
 void Engine::loadScene(const std::string& name) {
     if (!hasScene(name)) {

@@ -36,6 +36,7 @@ public:
 
     void registerScene(const std::string& name, SceneBuilder builder);
     bool hasScene(const std::string& name) const;
+    std::vector<std::string> sceneNames() const;
     // Replaces the running scene at the end of the frame.
     void loadScene(const std::string& name);
     void reloadScene() { loadScene(sceneName_); }

@@ -63,7 +63,7 @@ TEST(App, HeadlessScreenshotOfTheStartScene) {
     fs::path dir = fs::temp_directory_path() / ("mindi_app_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    setenv("MINDI_ASSETS", (std::string(MINDI_SOURCE_DIR) + "/assets").c_str(), 1);
+    setenv("MINDI_ASSETS", (std::string(MINDI_ASSETS_DIR)).c_str(), 1);
     std::string shot = (dir / "shot.png").string();
     int rc = runApp({"--headless", "--quiet", "--seed", "1", "--data-dir", (dir / "data").string(), "--screenshot",
                      shot, "--after", "2"});
@@ -84,7 +84,7 @@ TEST(App, ScriptedWalkFromTheLobbyToTheTableAndBack) {
     fs::path dir = fs::temp_directory_path() / ("mindi_walk_test_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    setenv("MINDI_ASSETS", (std::string(MINDI_SOURCE_DIR) + "/assets").c_str(), 1);
+    setenv("MINDI_ASSETS", (std::string(MINDI_ASSETS_DIR)).c_str(), 1);
     GameManager::mChips = 0;  // as in a new process: an earlier run in this one left its balance
     const fs::path cwd = fs::current_path();
     fs::current_path(dir);  // the script dumps the last screen next to where it runs

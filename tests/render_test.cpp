@@ -29,7 +29,7 @@ TEST_F(RenderTest, OffscreenScreenshotHasTheDrawnPixels) {
     SdlFront front;
     SdlFront::Config cfg;
     cfg.headless = true;
-    cfg.assetsDir = std::string(MINDI_SOURCE_DIR) + "/assets";
+    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
     ASSERT_TRUE(front.init(cfg));
     front.render();
     auto path = std::filesystem::temp_directory_path() / "mindi_render_test.png";

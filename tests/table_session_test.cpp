@@ -784,7 +784,7 @@ TEST(TableSessionRun, QuitAfterGamesEndsWithStatusZeroAndTheStoreAgreesWithTheLo
     const fs::path dir = fs::temp_directory_path() / ("mindi_session_run_" + std::to_string(::getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    setenv("MINDI_ASSETS", (std::string(MINDI_SOURCE_DIR) + "/assets").c_str(), 1);
+    setenv("MINDI_ASSETS", (std::string(MINDI_ASSETS_DIR)).c_str(), 1);
     const std::string log = (dir / "run.log").string();
     const int rc = runApp({"--headless", "--quiet", "--scene", "OnlineGame", "--mode", "hide", "--autoplay", "--seed",
                            "3", "--quit-after-games", "4", "--data-dir", (dir / "data").string(), "--log", log});

@@ -15,6 +15,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/picture_download.h"
+#include "platform/picture_list.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -30,15 +31,17 @@ bool fileReadable(const std::string& path) {
 }
 } // namespace
 
-// Pictures rasterised once per drawn size and kept.
+// Pictures read from the raster files the build made of the SVG art, one texture per built
+// size, kept for the run. A picture drawn at another size is scaled by the renderer.
 class PictureCache {
 public:
-    PictureCache(SDL_Renderer* r, std::string dir) : r_(r), dir_(std::move(dir)) {}
+    PictureCache(SDL_Renderer* r, std::string dir) : r_(r), dir_(std::move(dir)) { readList(); }
     ~PictureCache() { clear(); }
     void clear() {
         for (auto& [k, e] : assets_) if (e.tex) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : pixels_) if (e.tex) SDL_DestroyTexture(e.tex);
         assets_.clear();
+        lookups_.clear();
         pixels_.clear();
     }
     struct Entry {
@@ -48,136 +51,75 @@ public:
         uint64_t version = 0;
         bool opaque = false;  // drawn without blending when no alpha is asked for
     };
-
-    static bool isOpaque(SDL_Surface* s) {
-        if (!s->format->Amask) return true;
-        SDL_Surface* c = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!c) return false;
-        bool opaque = true;
-        SDL_LockSurface(c);
-        for (int y = 0; y < c->h && opaque; ++y) {
-            auto* row = static_cast<Uint8*>(c->pixels) + y * c->pitch;
-            for (int x = 0; x < c->w; ++x)
-                if (row[x * 4 + 3] != 255) { opaque = false; break; }
-        }
-        SDL_UnlockSurface(c);
-        SDL_FreeSurface(c);
-        return opaque;
-    }
-
-    // Rasterised SVGs are kept on disk between runs: nanosvg needs up to a few hundred
-    // milliseconds for a full-screen picture, reading the pixels back takes one or two.
-    void setCacheDir(std::string dir) { cacheDir_ = std::move(dir); }
-
-    static std::string readAll(const std::string& path) {
-        std::string out;
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) return out;
-        Sint64 n = SDL_RWsize(rw);
-        if (n > 0) {
-            out.resize(size_t(n));
-            if (SDL_RWread(rw, out.data(), 1, size_t(n)) != size_t(n)) out.clear();
-        }
-        SDL_RWclose(rw);
-        return out;
-    }
-    static uint64_t fnv1a(const std::string& s) {
-        uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : s) { h ^= c; h *= 1099511628211ull; }
-        return h;
-    }
-    static constexpr Uint32 kRawMagic = 0x3158504d;  // "MPX1"
-    static SDL_Surface* loadRaw(const std::string& path, int w, int h) {
-        SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-        if (!rw) return nullptr;
-        Uint32 head[3] = {};
-        SDL_Surface* s = nullptr;
-        if (SDL_RWread(rw, head, sizeof head, 1) == 1 && head[0] == kRawMagic && int(head[1]) == w && int(head[2]) == h) {
-            s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_RGBA32);
-            if (s && SDL_RWread(rw, s->pixels, size_t(s->pitch) * h, 1) != 1) { SDL_FreeSurface(s); s = nullptr; }
-        }
-        SDL_RWclose(rw);
-        return s;
-    }
-    static void saveRaw(const std::string& path, SDL_Surface* src) {
-        SDL_Surface* s = SDL_ConvertSurfaceFormat(src, SDL_PIXELFORMAT_RGBA32, 0);
-        if (!s) return;
-        std::string tmp = path + ".tmp";
-        if (SDL_RWops* rw = SDL_RWFromFile(tmp.c_str(), "wb")) {
-            Uint32 head[3] = {kRawMagic, Uint32(s->w), Uint32(s->h)};
-            bool ok = SDL_RWwrite(rw, head, sizeof head, 1) == 1 &&
-                      SDL_RWwrite(rw, s->pixels, size_t(s->pitch) * s->h, 1) == 1;
-            ok = SDL_RWclose(rw) == 0 && ok;
-            if (ok) std::rename(tmp.c_str(), path.c_str());
-            else std::remove(tmp.c_str());
-        }
-        SDL_FreeSurface(s);
-    }
-
-    // A budget in milliseconds for new pictures this frame; 0: no limit.
-    void beginFrame(double budgetMs) {
-        deferred_ = false;
-        budgetEnd_ = budgetMs > 0 ? SDL_GetPerformanceCounter() + Uint64(budgetMs * 1e-3 * SDL_GetPerformanceFrequency()) : 0;
-    }
-    bool deferred() const { return deferred_; }
-
     const Entry* get(const Picture& p, int pw, int ph) {
         if (p.pixels) return getPixels(*p.pixels);
         if (p.path.empty()) return nullptr;
-        bool svg = p.path.size() > 4 && p.path.compare(p.path.size() - 4, 4, ".svg") == 0;
-        // SVGs are drawn sharp at the size they appear; round up so small changes share a texture.
-        if (svg) { pw = std::max(4, (pw + 3) / 4 * 4); ph = std::max(4, (ph + 3) / 4 * 4); }
-        else { pw = ph = 0; }
-        std::string key = p.path + "@" + std::to_string(pw) + "x" + std::to_string(ph) + (p.sub.empty() ? "" : "s");
-        auto it = assets_.find(key);
-        if (it != assets_.end()) return it->second.tex ? &it->second : nullptr;
-        // Rasterising is slow: past this frame's budget the rest waits for the next frames, so
-        // the first picture comes at once and the others follow within a few frames.
-        if (budgetEnd_ && SDL_GetPerformanceCounter() > budgetEnd_) {
-            deferred_ = true;
-            return nullptr;
-        }
-        Entry e;
-        std::string full = dir_ + "/" + p.path;
-        SDL_Surface* s = nullptr;
-        if (svg) {
-            std::string text = readAll(full);
-            if (!p.sub.empty() && !text.empty()) {
-                // Only a sub-rectangle needs the picture's own size; rasterising twice is slow.
-                SDL_Surface* nat = IMG_Load_RW(SDL_RWFromConstMem(text.data(), int(text.size())), 1);
-                if (nat) { e.natW = float(nat->w); e.natH = float(nat->h); SDL_FreeSurface(nat); }
-            }
-            std::string cached;
-            if (!text.empty() && !cacheDir_.empty()) {
-                cached = cacheDir_ + "/" + std::to_string(fnv1a(text)) + "-" + std::to_string(pw) + "x" +
-                         std::to_string(ph) + ".px";
-                s = loadRaw(cached, pw, ph);
-            }
-            if (!s && !text.empty()) {
-                SDL_RWops* rw = SDL_RWFromConstMem(text.data(), int(text.size()));
-                s = IMG_LoadSizedSVG_RW(rw, pw, ph);  // does not close the stream itself
-                SDL_RWclose(rw);
-                if (s && !cached.empty()) saveRaw(cached, s);
-            }
-        } else if (SDL_RWops* rw = SDL_RWFromFile(full.c_str(), "rb")) {
-            s = IMG_Load_RW(rw, 1);
-            if (s) { e.natW = float(s->w); e.natH = float(s->h); }
-        }
-        if (!s) {
-            Log::write("Picture missing: " + p.path);
-        } else {
-            e.tex = SDL_CreateTextureFromSurface(r_, s);
-            e.w = s->w;
-            e.h = s->h;
-            e.opaque = isOpaque(s);
-            if (e.tex) SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-            SDL_FreeSurface(s);
-        }
-        auto& slot = assets_[key] = e;
-        return slot.tex ? &slot : nullptr;
+        // Most pictures are drawn at one size: remember the answer for it.
+        LookupKey lk{p.path, pw, ph};
+        if (auto hit = lookups_.find(lk); hit != lookups_.end()) return hit->second->tex ? hit->second : nullptr;
+        const BuiltPicture* built = list_.find(p.path);
+        std::string file = PictureList::rasterFile(p.path, built, built ? PictureList::chooseSize(*built, pw, ph)
+                                                                         : std::pair<int, int>{0, 0});
+        auto it = assets_.find(file);
+        if (it == assets_.end()) it = assets_.emplace(file, load(file, built)).first;
+        // For art maintainers: every size a picture is drawn at, to fill assets/picture_sizes.txt.
+        if (SDL_getenv("MINDI_PICTURE_SIZES"))
+            Log::write("Picture " + p.path + " drawn at " + std::to_string(pw) + "x" + std::to_string(ph) + " from " + file);
+        lookups_.emplace(std::move(lk), &it->second);
+        return it->second.tex ? &it->second : nullptr;
     }
 
 private:
+    struct LookupKey {
+        std::string path;
+        int w, h;
+        bool operator==(const LookupKey& o) const { return w == o.w && h == o.h && path == o.path; }
+    };
+    struct LookupHash {
+        size_t operator()(const LookupKey& k) const {
+            return std::hash<std::string>()(k.path) ^ (size_t(k.w) * 73856093u) ^ (size_t(k.h) * 19349663u);
+        }
+    };
+
+    void readList() {
+        SDL_RWops* rw = SDL_RWFromFile((dir_ + "/pictures.txt").c_str(), "rb");
+        if (!rw) {
+            Log::write("No picture list in " + dir_ + ": pictures are read at their own size");
+            return;
+        }
+        std::string text;
+        Sint64 n = SDL_RWsize(rw);
+        if (n > 0) {
+            text.resize(size_t(n));
+            if (SDL_RWread(rw, text.data(), 1, size_t(n)) != size_t(n)) text.clear();
+        }
+        SDL_RWclose(rw);
+        list_ = PictureList::parse(text);
+    }
+
+    Entry load(const std::string& file, const BuiltPicture* built) {
+        Entry e;
+        SDL_Surface* s = nullptr;
+        if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = IMG_Load_RW(rw, 1);
+        if (!s) {
+            Log::write("Picture missing: " + file);
+            return e;
+        }
+        e.natW = built ? float(built->natW) : float(s->w);
+        e.natH = built ? float(built->natH) : float(s->h);
+        e.w = s->w;
+        e.h = s->h;
+        // The build writes pictures with no transparent pixel without an alpha channel.
+        e.opaque = s->format->Amask == 0;
+        e.tex = SDL_CreateTextureFromSurface(r_, s);
+        SDL_FreeSurface(s);
+        if (e.tex) {
+            SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+        }
+        return e;
+    }
+
     const Entry* getPixels(const PixelImage& img) {
         if (img.width <= 0 || img.height <= 0) return nullptr;
         auto& e = pixels_[&img];
@@ -186,6 +128,7 @@ private:
             e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
             if (!e.tex) return nullptr;
             SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
             e.w = img.width;
             e.h = img.height;
             e.natW = float(img.width);
@@ -200,10 +143,9 @@ private:
     }
     SDL_Renderer* r_;
     std::string dir_;
-    std::string cacheDir_;
-    Uint64 budgetEnd_ = 0;
-    bool deferred_ = false;
-    std::unordered_map<std::string, Entry> assets_;
+    PictureList list_;
+    std::unordered_map<std::string, Entry> assets_;  // node-stable: lookups_ points into it
+    std::unordered_map<LookupKey, Entry*, LookupHash> lookups_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
 };
 
@@ -346,7 +288,6 @@ bool SdlFront::init(const Config& cfg) {
     IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
-    pictures_->setCacheDir(cfg.cacheDir);
     setPictureDecoder(&decodeWithSdlImage);
     texts_ = std::make_unique<TextCache>(renderer_);
     updateViewport();
@@ -361,8 +302,6 @@ void SdlFront::shutdown() {
     if (window_) { SDL_DestroyWindow(window_); window_ = nullptr; }
     if (TTF_WasInit()) TTF_Quit();
 }
-
-bool SdlFront::loadingPictures() const { return pictures_ && pictures_->deferred(); }
 
 std::string SdlFront::rendererName() const {
     SDL_RendererInfo info;
@@ -383,9 +322,8 @@ Vec2 SdlFront::toCanvas(int px, int py) const {
     return {(px - offX_) / scale_ - kW / 2, kH / 2 - (py - offY_) / scale_};
 }
 
-void SdlFront::render(bool complete) {
+void SdlFront::render() {
     updateViewport();
-    pictures_->beginFrame(complete ? 0 : kLoadBudgetMs);
     drawCalls_ = 0;
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -396,7 +334,6 @@ void SdlFront::render(bool complete) {
     drawNode(eng.persistentRoot(), 1, false);
     SDL_RenderSetClipRect(renderer_, nullptr);
     texts_->endFrame();
-    if (pictures_->deferred()) markVisualChange();
 }
 
 void SdlFront::present() { SDL_RenderPresent(renderer_); }
@@ -595,7 +532,7 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
 }
 
 bool SdlFront::screenshot(const std::string& path) {
-    render(true);
+    render();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return false;
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&

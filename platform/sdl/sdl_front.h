@@ -22,7 +22,6 @@ public:
     struct Config {
         bool headless = false;
         std::string assetsDir = "assets";
-        std::string cacheDir;  // where rasterised pictures are kept between runs; empty: nowhere
         std::string title = "Mindi";
         int width = 1280, height = 720;
     };
@@ -31,18 +30,14 @@ public:
     bool init(const Config& cfg);
     void shutdown();
 
-    // Draws the running scene and the persistent nodes. Unless complete, pictures not yet
-    // rasterised may wait for later frames (the window then keeps redrawing).
-    void render(bool complete = false);
-    static constexpr double kLoadBudgetMs = 20;
+    // Draws the running scene and the persistent nodes, every picture in.
+    void render();
     void present();
     // Renders everything and writes it to a PNG.
     bool screenshot(const std::string& path);
     // Pumps SDL events into the engine; returns false when the window was closed.
     bool pumpEvents(double waitSeconds);
     bool headless() const { return headless_; }
-    // Some pictures of the last render were left for later frames.
-    bool loadingPictures() const;
     std::string rendererName() const;
 
     // Draw calls made in the last render (for benchmarks).
