@@ -1,5 +1,6 @@
 #include "lobby/title_scene_script.h"
 
+#include "ads/ad_reward_manager.h"
 #include "ads/iron_inter.h"
 #include "state/avatars.h"
 #include "lobby/profile_dialog.h"
@@ -307,10 +308,8 @@ void TitleSceneScript::onProfilePictureSelected(int index) {
 }
 
 void TitleSceneScript::onRateNow() {
-    // Rated: the prompt never comes back.
-    WinDialogValues::ratecount = 15;
-    wallet::write(wallet::keys::ratecount, 15);
-    engine::Log::write("Rate the game");
+    // Opens the store page; rated, the prompt never comes back.
+    AdRewardManager::create().Rate();
     if (RatePenal) RatePenal->setActive(false);
 }
 

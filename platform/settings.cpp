@@ -35,6 +35,23 @@ bool isHexKey(std::string_view key) {
            std::all_of(key.begin(), key.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)); });
 }
 
+// Dotted Java-style names ("com.example.game"): the rate link is built from it, so nothing else
+// may reach the address.
+bool isPackageId(std::string_view id) {
+    if (id.empty() || id.size() > 150 || id.front() == '.' || id.back() == '.') return false;
+    bool dot = false;
+    for (size_t i = 0; i < id.size(); ++i) {
+        const char c = id[i];
+        if (c == '.') {
+            if (id[i - 1] == '.') return false;
+            dot = true;
+        } else if (!std::isalnum(static_cast<unsigned char>(c)) && c != '_') {
+            return false;
+        }
+    }
+    return dot;
+}
+
 // Credentials in the address ("user:pass@") and the query may carry tokens: keep them out of the log.
 std::string maskUrl(const std::string& url) {
     std::string out = url;
@@ -60,6 +77,7 @@ public:
             else if (name == "social" && section) readSocial(*section);
             else if (name == "ads" && section) readAds(*section);
             else if (name == "games_service" && section) readGamesService(*section);
+            else if (name == "app" && section) readApp(*section);
             else unknown(name);
         }
     }
@@ -92,6 +110,23 @@ private:
             if (!readString("ads.app_key", node, s_.adAppKey)) continue;
             if (!s_.adAppKey.empty() && !isHexKey(s_.adAppKey))
                 Log::write("Settings: ads.app_key in " + source_ + " is not 8 hexadecimal digits");
+        }
+    }
+
+    void readApp(const toml::table& t) {
+        for (const auto& [key, node] : t) {
+            const std::string name(key.str());
+            if (name != "package_id") {
+                unknown("app." + name);
+                continue;
+            }
+            std::string value;
+            if (!readString("app.package_id", node, value)) continue;
+            if (!isPackageId(value)) {
+                Log::write("Settings: app.package_id in " + source_ + " is not a package name; keeping the default");
+                continue;
+            }
+            s_.packageId = value;
         }
     }
 
@@ -215,6 +250,7 @@ std::string Settings::describe() const {
     std::string line = "Settings: gameServerUrl=" + maskUrl(gameServerUrl);
     line += " probeUrl=" + maskUrl(probeUrl);
     line += " graphEndpoint=" + maskUrl(graphEndpoint);
+    line += " packageId=" + packageId;
     line += std::string(" adAppKey=") + (adAppKey.empty() ? "(not set)" : "(set)");
     line += " leaderboard=" + (leaderboardId.empty() ? std::string("(not set)") : leaderboardId);
     line += " achievements=" + std::to_string(achievementsSet) + "/" + std::to_string(achievementIds.size()) + " set";

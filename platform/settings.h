@@ -15,6 +15,8 @@ struct Settings {
     std::string probeUrl = "http://www.google.com";
     // Ad-mediation application key (8 hexadecimal digits). Secret: never logged.
     std::string adAppKey;
+    // The app's identifier in the store, for the rate link.
+    std::string packageId = "com.mindi.cardgame";
     // Social graph base address, no trailing "/".
     std::string graphEndpoint = "https://graph.facebook.com";
     // Games-service identifiers, by the name of their constant ("achievement_close_call").

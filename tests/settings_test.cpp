@@ -26,6 +26,7 @@ void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.gameServerUrl, d.gameServerUrl);
     EXPECT_EQ(s.probeUrl, d.probeUrl);
     EXPECT_EQ(s.adAppKey, d.adAppKey);
+    EXPECT_EQ(s.packageId, d.packageId);
     EXPECT_EQ(s.graphEndpoint, d.graphEndpoint);
     EXPECT_EQ(s.achievementIds, d.achievementIds);
     EXPECT_EQ(s.leaderboardId, d.leaderboardId);
@@ -122,6 +123,26 @@ achievement_close_call = 5
     EXPECT_TRUE(Log::contains("network.game_server_url"));
     EXPECT_TRUE(Log::contains("unknown key network.typo_url"));
     EXPECT_TRUE(Log::contains("games_service.achievement_close_call"));
+}
+
+TEST_F(SettingsTest, PackageIdMustBeADottedNameSinceTheRateLinkIsBuiltFromIt) {
+    struct Case {
+        const char* value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"com.example.mindi", true},   {"org.game_2.app", true},  {"mindi", false},
+        {"com.example/../x", false},   {"com.example&x=1", false}, {"com..example", false},
+        {".com.example", false},       {"com.example.", false},   {"", false},
+    };
+    for (const auto& c : cases) {
+        Log::clearCaptured();
+        std::string error;
+        const Settings s =
+            Settings::parse(std::string("[app]\npackage_id = \"") + c.value + "\"\n", &error, "app.toml");
+        EXPECT_EQ(s.packageId, c.accepted ? std::string(c.value) : Settings{}.packageId) << c.value;
+        EXPECT_EQ(Log::contains("app.package_id"), !c.accepted) << c.value;
+    }
 }
 
 TEST_F(SettingsTest, SecretsNeverReachTheLog) {

@@ -1,0 +1,133 @@
+#include "ads/ad_reward_manager.h"
+
+#include <utility>
+#include <vector>
+
+#include "ads/iron_inter.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/settings.h"
+#include "platform/time.h"
+#include "state/scene_values.h"
+#include "state/wallet.h"
+
+namespace {
+
+struct Registration {
+    uint64_t id;
+    std::string placement;
+    AdRewardManager::Grant grant;
+};
+
+struct Registry {
+    std::vector<Registration> entries;  // oldest first
+    uint64_t nextId = 1;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+constexpr int kRatedCount = 15;
+
+} // namespace
+
+// ---- grants ------------------------------------------------------------------------------
+
+AdRewardManager::GrantHandle::GrantHandle(GrantHandle&& o) noexcept : id_(std::exchange(o.id_, 0)) {}
+
+AdRewardManager::GrantHandle& AdRewardManager::GrantHandle::operator=(GrantHandle&& o) noexcept {
+    if (this != &o) {
+        reset();
+        id_ = std::exchange(o.id_, 0);
+    }
+    return *this;
+}
+
+void AdRewardManager::GrantHandle::reset() {
+    if (!id_) return;
+    auto& entries = registry().entries;
+    std::erase_if(entries, [this](const Registration& r) { return r.id == id_; });
+    id_ = 0;
+}
+
+AdRewardManager::GrantHandle AdRewardManager::registerGrant(std::string placement, Grant grant) {
+    auto& reg = registry();
+    const uint64_t id = reg.nextId++;
+    reg.entries.push_back({id, std::move(placement), std::move(grant)});
+    return GrantHandle(id);
+}
+
+bool AdRewardManager::hasGrant(const std::string& placement) {
+    for (const auto& r : registry().entries)
+        if (r.placement == placement && r.grant) return true;
+    return false;
+}
+
+bool AdRewardManager::grant(const std::string& placement) {
+    if (placement.empty()) return false;
+    const auto& entries = registry().entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        if (it->placement != placement || !it->grant) continue;
+        // The grant may register or unregister owners: call a copy.
+        Grant g = it->grant;
+        g();
+        return true;
+    }
+    return false;
+}
+
+void AdRewardManager::clearGrants() { registry().entries.clear(); }
+
+// ---- lifecycle ---------------------------------------------------------------------------
+
+AdRewardManager& AdRewardManager::create() {
+    if (Instance) return *Instance;
+    engine::Node& n = engine::Engine::instance().persistentRoot().addChild("AdRewardManager");
+    return n.add<AdRewardManager>();
+}
+
+void AdRewardManager::awake() {
+    if (Instance && Instance != this) {
+        node().destroy();
+        return;
+    }
+    Instance = this;
+    engine::Time::setTargetFrameRate(60);
+}
+
+void AdRewardManager::start() {
+    auto& eng = engine::Engine::instance();
+    if (Instance == this && node().parent() != &eng.persistentRoot()) eng.dontDestroyOnLoad(node());
+}
+
+void AdRewardManager::onDestroy() {
+    if (Instance == this) Instance = nullptr;
+}
+
+// ---- requests ----------------------------------------------------------------------------
+
+void AdRewardManager::FreeCoin() { request(kFreeCoin); }
+void AdRewardManager::FreeDiamond() { request(kFreeDiamond); }
+void AdRewardManager::SpinnerAd() { request(kSpinnerAd); }
+void AdRewardManager::ScratchAd() { request(kScratchAd); }
+void AdRewardManager::PlayHighLow() { request(kPlayHighLow); }
+void AdRewardManager::DubbleCoinHighlow() { request(kDubbleCoinHighlow); }
+void AdRewardManager::FreeCoinlvlSuc() { request(kFreeCoinlvlSuc); }
+void AdRewardManager::DubbleScratch() { request(kDubbleScratch); }
+void AdRewardManager::ShowVideoAds(const std::string& rt) { request(rt); }
+void AdRewardManager::ShowVideoAd() { request(""); }
+
+void AdRewardManager::request(const std::string& placement) {
+    rewardType_ = placement;
+    engine::Log::write("AdRewardManager: no video for " + (placement.empty() ? std::string("-") : placement));
+}
+
+void AdRewardManager::ShowInterstial() { IronInter::ShowInst(); }
+
+void AdRewardManager::Rate() {
+    engine::Log::write("Rate: market://details?id=" + engine::Settings::current().packageId);
+    WinDialogValues::ratecount = kRatedCount;
+    wallet::write(wallet::keys::ratecount, kRatedCount);
+}
