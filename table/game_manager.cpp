@@ -6,6 +6,8 @@
 #include "ads/iron_inter.h"
 #include "table/loss_dialog.h"
 #include "table/random_change_manager.h"
+#include "state/options.h"
+#include "state/statistics.h"
 #include "state/wallet.h"
 #include "table/win_dialog.h"
 #include "platform/engine.h"
@@ -88,6 +90,7 @@ void GameManager::start() {
 
     initPlayers();
     initDiscardAngles();
+    mSpeed = options::load().speedFactor();
     loadTableStats();
     getSoundSettings();
     showSoundIcon();
@@ -233,7 +236,7 @@ Routine GameManager::changeTurn() {
 
 Routine GameManager::playAITurn(double delay) {
     Log::write("playAITurn");
-    co_await wait(delay);
+    co_await wait(paced(delay));
     // A game that ended meanwhile gets no more cards.
     if (mGameOver || !mTurn || !mTurn->mIsAI) co_return;
     Player* seat = mTurn;
@@ -260,7 +263,7 @@ Routine GameManager::playAITurn(double delay) {
     }
 
     const double pause = Level_ManagerValues::lvlcount == 0 ? 0.5 : double(Random::range(0, 5));
-    co_await wait(pause);
+    co_await wait(paced(pause));
     if (mGameOver || mTurn != seat || !seat->holds(card)) co_return;
 
     throwAICard(card);
@@ -295,6 +298,7 @@ void GameManager::createNewGame() {
     setShown(mTrumpSuite, false);
 
     mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
+    mOurTrumpTens = 0;
     saveTableStats();
     updateScores();
     setFirstTurn();
@@ -555,11 +559,11 @@ void GameManager::addToDiscardPile(Node* cardObj) {
 
 Routine GameManager::decideTheWinner() {
     if (mThrownCards.size() != size_t(NUM_OF_PLAYERS)) {
-        co_await wait(0.6);
+        co_await wait(paced(0.6));
         routines.start(changeTurn());
         co_return;
     }
-    co_await wait(0.5);
+    co_await wait(paced(0.5));
     if (mThrownCards.size() != size_t(NUM_OF_PLAYERS)) co_return;
 
     int mindiCount = 0;
@@ -570,6 +574,9 @@ Routine GameManager::decideTheWinner() {
 
     routines.start(clearDiscardPile(winner, mindiCount));
     routines.start(showMindiWonAnimation(mindiCount, winner));
+    if (rules::isOurTeam(winner->mPlayerPosition) && mHukumSuite != CardSymbols::None &&
+        winning.mSymbol == mHukumSuite && mThrownCards.front().mSymbol != mHukumSuite)
+        mOurTrumpTens += mindiCount;
     setScore(winner, mindiCount);
 
     // The end is checked before the lead is given: a finished game takes no more cards.
@@ -597,13 +604,14 @@ Routine GameManager::clearDiscardPile(Player* player, int mindiCount) {
     const size_t count = std::min(mThrownCards.size(), mDiscardPile.size());
     for (size_t i = 0; i < count; ++i) {
         Node* card = mDiscardPile[i];
-        Tweens::move(*card, destination, 0.4)->onComplete([card] {
-            Tweens::scale(*card, 0.0f, 0.2)->onComplete([card] { card->setActive(false); });
+        const double shrink = paced(0.2);
+        Tweens::move(*card, destination, paced(0.4))->onComplete([card, shrink] {
+            Tweens::scale(*card, 0.0f, shrink)->onComplete([card] { card->setActive(false); });
         });
     }
     mThrownCards.clear();
     mDiscardPile.clear();
-    co_await wait(0.85);
+    co_await wait(paced(0.85));
 }
 
 Routine GameManager::showMindiWonAnimation(int mindiCount, Player* player) {
@@ -697,8 +705,8 @@ void GameManager::discardCard(Node* cardObj) {
 
     if (mDiscardsParent) cardObj->setParent(mDiscardsParent, true);
     cardObj->setLocalScale({0.8f, 0.8f, 0.8f});
-    if (mYourDiscard) Tweens::move(*cardObj, mYourDiscard->position(), 0.4);
-    Tweens::rotateLocal(*cardObj, mYourAngle, 0.4);
+    if (mYourDiscard) Tweens::move(*cardObj, mYourDiscard->position(), paced(0.4));
+    Tweens::rotateLocal(*cardObj, mYourAngle, paced(0.4));
 
     human.removeCard(cardObj);
     obj->card.mIsPlayerCard = false;
@@ -823,8 +831,8 @@ void GameManager::throwAICard(Node* cardObj) {
     cardObj->setActive(true);
     if (mDiscardsParent) cardObj->setParent(mDiscardsParent, true);
     cardObj->setLocalScale({0.8f, 0.8f, 0.8f});
-    if (spot) Tweens::move(*cardObj, spot->position(), 0.4);
-    Tweens::rotateLocal(*cardObj, angle, 0.4);
+    if (spot) Tweens::move(*cardObj, spot->position(), paced(0.4));
+    Tweens::rotateLocal(*cardObj, angle, paced(0.4));
 
     addToDiscardPile(cardObj);
     playSound(CARD_DROP_SOUND);
@@ -1025,6 +1033,8 @@ void GameManager::showScoreCard() {
             .setLoops(-1, LoopType::Incremental);
     }
     score_card::settle(result, mChips, mTotalWins, mWinStreak);
+    // Flushed by the next save of "totalwins" and "streak".
+    statistics::record({Level_ManagerValues::lvlcount, result.won, mOurMindiScore, mOurTrumpTens});
     if (mCoinText) mCoinText->setText(groupDigits(mChips));
     clearAllGlows();
     Log::write(result.line);

@@ -64,6 +64,11 @@ public:
     static inline bool sAutoplay = false;
     // Quit the run after this many scored games; 0 never.
     static inline int sQuitAfterGames = 0;
+    // The player's game speed (1, 1.5 or 2): the computers' pauses, the card flights and the
+    // pauses between tricks are divided by it. Our own factor, not the engine's time scale,
+    // which the connection guard owns; the turn timer does not read it.
+    double mSpeed = 1.0;
+    double paced(double seconds) const { return mSpeed > 0 ? seconds / mSpeed : seconds; }
 
     // ---- Game state ----
     std::vector<Player> mPlayers;
@@ -81,6 +86,8 @@ public:
     int mOurMindiScore = 0, mTheirMindiScore = 0;
     int mNumOfHands = 0;
     int mTotalWins = 0, mWinStreak = 0;
+    // Tens our team took this game with a trick won by cutting with a trump (statistics).
+    int mOurTrumpTens = 0;
     bool mCreatingNewGame = false;
     bool mPlacedAlready = false;
     bool mTrumpSet = false;

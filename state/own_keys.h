@@ -1,0 +1,55 @@
+#pragma once
+// Keys of our own, beside the catalogue of the game's keys in state/wallet.h: the player's
+// options, the statistics and the window's place. Same fields as the catalogue; every name
+// starts with opt_, stat_ or win_ so it can never meet a key of the game.
+#include <array>
+
+#include "state/wallet.h"
+
+namespace own_keys {
+using wallet::KeyInfo;
+using wallet::KeyType;
+using wallet::Persist;
+
+// ---- Options (lobby settings panel) ----
+inline constexpr KeyInfo opt_four_colour{"opt_four_colour", KeyType::Int, 0, "", Persist::Flushed};
+// Game speed in percent: 100, 150 or 200.
+inline constexpr KeyInfo opt_speed{"opt_speed", KeyType::Int, 100, "", Persist::Flushed};
+inline constexpr KeyInfo opt_last_trick{"opt_last_trick", KeyType::Int, 1, "", Persist::Flushed};
+inline constexpr KeyInfo opt_key_hints{"opt_key_hints", KeyType::Int, 1, "", Persist::Flushed};
+
+// ---- Window place "x,y,w,h" (desktop only; headless runs never touch it) ----
+inline constexpr KeyInfo win_place{"win_place", KeyType::String, 0, "", Persist::Flushed};
+
+// ---- Statistics, per table index 0 .. 6 ----
+// Written with the table's save of "totalwins" and "streak", which flushes them.
+#define MINDI_STAT_KEYS(T)                                                                     \
+    KeyInfo{"stat_t" #T "_played", KeyType::Int, 0, "", Persist::ByWriter},                      \
+        KeyInfo{"stat_t" #T "_won", KeyType::Int, 0, "", Persist::ByWriter},                     \
+        KeyInfo{"stat_t" #T "_streak", KeyType::Int, 0, "", Persist::ByWriter},                  \
+        KeyInfo{"stat_t" #T "_best", KeyType::Int, 0, "", Persist::ByWriter},                    \
+        KeyInfo{"stat_t" #T "_mindis", KeyType::Int, 0, "", Persist::ByWriter},                  \
+        KeyInfo{"stat_t" #T "_trumptens", KeyType::Int, 0, "", Persist::ByWriter}
+inline constexpr int kStatFields = 6;  // played, won, streak, best, mindis, trumptens
+inline constexpr int kStatTables = 7;
+inline constexpr std::array<KeyInfo, kStatFields * kStatTables> kTableStats{
+    MINDI_STAT_KEYS(0), MINDI_STAT_KEYS(1), MINDI_STAT_KEYS(2), MINDI_STAT_KEYS(3),
+    MINDI_STAT_KEYS(4), MINDI_STAT_KEYS(5), MINDI_STAT_KEYS(6),
+};
+#undef MINDI_STAT_KEYS
+// The streaks over every table (a streak goes on from one table to the next).
+inline constexpr KeyInfo stat_all_streak{"stat_all_streak", KeyType::Int, 0, "", Persist::ByWriter};
+inline constexpr KeyInfo stat_all_best{"stat_all_best", KeyType::Int, 0, "", Persist::ByWriter};
+
+// Every key of our own.
+inline constexpr auto kOwnCatalogue = [] {
+    std::array<KeyInfo, 5 + kTableStats.size() + 2> all{};
+    std::size_t i = 0;
+    for (const KeyInfo& k : {opt_four_colour, opt_speed, opt_last_trick, opt_key_hints, win_place}) all[i++] = k;
+    for (const KeyInfo& k : kTableStats) all[i++] = k;
+    all[i++] = stat_all_streak;
+    all[i++] = stat_all_best;
+    return all;
+}();
+
+} // namespace own_keys

@@ -1,0 +1,262 @@
+// The player's own options and statistics: each option read from the store with its absent
+// default, the statistics a scripted win and loss leave, the game speed at the table, and the
+// promise the help makes that the computers never see a hidden card.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "lobby/level_manager.h"
+#include "platform/store.h"
+#include "presentation/on_eneble.h"
+#include "services/constants_new.h"
+#include "state/options.h"
+#include "state/own_keys.h"
+#include "state/statistics.h"
+#include "support/headless.h"
+#include "support/table_deals.h"
+#include "table/deck.h"
+#include "table/game_manager.h"
+#include "table/online_game_scene.h"
+#include "table/rules.h"
+#include "table/win_dialog.h"
+
+using engine::Store;
+using namespace tabletest;
+
+namespace {
+
+class OptionsTest : public HeadlessTest {};
+
+TEST_F(OptionsTest, EachOptionReadsItsDefaultWhenAbsentAndItsValueWhenStored) {
+    struct Case {
+        const char* what;
+        std::vector<std::pair<const char*, int>> stored;
+        options::Options expected;
+    };
+    const Case cases[] = {
+        {"nothing stored", {}, {false, 100, true, true}},
+        {"every option set", {{"opt_four_colour", 1}, {"opt_speed", 200}, {"opt_last_trick", 0}, {"opt_key_hints", 0}},
+         {true, 200, false, false}},
+        {"1.5x", {{"opt_speed", 150}}, {false, 150, true, true}},
+        {"a speed the panel never offers", {{"opt_speed", 300}}, {false, 100, true, true}},
+        {"four colours only for 1", {{"opt_four_colour", 7}}, {false, 100, true, true}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Store::instance().deleteAll();
+        for (auto [key, value] : c.stored) Store::instance().setInt(key, value);
+        const options::Options o = options::load();
+        EXPECT_EQ(o.fourColour, c.expected.fourColour);
+        EXPECT_EQ(o.speedPercent, c.expected.speedPercent);
+        EXPECT_EQ(o.showLastTrick, c.expected.showLastTrick);
+        EXPECT_EQ(o.keyboardHints, c.expected.keyboardHints);
+    }
+    options::save({true, 150, false, true});
+    EXPECT_EQ(Store::instance().getInt("opt_speed", 0), 150);
+    EXPECT_EQ(options::load().fourColour, true);
+    EXPECT_EQ(options::nextSpeed(100), 150);
+    EXPECT_EQ(options::nextSpeed(200), 100);
+}
+
+TEST(OwnKeysTest, NeverMeetAKeyOfTheGame) {
+    for (const auto& own : own_keys::kOwnCatalogue) {
+        EXPECT_TRUE(own.key.starts_with("opt_") || own.key.starts_with("stat_") || own.key.starts_with("win_"))
+            << own.key;
+        for (const auto& game : wallet::kCatalogue) EXPECT_NE(own.key, game.key);
+    }
+}
+
+class StatisticsTest : public HeadlessTest {};
+
+TEST_F(StatisticsTest, StreaksRunPerTableAndOverAllTables) {
+    using statistics::record;
+    record({0, true, 3, 1});
+    record({0, true, 2, 0});
+    record({1, true, 4, 2});  // the total streak goes on at another table
+    record({0, false, 1, 0});
+    record({0, true, 2, 0});
+    const statistics::Counts general = statistics::forTable(0);
+    EXPECT_EQ(general.played, 4);
+    EXPECT_EQ(general.won, 3);
+    EXPECT_EQ(general.lost(), 1);
+    EXPECT_EQ(general.streak, 1);
+    EXPECT_EQ(general.best, 2);
+    EXPECT_EQ(general.mindis, 8);
+    EXPECT_EQ(general.trumpTens, 1);
+    EXPECT_EQ(general.winRatePercent(), 75);
+    const statistics::Counts all = statistics::total();
+    EXPECT_EQ(all.played, 5);
+    EXPECT_EQ(all.won, 4);
+    EXPECT_EQ(all.streak, 1);
+    EXPECT_EQ(all.best, 3);
+    EXPECT_EQ(all.mindis, 12);
+    EXPECT_EQ(all.trumpTens, 3);
+    record({kNoTable, true, 4, 0});  // no table chosen: nothing to count it under
+    EXPECT_EQ(statistics::total().played, 5);
+    statistics::reset();
+    EXPECT_EQ(statistics::total().played, 0);
+    EXPECT_EQ(statistics::total().best, 0);
+    EXPECT_EQ(statistics::Counts{}.winRatePercent(), 0);
+}
+
+// ---- At the table ----
+
+const Names kHumanLeadsDraw = {"S1", "H13", "C5", "D9"};
+// The human leads the four tens in turn and our team takes every one.
+const Hands kWinDeal = {{
+    {"H10", "H11", "H12", "H13", "H1", "S10", "S11", "S12", "S13", "S1", "C10", "D10", "C2"},
+    {"C11", "C12", "C5", "C6", "H5", "H6", "H7", "S5", "S6", "S7", "D5", "D6", "D7"},
+    {"C1", "D1", "H2", "H3", "S2", "S3", "D2", "D3", "D4", "C3", "C4", "H4", "S4"},
+    {"C13", "C7", "C8", "C9", "H8", "H9", "S8", "S9", "D11", "D12", "D13", "D8", "D9"},
+}};
+const Names kWinPlays = {"C10", "D10", "H10", "S10"};
+
+class TableComfortsTest : public HeadlessTest {
+protected:
+    void SetUp() override {
+        HeadlessTest::SetUp();
+        Level_Manager::lvlcount = 0;
+        ConstantsNew::IS_GUEST = true;
+        GameManager::sAutoplay = false;
+        GameManager::sQuitAfterGames = 0;
+        GameManager::mChips = 1000;
+        On_Eneble::i = 1;
+        registerTableScenes();
+        eng().registerScene("TitleScene", [](engine::Node& root) { root.addChild("LobbyStandIn"); });
+    }
+    void TearDown() override {
+        HeadlessTest::TearDown();
+        Level_Manager::lvlcount = kNoTable;
+        On_Eneble::i = 1;
+    }
+    void openScripted(const Hands& deal, int mode = GameManager::CUT_MODE) {
+        GameManager::mGameMode = mode;
+        load("OnlineGame");
+        deck().mStackedShoes.push_back(shoeWithTop(kHumanLeadsDraw));
+        deck().mStackedShoes.push_back(dealShoe(deal));
+        step();
+    }
+    GameManager& gm() { return *node("Table")->get<GameManager>(); }
+    Deck& deck() { return *node("Table/Deck")->get<Deck>(); }
+    engine::Node* handCard(const std::string& name) {
+        for (engine::Node* c : gm().you().mCards)
+            if (nameOf(c) == name) return c;
+        return nullptr;
+    }
+    void play(const std::string& name) {
+        ASSERT_TRUE(advanceUntil([&] { return gm().isYourTurnSettled(); }, 30)) << name;
+        engine::Node* card = handCard(name);
+        ASSERT_NE(card, nullptr) << name;
+        ASSERT_TRUE(eng().tapNode(*card)) << name;
+    }
+};
+
+TEST_F(TableComfortsTest, AWinAndALossAreCountedAtTheScoreCardAndFlushedWithTheTableSave) {
+    openScripted(kWinDeal);
+    for (const std::string& card : kWinPlays) play(card);
+    ASSERT_TRUE(advanceUntil([&] { return gm().mWinDialog->isShowing; }, 20));
+    statistics::Counts general = statistics::forTable(0);
+    EXPECT_EQ(general.played, 1);
+    EXPECT_EQ(general.won, 1);
+    EXPECT_EQ(general.mindis, 4);
+    EXPECT_EQ(general.streak, 1);
+    EXPECT_EQ(Store::instance().getInt("totalwins", 0), 0) << "the game's own statistics wait for the next save";
+
+    // An empty purse at the next game: the refill changes nothing in the statistics.
+    GameManager::mChips = 0;
+    ASSERT_TRUE(eng().tap("Table/WinDialog/Panel/SingleRow/ContinueButton"));
+    advance(1);
+    EXPECT_EQ(Store::instance().getInt("totalwins", 0), 1);
+    EXPECT_EQ(statistics::forTable(0).played, 1);
+    EXPECT_EQ(statistics::total().won, 1);
+}
+
+// From the human's card to the left seat's answer at the General table: the trick check
+// (0.6 s), the turn change (0.1 s, not a pause of the computer), the computer's wait (1 s) and
+// its pause (0.5 s).
+TEST_F(TableComfortsTest, GameSpeedDividesTheComputersPausesButNotTheTurnTimer) {
+    struct Case {
+        int speed;
+        double answer;  // seconds from the human's card to the left seat's
+    };
+    for (const Case c : {Case{100, 2.2}, Case{200, 0.3 + 0.1 + 0.5 + 0.25}}) {
+        SCOPED_TRACE(c.speed);
+        HeadlessTest::SetUp();
+        SetUp();
+        Store::instance().setInt("opt_speed", c.speed);
+        openScripted(kWinDeal);
+        double tapped = -1, answered = -1;
+        gm().onCardPlayed = [&](const Player& seat, const Card&) {
+            const double now = engine::Time::timeUs() / 1e6;
+            if (seat.mPlayerPosition == rules::YOU && tapped < 0) tapped = now;
+            else if (seat.mPlayerPosition == rules::LEFT && answered < 0) answered = now;
+        };
+        ASSERT_TRUE(advanceUntil([&] { return gm().isYourTurnSettled(); }, 30));
+        // The turn timer keeps its 12 s at any speed.
+        advance(11.9);
+        EXPECT_FALSE(node("Table/Timeout")->activeInHierarchy());
+        advance(0.2);
+        EXPECT_TRUE(node("Table/Timeout")->activeInHierarchy());
+        play("C10");
+        ASSERT_TRUE(advanceUntil([&] { return answered >= 0; }, 10));
+        EXPECT_NEAR(answered - tapped, c.answer, 2 * kFrame);
+    }
+}
+
+// The computers decide from their own hand and the cards on the table only: with everything
+// they cannot see dealt differently among the other hands, the left seat answers the human's
+// lead with the same card.
+TEST_F(TableComfortsTest, TheComputersNeverSeeAnotherHand) {
+    for (unsigned seed : {3u, 17u, 29u, 41u, 58u}) {
+        for (int mode : {GameManager::CUT_MODE, GameManager::HIDE_MODE}) {
+            SCOPED_TRACE("seed " + std::to_string(seed) + " mode " + std::to_string(mode));
+            std::mt19937 rng(seed);
+            std::vector<std::string> pack;
+            for (const char* suit : {"S", "H", "C", "D"})
+                for (int face = 1; face <= 13; ++face) pack.push_back(suit + std::to_string(face));
+            std::shuffle(pack.begin(), pack.end(), rng);
+            auto deal = [&](const std::vector<std::string>& names) {
+                Hands hands;
+                for (size_t i = 0; i < names.size(); ++i) hands[i / 13].push_back(names[i]);
+                return hands;
+            };
+            auto leftAnswer = [&](const Hands& hands) {
+                HeadlessTest::SetUp();
+                SetUp();
+                openScripted(hands, mode);
+                std::string answer;
+                gm().onCardPlayed = [&](const Player& seat, const Card& card) {
+                    if (seat.mPlayerPosition == rules::LEFT && answer.empty()) answer = card.toString();
+                };
+                if (mode != GameManager::CUT_MODE) {
+                    if (!advanceUntil([&] { return gm().isAskingToHide(); }, 30)) return std::string("no hide");
+                    gm().onCardClicked(handCard(hands[0][12]));  // what is hidden, not how it is tapped
+                }
+                const std::string lead = hands[0][0];
+                play(lead);
+                advanceUntil([&] { return !answer.empty(); }, 20);
+                return answer;
+            };
+            const Hands first = deal(pack);
+            const std::string seen = leftAnswer(first);
+            ASSERT_FALSE(seen.empty());
+            // Keep the human's lead and hidden card and the left hand; shuffle every other card.
+            std::vector<std::string> unseen;
+            for (int seat : {0, 2, 3})
+                for (size_t i = 0; i < 13; ++i)
+                    if (!(seat == 0 && (i == 0 || i == 12))) unseen.push_back(pack[size_t(seat) * 13 + i]);
+            std::shuffle(unseen.begin(), unseen.end(), rng);
+            std::vector<std::string> other = pack;
+            size_t k = 0;
+            for (int seat : {0, 2, 3})
+                for (size_t i = 0; i < 13; ++i)
+                    if (!(seat == 0 && (i == 0 || i == 12))) other[size_t(seat) * 13 + i] = unseen[k++];
+            EXPECT_EQ(leftAnswer(deal(other)), seen);
+        }
+    }
+}
+
+} // namespace
