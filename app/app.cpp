@@ -61,8 +61,11 @@ std::string dataDirectory(const Options& o) {
 
 void applyTableOptions(const Options& o, bool startAtTable) {
     // From the lobby the table list chooses; straight at the table the command line does.
-    if (startAtTable) Level_Manager::lvlcount = o.table;
-    GameManager::mGameMode = o.mode == "hide" ? GameManager::HIDE_MODE : GameManager::CUT_MODE;
+    // The mode too: from the lobby it stays unset until the mode dialog picks one.
+    if (startAtTable) {
+        Level_Manager::lvlcount = o.table;
+        GameManager::mGameMode = o.mode == "hide" ? GameManager::HIDE_MODE : GameManager::CUT_MODE;
+    }
     GameManager::sAutoplay = o.autoplay;
     GameManager::sQuitAfterGames = o.quitAfterGames;
 }

@@ -73,8 +73,9 @@ std::vector<HelpSection> helpText() {
           "The city tables are online tables: they need a working internet connection. If the connection drops, "
           "the table waits until it is back, or you can leave it."}},
         {"Chips and diamonds",
-         {"A new player starts with 1,000 chips and 10 diamonds. Should your chips run out at a table, you get "
-          "10,000 chips to carry on playing.",
+         {"A new player starts with 1,000 chips and 10 diamonds. If your chips are all gone when a new game "
+          "starts at a table, you get 10,000 chips there to carry on playing. In the lobby a table opens only "
+          "while your chips cover its stake.",
           "Leave a table with the back key: you are asked before the game is given up. A game you leave is "
           "not counted, and the stake is not returned."}},
         {"Tips",

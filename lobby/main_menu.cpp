@@ -20,7 +20,7 @@ void MainMenu::awake() {
             if (fildtxt) fildtxt->setText(typed);
         };
     }
-    if (wallet::has(wallet::keys::username) && !engine::trim(wallet::readText(wallet::keys::username)).empty()) {
+    if (wallet::has(wallet::keys::username)) {
         username = wallet::readText(wallet::keys::username);
         if (txt) txt->setText(username);
         if (fildtxt) fildtxt->setText(username);
@@ -45,8 +45,8 @@ void MainMenu::update() {
 
 void MainMenu::SaveTxt() {
     const std::string typed = InputField ? InputField->text : std::string();
-    // Blanks alone are no name either.
-    if (engine::trim(typed).empty()) {
+    // Only an empty field is refused; anything typed is stored as it is.
+    if (typed.empty()) {
         if (fildtxt) fildtxt->setText("YOU");
         username = std::string(wallet::kNameInEntry);
         wallet::write(wallet::keys::username, username);

@@ -14,8 +14,7 @@ void NameMAnager::awake() {
     const std::string name = wallet::readText(wallet::keys::username);
     if (name.empty()) {
         Text->setText("YOU");
-        const bool blank = engine::trim(MainMenu::username).empty();
-        wallet::write(wallet::keys::username, blank ? std::string(wallet::kNameInEntry) : MainMenu::username);
+        wallet::write(wallet::keys::username, MainMenu::username);
         return;
     }
     Text->setText(name);

@@ -226,7 +226,6 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     Node& field = place(panel, "NameField", {-50, -142}, {380, 58});
     flat(field, L::kFieldColour, 14);
     auto& input = field.add<engine::InputField>();
-    input.characterLimit = 14;
     input.placeholder = "Your name";
     auto& shown = text(field, "Text", "", 28, {0, 0}, {350, 50}, L::kFieldText, true);
     input.textNode = &shown.node();
@@ -326,7 +325,7 @@ void buildTitleScene(Node& root) {
                                                  [m] { m->Sratch(); });
 
     // Dialogs, over everything above.
-    buildChooseModeDialog(lobby, {[s] { s->onCutMode(); }, [s] { s->onHideMode(); }, [s] { s->onBack(); }});
+    buildChooseModeDialog(lobby, {[s] { s->onCutMode(); }, [s] { s->onHideMode(); }, [s] { s->onCloseModeDialog(); }});
     buildProfileDialog(lobby, script, menu);
     script.mDialogBG = &buildDialogBackground(lobby);
     buildMessageBox(lobby, [s] { s->hideMessageBox(); });

@@ -50,9 +50,14 @@ void TitleSceneScript::start() {
     mIsSoundEnabled = wallet::soundEnabled();
     refreshSoundToggle();
 
-    // Both places show the chosen avatar, not only the first.
-    if (auto index = avatars::stored()) showAvatar(*index);
-    else markAvatar(0);  // the picture as laid out is the first of the list
+    // A stored avatar shows in the first picture; the second shows a choice made in this visit.
+    if (auto index = avatars::stored()) {
+        mProfileIndex = *index;
+        if (mProfilePic) mProfilePic->setPicture(mProfilePics[size_t(*index)]);
+        markAvatar(*index);
+    } else {
+        markAvatar(0);  // the picture as laid out is the first of the list
+    }
 
     auto& sdk = social::SocialSdk::instance();
     if (!sdk.isInitialized()) {
@@ -102,10 +107,7 @@ void TitleSceneScript::refreshSoundToggle() {
 
 void TitleSceneScript::onBack() {
     if (mChooseModeDialog && mChooseModeDialog->isShowing) {
-        closeModeDialog();
-        if (mButtonHolder) mButtonHolder->setActive(true);
-        if (mHelpBtn) mHelpBtn->setActive(true);
-        if (mSoundToggle) mSoundToggle->setActive(true);
+        returnToBrowsing();
         return;
     }
     if (mProfileDialog && mProfileDialog->isShowing) {
@@ -127,6 +129,18 @@ void TitleSceneScript::onBack() {
     if (leaving_) return;
     engine::Log::write("Quit");
     engine::Engine::instance().quit(0);
+}
+
+void TitleSceneScript::onCloseModeDialog() {
+    // A second tap while the panel slides out finds it no longer showing and does nothing.
+    if (mChooseModeDialog && mChooseModeDialog->isShowing) returnToBrowsing();
+}
+
+void TitleSceneScript::returnToBrowsing() {
+    closeModeDialog();
+    if (mButtonHolder) mButtonHolder->setActive(true);
+    if (mHelpBtn) mHelpBtn->setActive(true);
+    if (mSoundToggle) mSoundToggle->setActive(true);
 }
 
 void TitleSceneScript::onPlay() {

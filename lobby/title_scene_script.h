@@ -82,6 +82,8 @@ public:
     void onDestroy() override;
 
     void onBack();
+    // The mode dialog's close button: back to browsing while the dialog shows; never quits.
+    void onCloseModeDialog();
     void onPlay();
     void onHideMode();
     void onCutMode();
@@ -103,6 +105,7 @@ public:
 private:
     void openModeDialog();
     void closeModeDialog();
+    void returnToBrowsing();
     void chooseMode(int mode);
     void showConnectionMessage();
     void refreshSoundToggle();

@@ -1,6 +1,7 @@
 #include "presentation/on_eneble.h"
 
 #include "platform/engine.h"
+#include "platform/log.h"
 #include "platform/time.h"
 #include "presentation/dialogs.h"
 
@@ -10,10 +11,16 @@ void On_Eneble::update() {
     cooldown->setFillAmount(cooldown->fillAmount() - float(engine::Time::deltaTime()) / wait);
     if (cooldown->fillAmount() > 0) return;
     if (i == 1) {
+        engine::Log::write("Turn timer: time out");
         if (Timeouttxt) Timeouttxt->setActive(true);
         i = 2;
         cooldown->setFillAmount(1);
     } else if (i == 2) {
+        // The empty ring stays empty: the line is written once, when the panel comes up.
+        if (Gameover && Gameover->activeSelf()) return;
+        if (!Gameover && gameOverLogged_) return;
+        engine::Log::write("Turn timer: game over");
+        gameOverLogged_ = true;
         if (Gameover) Gameover->setActive(true);
     }
 }

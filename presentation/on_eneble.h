@@ -22,6 +22,9 @@ public:
 
     // What the table does after every computer card: back to the first time-out, notice off.
     static void resetStage(engine::Node* timeoutNotice);
+
+private:
+    bool gameOverLogged_ = false;  // without a panel to show, the line is still written once
 };
 
 // The timer ring (a radial fill) on `seat`, the notice and the game-over panel on `overlay`.

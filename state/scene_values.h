@@ -8,8 +8,8 @@
 struct GameManagerValues {
     static constexpr int CUT_MODE = 101;
     static constexpr int HIDE_MODE = 102;
-    // Table mode chosen in the lobby: CUT_MODE or HIDE_MODE.
-    static inline int mGameMode = CUT_MODE;
+    // Table mode chosen in the lobby: CUT_MODE or HIDE_MODE; 0 until one is chosen.
+    static inline int mGameMode = 0;
     // The chips balance.
     static inline int mChips = 0;
 };

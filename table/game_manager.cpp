@@ -135,11 +135,11 @@ void GameManager::initPlayers() {
     }
     mTurn = nullptr;
     mFirstTurn = nullptr;
-    // The seat panels show their names.
-    for (const Player& p : mPlayers)
-        if (p.mProfile)
-            if (Node* label = p.mProfile->find("Name"))
-                if (auto* t = label->get<Text>()) t->setText(p.mName);
+    // The human's seat shows the player's name; the opponents' labels are the opponent
+    // chooser's (at the General table the names of the pictures, not the seats' own names).
+    if (Node* base = mPlayers[YOU].mProfile)
+        if (Node* label = base->find("Name"))
+            if (auto* t = label->get<Text>()) t->setText(mPlayers[YOU].mName);
 }
 
 void GameManager::resetPlayers() {
@@ -219,7 +219,8 @@ void GameManager::setYourTurn(bool showGlowNow) {
     you().mCardPlayed = false;
     if (showGlowNow) {
         showGlow(mYourTurnGlow, true);
-        showTurnTimer(true);
+        // Nothing is left to play for once the game is over: no count runs down.
+        if (!mGameOver) showTurnTimer(true);
         selectEligibleCards();
     }
 }
@@ -579,21 +580,19 @@ Routine GameManager::decideTheWinner() {
         mOurTrumpTens += mindiCount;
     setScore(winner, mindiCount);
 
-    // The end is checked before the lead is given: a finished game takes no more cards.
-    if (rules::isGameOver(mNumOfHands, mOurMindiScore, mTheirMindiScore)) {
-        mGameOver = true;
-        clearAllGlows();
+    // The winner takes the lead with its glow even when the game is over; the game-over flag,
+    // set first, is what keeps a finished game from taking another card.
+    const bool over = rules::isGameOver(mNumOfHands, mOurMindiScore, mTheirMindiScore);
+    if (over) mGameOver = true;
+    if (winner->mPlayerPosition == YOU) setYourTurn(true);
+    else setTurn(winner, true);
+    if (over) {
         if (onGameOver) onGameOver();
         co_await wait(1.5);
         showScoreCard();
         co_return;
     }
-    if (winner->mPlayerPosition == YOU) {
-        setYourTurn(true);
-    } else {
-        setTurn(winner, true);
-        routines.start(playAITurn(1.5));
-    }
+    if (winner->mPlayerPosition != YOU) routines.start(playAITurn(1.5));
 }
 
 Routine GameManager::clearDiscardPile(Player* player, int mindiCount) {

@@ -104,8 +104,8 @@ void Random_Change_Manager::awake() {
 }
 
 void Random_Change_Manager::start() {
-    std::string me = wallet::playerName(wallet::kNameAtTable);
-    if (engine::trim(me).empty()) me = std::string(wallet::kNameAtTable);
+    // The stored name as stored, even blank; "YOU" only when there is none.
+    const std::string me = wallet::playerName(wallet::kNameAtTable);
     if (Team1) Team1->setText(me + " + " + player2);
     if (Team2) Team2->setText(player1 + " + " + player3);
 }

@@ -65,9 +65,11 @@ TEST(App, HeadlessScreenshotOfTheStartScene) {
     fs::create_directories(dir);
     setenv("MINDI_ASSETS", (std::string(MINDI_ASSETS_DIR)).c_str(), 1);
     std::string shot = (dir / "shot.png").string();
+    GameManager::mGameMode = 0;  // as in a new process
     int rc = runApp({"--headless", "--quiet", "--seed", "1", "--data-dir", (dir / "data").string(), "--screenshot",
                      shot, "--after", "2"});
     EXPECT_EQ(rc, 0);
+    EXPECT_EQ(GameManager::mGameMode, 0) << "from the lobby no table mode is chosen until the mode dialog";
     std::ifstream in(shot, std::ios::binary);
     char magic[4] = {};
     in.read(magic, 4);

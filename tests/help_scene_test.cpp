@@ -26,6 +26,16 @@ TEST(HelpText, ExplainsBothModesScoringAndEveryTable) {
     }
 }
 
+// The refill comes when a new game starts at a table with an empty purse; with fewer chips
+// than any stake the lobby opens no table, so the help promises nothing more.
+TEST(HelpText, SaysExactlyWhenTheRefillComes) {
+    const std::string all = allText();
+    EXPECT_EQ(all.find("run out"), std::string::npos);
+    EXPECT_NE(all.find("If your chips are all gone when a new game starts at a table, you get 10,000 chips"),
+              std::string::npos);
+    EXPECT_NE(all.find("a table opens only while your chips cover its stake"), std::string::npos);
+}
+
 TEST(HelpText, WrappedHeightGrowsWithTheTextAndShrinksWithTheWidth) {
     const std::string para = allText();
     const float wide = wrappedTextHeight(para, 23, 900), narrow = wrappedTextHeight(para, 23, 450);

@@ -6,6 +6,7 @@
 #include "state/avatars.h"
 #include "lobby/name_manager.h"
 #include "lobby/profile_dialog.h"
+#include "platform/text_util.h"
 #include "tests/support/lobby_fixture.h"
 
 using namespace lobby_paths;
@@ -73,14 +74,28 @@ TEST_F(LobbyProfileTest, TypedNamesAreStoredAsTypedAndShownInCapitals) {
     }
 }
 
-TEST_F(LobbyProfileTest, BlanksAloneAreNoName) {
-    openLobby(1000);
-    openProfile();
-    typeName("   ");
-    ASSERT_TRUE(tap(kSave));
-    step();
-    EXPECT_EQ(storedName(), "You");
-    EXPECT_TRUE(shown(kInvalid));
+TEST_F(LobbyProfileTest, WhateverIsTypedIsStoredWithNoCheckOfLengthOrSpaces) {
+    for (const std::string& typed : {std::string("   "), std::string(" padded "),
+                                    std::string("Abcdefghijklmnopqrstuvwxyz1234"), std::string("Zoë Ångström-Łukasiewicz")}) {
+        SCOPED_TRACE("\"" + typed + "\"");
+        TearDown();
+        SetUp();
+        openLobby(1000);
+        openProfile();
+        typeName(typed);
+        EXPECT_EQ(node(kNameField)->get<engine::InputField>()->text, typed) << "typing is not capped";
+        ASSERT_TRUE(tap(kSave));
+        step();
+        EXPECT_EQ(storedName(), typed);
+        EXPECT_EQ(MainMenu::username, typed);
+        EXPECT_FALSE(shown(kInvalid));
+        EXPECT_FALSE(lobby().mProfileDialog->isShowing);
+        // A stored blank name is a name: the next visit shows it as it is.
+        openLobby();
+        EXPECT_EQ(MainMenu::username, typed);
+        EXPECT_EQ(textOf(kNameLabel), engine::toUpperUnicode(typed));
+        EXPECT_EQ(storedName(), typed);
+    }
 }
 
 TEST_F(LobbyProfileTest, SavingWithoutEditingKeepsTheSavedName) {
@@ -92,12 +107,14 @@ TEST_F(LobbyProfileTest, SavingWithoutEditingKeepsTheSavedName) {
     EXPECT_EQ(storedName(), "Meera");
 }
 
-TEST_F(LobbyProfileTest, NameLabelFallsBackAndRepairsAnEmptyName) {
+TEST_F(LobbyProfileTest, NameLabelFallsBackAndWritesBackAnEmptyName) {
     struct Case {
         std::optional<std::string> stored;
         std::string label;
         std::string storedAfter;
     };
+    // An empty stored name shows "YOU" and the shared name is written back: the label wakes
+    // before the name entry has read the store, so that is still the run's first "You".
     for (const Case& c : {Case{std::nullopt, "YOU", "<absent>"}, Case{std::string(""), "YOU", "You"},
                           Case{std::string("anita"), "ANITA", "anita"}}) {
         SCOPED_TRACE(c.stored ? "\"" + *c.stored + "\"" : "absent");
@@ -110,12 +127,13 @@ TEST_F(LobbyProfileTest, NameLabelFallsBackAndRepairsAnEmptyName) {
     }
 }
 
-TEST_F(LobbyProfileTest, ChosenAvatarShowsInBothPlacesAndSurvivesARestart) {
+TEST_F(LobbyProfileTest, ChosenAvatarShowsInBothPlacesAndAfterARestartInTheFirst) {
     const std::string file =
         (std::filesystem::temp_directory_path() / ("mindi-lobby-" + std::to_string(::getpid()) + ".sqlite3")).string();
     std::filesystem::remove(file);
     ASSERT_TRUE(engine::Store::instance().open(file));
     openLobby(1000);
+    const engine::Picture laidOut2 = lobby().mProfilePic2->picture();
     openProfile();
     ASSERT_TRUE(tap(std::string(kProfileDialog) + "/Avatar2"));
     step();
@@ -135,7 +153,7 @@ TEST_F(LobbyProfileTest, ChosenAvatarShowsInBothPlacesAndSurvivesARestart) {
     openLobby();
     EXPECT_EQ(lobby().mProfileIndex, 2);
     EXPECT_EQ(lobby().mProfilePic->picture(), avatars::picture(2));
-    EXPECT_EQ(lobby().mProfilePic2->picture(), avatars::picture(2));
+    EXPECT_EQ(lobby().mProfilePic2->picture(), laidOut2) << "only the first picture is set at the start";
     engine::Store::instance().close();
     std::filesystem::remove(file);
 }

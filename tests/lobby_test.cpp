@@ -245,15 +245,23 @@ TEST_F(LobbyTest, BackKeyClosesTheModeDialogThenTheProfileDialogThenQuits) {
     EXPECT_EQ(eng().exitCode(), 0);
 }
 
-TEST_F(LobbyTest, ModeDialogsCloseButtonReturnsToBrowsing) {
+TEST_F(LobbyTest, ModeDialogsCloseButtonReturnsToBrowsingAndASecondTapNeverQuits) {
     openLobby(1000);
     ASSERT_TRUE(tap(kGeneral));
     advance(0.4);
     ASSERT_TRUE(tap(kModeClose));
+    step();
+    EXPECT_FALSE(modeDialog().isShowing);
+    // The panel is still sliding out: a double tap lands on the button once more.
+    ASSERT_TRUE(tap(kModeClose));
+    step();
+    EXPECT_FALSE(eng().quitRequested());
     advance(0.4);
     EXPECT_FALSE(modeDialog().isShowing);
     EXPECT_TRUE(shown("Buttons"));
+    EXPECT_TRUE(shown(kHelp));
     EXPECT_TRUE(shown(kSound));
+    EXPECT_FALSE(eng().quitRequested());
 }
 
 TEST_F(LobbyTest, BackKeyClosesANoticeBeforeItQuits) {

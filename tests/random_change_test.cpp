@@ -1,6 +1,7 @@
 // The table's opponents, its picture, the random name label and the connection guard.
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 
@@ -100,10 +101,21 @@ TEST_F(RandomChangeTest, GeneralTableKeepsItsOwnThreeOpponents) {
     EXPECT_EQ(textOf("Team2"), "Erica + Shawn");
 }
 
-TEST_F(RandomChangeTest, TeamLabelCarriesThePlayersNameInCapitals) {
-    engine::Store::instance().setString("username", "kavya");
-    openTable(0);
-    EXPECT_EQ(textOf("Team1"), "KAVYA + SOPHIA");
+TEST_F(RandomChangeTest, TeamLabelCarriesThePlayersNameAsStoredInCapitals) {
+    struct Case {
+        std::optional<std::string> stored;
+        std::string team1;
+    };
+    // "YOU" only when no name is stored; a blank name is used as it is.
+    for (const Case& c : {Case{std::nullopt, "YOU + SOPHIA"}, Case{std::string("kavya"), "KAVYA + SOPHIA"},
+                          Case{std::string(""), " + SOPHIA"}, Case{std::string("  "), "   + SOPHIA"}}) {
+        SCOPED_TRACE(c.stored ? "\"" + *c.stored + "\"" : "absent");
+        TearDown();
+        SetUp();
+        if (c.stored) engine::Store::instance().setString("username", *c.stored);
+        openTable(0);
+        EXPECT_EQ(textOf("Team1"), c.team1);
+    }
 }
 
 TEST_F(RandomChangeTest, AFailedProbeFreezesTheTableAndALaterSuccessResumesIt) {

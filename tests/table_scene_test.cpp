@@ -259,9 +259,15 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     ASSERT_TRUE(ten->activeInHierarchy());
     ASSERT_TRUE(eng().tapNode(*ten));
     EXPECT_TRUE(gm().mThrownCards.empty()) << "a card that left the hand is not playable";
+    const size_t turnsBeforeLastTrick = loggedCount("It is your turn");
     play("S10");
 
     ASSERT_TRUE(waitFor([&] { return gm().mGameOver; }, 10));
+    // The winner of the last trick still gets its turn, glow and line, but no count runs down.
+    EXPECT_EQ(loggedCount("It is your turn"), turnsBeforeLastTrick + 1);
+    EXPECT_TRUE(gm().isYourTurn());
+    EXPECT_TRUE(gm().mYourTurnGlow->activeSelf());
+    EXPECT_FALSE(gm().mTurnTimer->activeSelf());
     EXPECT_EQ(gm().mNumOfHands, 4);
     EXPECT_EQ(gm().mOurMindiScore, 4);
     EXPECT_EQ(gm().mOurScore, 4);
@@ -282,6 +288,7 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     ASSERT_TRUE(waitFor([&] { return logged("showScoreCard"); }, 3));
     EXPECT_NEAR(Time::time() - endedAt, 1.5, 2 * kFrame);
     EXPECT_TRUE(logged("showScoreCard mOurScore: 4, mTheirScore: 0, mOurMindiScore: 4, mTheirMindiScore: 0"));
+    EXPECT_FALSE(gm().mYourTurnGlow->activeSelf()) << "the score card clears the glows";
     for (const char* name : {"C2", "H11"}) tapCard(name);
     advance(1.0);
     EXPECT_EQ(loggedCount("cardObj: "), played);

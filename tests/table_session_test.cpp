@@ -648,7 +648,8 @@ TEST_F(TableSessionTest, CityTablesSeatRandomOpponentsWithTheirPicturesAndNames)
             const std::string base = std::string("Table/") + seats[i];
             const std::string name = c.table == 0 ? general[i] : chosen[i];
             EXPECT_EQ(seat(i + 1).mName, name);
-            EXPECT_EQ(textOf(base + "/Name"), name);
+            // The label is the picture's name at every table ("Erica" at the General table).
+            EXPECT_EQ(textOf(base + "/Name"), chosen[i]);
             const auto& picture = node(base + "/Avatar")->get<engine::Image>()->picture();
             EXPECT_EQ(Random_Change_Manager::pictureName(picture), chosen[i]) << "named after the picture";
             if (c.table == 0) {

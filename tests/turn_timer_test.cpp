@@ -57,8 +57,13 @@ TEST_F(TurnTimerTest, FirstTimeOutShowsTheNoticeAndTheSecondTheGameOverPanel) {
 
     advance(11.7);
     EXPECT_FALSE(gameOverShown());
+    EXPECT_EQ(loggedCount("Turn timer: time out"), 1u);
+    EXPECT_FALSE(logged("Turn timer: game over"));
     advance(0.3);
     EXPECT_TRUE(gameOverShown());
+    advance(2);
+    EXPECT_EQ(loggedCount("Turn timer: game over"), 1u) << "written when it happens, not every frame";
+    EXPECT_EQ(loggedCount("Turn timer: time out"), 1u);
 }
 
 TEST_F(TurnTimerTest, AComputerCardStartsTheCountAgainFromTheFirstTimeOut) {
@@ -75,6 +80,8 @@ TEST_F(TurnTimerTest, AComputerCardStartsTheCountAgainFromTheFirstTimeOut) {
     EXPECT_FALSE(gameOverShown());
     advance(11.7);
     EXPECT_FALSE(gameOverShown());
+    EXPECT_EQ(loggedCount("Turn timer: time out"), 2u);
+    EXPECT_FALSE(logged("Turn timer: game over"));
     advance(0.3);
     EXPECT_TRUE(gameOverShown());
 }
