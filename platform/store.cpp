@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/store_files.h"
 
 namespace engine {
 namespace {
@@ -23,6 +24,51 @@ bool isRegularFile(const std::string& path) {
 
 bool exec(sqlite3* db, const char* sql) {
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+}
+
+// "file:" address of a path, for opening it with query parameters.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (char c : path) {
+        if (c == '%' || c == '?' || c == '#') {
+            static const char* hex = "0123456789abcdef";
+            uri += '%';
+            uri += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            uri += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            uri += c;
+        }
+    }
+    return uri + query;
+}
+
+// The verdict of a quick check, or the error that stopped it; "ok" when the file is sound.
+std::string quickCheck(sqlite3* db, int* code) {
+    sqlite3_stmt* check = nullptr;
+    int rc = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr);
+    std::string verdict;
+    if (rc == SQLITE_OK) rc = sqlite3_step(check);
+    if (rc == SQLITE_ROW) {
+        const unsigned char* text = sqlite3_column_text(check, 0);
+        verdict = text ? reinterpret_cast<const char*>(text) : "";
+    }
+    sqlite3_finalize(check);
+    if (rc != SQLITE_ROW) {
+        *code = sqlite3_extended_errcode(db);
+        return {};
+    }
+    *code = SQLITE_OK;
+    if (verdict == "ok") return verdict;
+    // One log line: the verdict lists each problem on a line of its own.
+    for (char& c : verdict)
+        if (c == '\n' || c == '\r') c = ' ';
+    if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
+    return "integrity check: " + verdict;
+}
+
+bool isSpaceOrWriteError(int code) {
+    const int primary = code & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
 } // namespace
@@ -53,6 +99,7 @@ bool Store::open(const std::string& filePath) {
     wipePending_ = false;
     pendingAge_ = 0.0;
     lastPersistFailed_ = false;
+    trouble_ = Trouble::None;
     path_ = filePath;
     if (filePath.empty()) {
         Log::write("Store: no file given; keeping saved values in memory only");
@@ -62,6 +109,15 @@ bool Store::open(const std::string& filePath) {
     std::error_code ec;
     fs::path parent = fs::path(filePath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+
+    std::string stray;
+    if (strayJournal(&stray)) {
+        // Opening would fail on it, and the store itself is fine: never move it aside.
+        std::string why;
+        if (loadReadOnly(&why) == ReadOnlyResult::Unreadable) values_.clear();
+        runInMemory(stray + " is in the way of the store's journal");
+        return false;
+    }
 
     std::string why;
     OpenResult result = openFile(&why);
@@ -73,14 +129,13 @@ bool Store::open(const std::string& filePath) {
         std::string aside;
         if (!moveAside(&aside)) {
             values_ = std::move(salvaged);
-            Log::write("Store: " + filePath + " is read-only; keeping saved values in memory only");
+            runInMemory(filePath + " is read-only");
             return false;
         }
         if (openFile(&why) != OpenResult::Ok) {
             values_ = std::move(salvaged);
             closeFile();
-            Log::write("Store: cannot create " + filePath + " (" + why +
-                       "); keeping saved values in memory only");
+            runInMemory("cannot create " + filePath + " (" + why + ")");
             return false;
         }
         Log::write("Store: " + filePath + " was read-only; moved it to " + aside +
@@ -92,9 +147,17 @@ bool Store::open(const std::string& filePath) {
         persist();
         return true;
     }
-    if (result == OpenResult::Unavailable) {
-        Log::write("Store: cannot use " + filePath + " (" + why +
-                   "); keeping saved values in memory only");
+
+    // A file that can be read is read, whatever keeps it from being written.
+    std::string readWhy;
+    const ReadOnlyResult read = loadReadOnly(&readWhy);
+    if (read == ReadOnlyResult::Loaded) {
+        runInMemory("cannot write to " + filePath + " (" + why + ")");
+        return false;
+    }
+    values_.clear();
+    if (result == OpenResult::Unavailable || read == ReadOnlyResult::Missing) {
+        runInMemory("cannot use " + filePath + " (" + why + ")");
         return false;
     }
 
@@ -102,6 +165,7 @@ bool Store::open(const std::string& filePath) {
     if (!moveAside(&aside)) {
         Log::write("Store: " + filePath + " could not be read (" + why +
                    ") nor moved aside; keeping saved values in memory only");
+        trouble_ = Trouble::MemoryOnly;
         return false;
     }
     Log::write("Store: " + filePath + " could not be read (" + why + "); moved it to " + aside +
@@ -111,11 +175,62 @@ bool Store::open(const std::string& filePath) {
     if (openFile(&retryWhy) != OpenResult::Ok) {
         closeFile();
         values_.clear();
-        Log::write("Store: cannot create " + filePath + " (" + retryWhy +
-                   "); keeping saved values in memory only");
+        runInMemory("cannot create " + filePath + " (" + retryWhy + ")");
         return false;
     }
     return true;
+}
+
+void Store::runInMemory(const std::string& why) {
+    closeFile();
+    trouble_ = Trouble::MemoryOnly;
+    Log::write("Store: " + why + "; keeping saved values in memory only (" + std::to_string(values_.size()) +
+               " loaded)");
+}
+
+bool Store::strayJournal(std::string* which) const {
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const std::string sibling = path_ + suffix;
+        std::error_code ec;
+        const auto status = fs::symlink_status(sibling, ec);
+        if (ec || status.type() == fs::file_type::not_found || status.type() == fs::file_type::regular) continue;
+        *which = sibling;
+        return true;
+    }
+    return false;
+}
+
+Store::ReadOnlyResult Store::loadReadOnly(std::string* why) {
+    std::error_code ec;
+    if (!fs::exists(path_, ec)) return ReadOnlyResult::Missing;
+    // With a log beside it, first as any reader would (the log is replayed); then, or without
+    // a log, the file alone (which leaves nothing behind in the directory).
+    std::vector<const char*> queries;
+    if (isRegularFile(path_ + "-wal") && fs::file_size(path_ + "-wal", ec) > 0) queries.push_back("?mode=ro");
+    queries.push_back("?immutable=1");
+    for (const char* query : queries) {
+        sqlite3* db = nullptr;
+        int rc = sqlite3_open_v2(fileUri(path_, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                                 store_files::kVfsName);
+        if (rc == SQLITE_OK) {
+            int code = SQLITE_OK;
+            const std::string verdict = quickCheck(db, &code);
+            if (verdict == "ok") {
+                values_.clear();
+                if (loadRows(db, why)) {
+                    sqlite3_close(db);
+                    return ReadOnlyResult::Loaded;
+                }
+            } else {
+                *why = verdict.empty() ? sqlite3_errstr(code) : verdict;
+            }
+        } else {
+            *why = sqlite3_errstr(rc);
+        }
+        sqlite3_close(db);
+    }
+    values_.clear();
+    return ReadOnlyResult::Unreadable;
 }
 
 Store::OpenResult Store::openFile(std::string* why) {
@@ -140,7 +255,9 @@ Store::OpenResult Store::openFile(std::string* why) {
         return OpenResult::Unavailable;
     };
 
-    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    store_files::install();
+    int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
+                             store_files::kVfsName);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db_, 1);
     sqlite3_busy_timeout(db_, 2000);
@@ -151,30 +268,18 @@ Store::OpenResult Store::openFile(std::string* why) {
     // A few dozen keys: the default page cache of 2 MiB is memory the game never uses.
     exec(db_, "PRAGMA cache_size=-64");
 
-    sqlite3_stmt* check = nullptr;
-    rc = sqlite3_prepare_v2(db_, "PRAGMA quick_check", -1, &check, nullptr);
-    if (rc != SQLITE_OK) return fail(sqlite3_extended_errcode(db_));
-    rc = sqlite3_step(check);
-    std::string verdict;
-    if (rc == SQLITE_ROW) {
-        const unsigned char* text = sqlite3_column_text(check, 0);
-        verdict = text ? reinterpret_cast<const char*>(text) : "";
-    }
-    sqlite3_finalize(check);
-    if (rc != SQLITE_ROW) return fail(sqlite3_extended_errcode(db_));
+    int code = SQLITE_OK;
+    const std::string verdict = quickCheck(db_, &code);
+    if (verdict.empty()) return fail(code);
     if (verdict != "ok") {
         closeFile();
-        // One log line: the verdict lists each problem on a line of its own.
-        for (char& c : verdict)
-            if (c == '\n' || c == '\r') c = ' ';
-        if (verdict.size() > 160) verdict = verdict.substr(0, 160) + "...";
-        *why = "integrity check: " + verdict;
+        *why = verdict;
         return OpenResult::Corrupt;
     }
 
     if (!exec(db_, "CREATE TABLE IF NOT EXISTS kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID"))
         return fail(sqlite3_extended_errcode(db_));
-    if (!loadRows(why)) {
+    if (!loadRows(db_, why)) {
         closeFile();
         return OpenResult::Corrupt;
     }
@@ -182,13 +287,13 @@ Store::OpenResult Store::openFile(std::string* why) {
     return OpenResult::Ok;
 }
 
-bool Store::loadRows(std::string* why) {
+bool Store::loadRows(sqlite3* db, std::string* why) {
     sqlite3_stmt* select = nullptr;
-    if (sqlite3_prepare_v2(db_, "SELECT key, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
-        *why = std::string("unexpected layout: ") + sqlite3_errmsg(db_);
+    if (sqlite3_prepare_v2(db, "SELECT key, value FROM kv", -1, &select, nullptr) != SQLITE_OK) {
+        *why = std::string("unexpected layout: ") + sqlite3_errmsg(db);
         return false;
     }
-    int skipped = 0;
+    std::string skipped;  // keys, for the log
     int rc;
     while ((rc = sqlite3_step(select)) == SQLITE_ROW) {
         const char* keyText = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
@@ -199,7 +304,7 @@ bool Store::loadRows(std::string* why) {
             if (v >= INT_MIN && v <= INT_MAX)
                 values_.insert_or_assign(std::move(key), static_cast<int>(v));
             else
-                ++skipped;
+                skipped += (skipped.empty() ? "\"" : ", \"") + key + "\"";
             break;
         }
         case SQLITE_TEXT: {
@@ -210,18 +315,18 @@ bool Store::loadRows(std::string* why) {
             break;
         }
         default:
-            ++skipped;
+            skipped += (skipped.empty() ? "\"" : ", \"") + key + "\"";
             break;
         }
     }
     sqlite3_finalize(select);
     if (rc != SQLITE_DONE) {
-        *why = sqlite3_errmsg(db_);
+        *why = sqlite3_errmsg(db);
         values_.clear();
         return false;
     }
-    if (skipped > 0)
-        Log::write("Store: ignored " + std::to_string(skipped) + " saved values of an unknown type in " + path_);
+    if (!skipped.empty())
+        Log::write("Store: ignored saved values of an unknown type or size in " + path_ + ": " + skipped);
     return true;
 }
 
@@ -262,7 +367,9 @@ bool Store::moveAside(std::string* asidePath) {
 
 void Store::close() {
     if (!db_) return;
-    persist();
+    if (!persist())
+        Log::write("Store: closing with " + std::to_string(dirty_.size() + (wipePending_ ? 1 : 0)) +
+                   " changes that could not be saved to " + path_);
     closeFile();
 }
 
@@ -281,6 +388,12 @@ std::string Store::getString(const std::string& key, const std::string& def) con
 }
 
 bool Store::hasKey(const std::string& key) const { return values_.count(key) > 0; }
+
+Store::Kind Store::kindOf(const std::string& key) const {
+    auto it = values_.find(key);
+    if (it == values_.end()) return Kind::Absent;
+    return std::holds_alternative<int>(it->second) ? Kind::Int : Kind::Text;
+}
 
 void Store::setInt(const std::string& key, int value) {
     auto it = values_.find(key);
@@ -331,9 +444,7 @@ void Store::tick(double unscaledSeconds) {
     if (pendingAge_ >= kPersistDelaySeconds) persist();
 }
 
-bool Store::persist() {
-    if (!hasPendingWrites()) return true;
-
+bool Store::writePending(std::string* why, int* code) {
     bool ok = exec(db_, "BEGIN IMMEDIATE");
     if (ok && wipePending_) ok = exec(db_, "DELETE FROM kv");
     for (auto keyIt = dirty_.begin(); ok && keyIt != dirty_.end(); ++keyIt) {
@@ -354,18 +465,42 @@ bool Store::persist() {
         sqlite3_clear_bindings(st);
     }
     if (ok) ok = exec(db_, "COMMIT");
+    if (ok) return true;
+    *code = sqlite3_extended_errcode(db_);
+    *why = sqlite3_errmsg(db_);
+    if (!sqlite3_get_autocommit(db_)) exec(db_, "ROLLBACK");
+    return false;
+}
 
+void Store::shrinkLog() {
+    // Folds the log back into the file and cuts it to nothing: a small disk is never filled
+    // by the store's own journal.
+    sqlite3_wal_checkpoint_v2(db_, "main", SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+bool Store::persist() {
+    if (!hasPendingWrites()) return true;
+
+    std::string why;
+    int code = SQLITE_OK;
+    bool ok = writePending(&why, &code);
+    if (!ok && isSpaceOrWriteError(code)) {
+        // Free what the store itself holds, then try once more.
+        shrinkLog();
+        ok = writePending(&why, &code);
+    }
     if (!ok) {
-        const std::string why = sqlite3_errmsg(db_);
-        exec(db_, "ROLLBACK");
         if (!lastPersistFailed_)
             Log::write("Store: could not save to " + path_ + " (" + why + "); will try again");
         lastPersistFailed_ = true;
+        trouble_ = Trouble::SavesFailing;
         pendingAge_ = kPersistDelaySeconds - kRetryDelaySeconds;
         return false;
     }
+    shrinkLog();
     if (lastPersistFailed_) Log::write("Store: saving to " + path_ + " works again");
     lastPersistFailed_ = false;
+    if (trouble_ == Trouble::SavesFailing) trouble_ = Trouble::None;
     dirty_.clear();
     wipePending_ = false;
     pendingAge_ = 0.0;

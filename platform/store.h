@@ -29,13 +29,28 @@ public:
 
     // Opens or creates the file and loads it; values held before are replaced by the file's.
     // A file that is not a readable database is renamed to "<file>.corrupt-<unix time>"
-    // and a new one is started; both steps are logged. Returns false when no file could
-    // be used: the store then keeps working in memory only.
+    // and a new one is started; both steps are logged. A file that can be read but not
+    // written (read-only, locked elsewhere, a full disk, a directory where a journal belongs)
+    // is loaded and left alone. Returns false when no file can be written: the store then
+    // keeps working in memory only.
     bool open(const std::string& filePath);
     // Persists pending writes and closes the file; values stay readable in memory.
     void close();
     bool isOpen() const { return db_ != nullptr; }
     const std::string& filePath() const { return path_; }
+
+    // What holds the saved game when something stops it being written. The game says so on
+    // screen; every value stays readable and writable in memory.
+    enum class Trouble {
+        None,
+        SavesFailing,  // the file is open but writes fail (full disk); each flush tries again
+        MemoryOnly,    // no file can be written this run; the values it held were loaded
+    };
+    Trouble trouble() const { return trouble_; }
+
+    // What a key holds, whatever the reader expects.
+    enum class Kind { Absent, Int, Text };
+    Kind kindOf(const std::string& key) const;
 
     // A missing key or one holding the other type reads as the default.
     int getInt(const std::string& key, int def = 0) const;
@@ -47,7 +62,8 @@ public:
     void deleteKey(const std::string& key);
     void deleteAll();
 
-    // Commits every pending write with a full sync before returning.
+    // Commits every pending write with a full sync before returning. The write-ahead log is
+    // folded back into the file afterwards, so it never outgrows a few pages.
     void flush();
     // Called once per frame with the frame's unscaled duration.
     void tick(double unscaledSeconds);
@@ -63,8 +79,15 @@ private:
     using Value = std::variant<int, std::string>;
     enum class OpenResult { Ok, Corrupt, Unavailable };
 
+    enum class ReadOnlyResult { Loaded, Missing, Unreadable };
+
     OpenResult openFile(std::string* why);
-    bool loadRows(std::string* why);
+    ReadOnlyResult loadReadOnly(std::string* why);
+    bool loadRows(sqlite3* db, std::string* why);
+    bool strayJournal(std::string* which) const;
+    void runInMemory(const std::string& why);
+    bool writePending(std::string* why, int* code);
+    void shrinkLog();
     bool prepareStatements();
     void closeFile();
     bool moveAside(std::string* asidePath);
@@ -76,6 +99,7 @@ private:
     bool wipePending_ = false;
     double pendingAge_ = 0.0;
     bool lastPersistFailed_ = false;
+    Trouble trouble_ = Trouble::None;
 
     std::string path_;
     sqlite3* db_ = nullptr;
