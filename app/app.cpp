@@ -15,6 +15,7 @@
 #include "app/script.h"
 #include "platform/engine.h"
 #include "platform/http.h"
+#include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/sdl/sdl_audio.h"
@@ -82,9 +83,24 @@ int runApp(const std::vector<std::string>& args) {
     if (o.help) { std::fputs(usageText(), stdout); return 0; }
     if (o.version) { std::printf("mindi %s\n", MINDI_VERSION); return 0; }
 
+    // Everything that can reject the command line does so before anything is made on disk.
+    Script script;
+    if (!o.script.empty()) {
+        std::string err;
+        if (!script.load(o.script, &err)) {
+            std::fprintf(stderr, "mindi: --script: %s\n", err.c_str());
+            return 2;
+        }
+    }
+    registerScenes();
+    if (!Engine::instance().hasScene(o.scene)) {
+        std::fprintf(stderr, "mindi: --scene: no scene named %s\n", o.scene.c_str());
+        return 2;
+    }
+
     Log::setQuiet(o.quiet);
     if (!o.logFile.empty() && !Log::setFile(o.logFile)) {
-        std::fprintf(stderr, "mindi: cannot write the log to %s\n", o.logFile.c_str());
+        std::fprintf(stderr, "mindi: --log: cannot write the log to %s\n", o.logFile.c_str());
         return 2;
     }
     Random::seed(o.seedGiven ? o.seed : std::random_device{}());
@@ -98,6 +114,21 @@ int runApp(const std::vector<std::string>& args) {
 
     const std::string assets = assetsDir();
     const std::string dir = dataDirectory(o);
+    std::error_code ec;
+    std::filesystem::create_directories(dir, ec);
+    InstanceLock lock;
+    const std::string lockPath = dir + "/" + InstanceLock::defaultFileName();
+    switch (lock.acquire(lockPath)) {
+    case InstanceLock::Result::Acquired:
+        break;
+    case InstanceLock::Result::HeldElsewhere:
+        std::fprintf(stderr, "mindi: another copy of the game is running on the saved game in %s\n", dir.c_str());
+        Log::write("Another copy of the game holds " + lockPath + "; not starting");
+        return 1;
+    case InstanceLock::Result::Unavailable:
+        Log::write("Cannot lock " + lockPath + "; a second copy of the game would not be noticed");
+        break;
+    }
     SdlFront front;
     SdlFront::Config cfg;
     cfg.headless = o.headless;
@@ -113,28 +144,14 @@ int runApp(const std::vector<std::string>& args) {
     if (!Store::instance().open(dir + "/" + Store::defaultFileName()))
         Log::write("Saved game unavailable; playing without saving");
 
-    Script script;
-    if (!o.script.empty()) {
-        std::string err;
-        if (!script.load(o.script, &err)) {
-            std::fprintf(stderr, "mindi: %s\n", err.c_str());
-            return 2;
-        }
-    }
-
     auto& eng = Engine::instance();
     eng.addFrameHook([] { Http::instance().poll(); });
     eng.addFrameHook([] {
         Store::instance().tick(Time::unscaledDeltaTime());
         if (Input::keyDown("__background")) Store::instance().flush();
     });
-    registerScenes();
     const std::string first = o.scene;
     applyTableOptions(o, first == "OnlineGame");
-    if (!eng.hasScene(first)) {
-        std::fprintf(stderr, "mindi: no scene named %s\n", first.c_str());
-        return 2;
-    }
     // Started straight at the table: the balance is what the lobby would have copied.
     if (first == "OnlineGame") GameManager::mChips = Store::instance().getInt("chips", 0);
     eng.loadScene(first);

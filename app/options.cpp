@@ -1,22 +1,6 @@
 #include "app/options.h"
 
-#include <charconv>
-
-namespace {
-bool toDouble(const std::string& s, double& out) {
-    try {
-        size_t used = 0;
-        out = std::stod(s, &used);
-        return used == s.size();
-    } catch (...) {
-        return false;
-    }
-}
-bool toInt(const std::string& s, long long& out) {
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out);
-    return r.ec == std::errc() && r.ptr == s.data() + s.size();
-}
-} // namespace
+#include "app/option_values.h"
 
 const char* usageText() {
     return "Usage: mindi [options]\n"
@@ -30,8 +14,8 @@ const char* usageText() {
            "  --log FILE             write the log to a file\n"
            "  --quiet                no log on stderr\n"
            "  --screenshot FILE      with --after: render the screen then exit\n"
-           "  --after SECONDS        game time of the screenshot\n"
-           "  --time-step SECONDS    headless frame time (default 1/60)\n"
+           "  --after SECONDS        game time of the screenshot (0 to 86400)\n"
+           "  --time-step SECONDS    headless frame time, 0.001 to 1 (default 1/60)\n"
            "  --script FILE          inputs: wait S, tap PATH, back, key NAME, screenshot FILE, dump FILE, quit\n"
            "  --table N              table index when starting at the table (0 General, 1-6 cities)\n"
            "  --mode cut|hide        table mode when starting at the table\n"
@@ -46,42 +30,46 @@ Options parseOptions(const std::vector<std::string>& args) {
         out = args[++i];
         return true;
     };
+    // Paths: an empty one would quietly mean "not given".
+    auto needPath = [&](size_t& i, std::string& out) {
+        if (!need(i, out)) return false;
+        if (out.empty()) { o.error = args[i - 1] + ": the path is empty"; return false; }
+        return true;
+    };
     for (size_t i = 0; i < args.size() && o.error.empty(); ++i) {
         const std::string& a = args[i];
         std::string v;
-        long long n = 0;
-        double d = 0;
         if (a == "--help" || a == "-h") o.help = true;
         else if (a == "--version") o.version = true;
         else if (a == "--headless") o.headless = true;
         else if (a == "--quiet") o.quiet = true;
         else if (a == "--autoplay") o.autoplay = true;
         else if (a == "--scene") need(i, o.scene);
-        else if (a == "--data-dir") need(i, o.dataDir);
-        else if (a == "--settings") need(i, o.settingsFile);
-        else if (a == "--log") need(i, o.logFile);
-        else if (a == "--screenshot") need(i, o.screenshot);
-        else if (a == "--script") need(i, o.script);
+        else if (a == "--data-dir") needPath(i, o.dataDir);
+        else if (a == "--settings") needPath(i, o.settingsFile);
+        else if (a == "--log") needPath(i, o.logFile);
+        else if (a == "--screenshot") needPath(i, o.screenshot);
+        else if (a == "--script") needPath(i, o.script);
         else if (a == "--seed") {
             if (need(i, v)) {
-                if (toInt(v, n) && n >= 0) { o.seed = (unsigned long long)n; o.seedGiven = true; }
-                else o.error = "bad seed: " + v;
+                if (optval::parseInt(v, o.seed)) o.seedGiven = true;
+                else o.error = optval::badValue(a, v, "a whole number from 0 to 18446744073709551615");
             }
         } else if (a == "--after") {
-            if (need(i, v) && !(toDouble(v, d) && d >= 0)) o.error = "bad time: " + v;
-            else o.after = d;
+            if (need(i, v) && !optval::parseSeconds(v, o.after))
+                o.error = optval::badValue(a, v, "a time from 0 to 86400 seconds");
         } else if (a == "--time-step") {
-            if (need(i, v) && !(toDouble(v, d) && d > 0 && d <= 1)) o.error = "bad time step: " + v;
-            else o.timeStep = d;
+            if (need(i, v) && !optval::parseNumber(v, 0.001, 1, o.timeStep))
+                o.error = optval::badValue(a, v, "a time from 0.001 to 1 second");
         } else if (a == "--table") {
-            if (need(i, v) && !(toInt(v, n) && ((n >= 0 && n <= 6) || n == 50))) o.error = "bad table: " + v;
-            else o.table = int(n);
+            if (need(i, v) && !(optval::parseInt(v, o.table) && ((o.table >= 0 && o.table <= 6) || o.table == 50)))
+                o.error = optval::badValue(a, v, "a table index (0 to 6, or 50)");
         } else if (a == "--mode") {
-            if (need(i, v) && v != "cut" && v != "hide") o.error = "bad mode: " + v;
+            if (need(i, v) && v != "cut" && v != "hide") o.error = optval::badValue(a, v, "cut or hide");
             else o.mode = v;
         } else if (a == "--quit-after-games") {
-            if (need(i, v) && !(toInt(v, n) && n > 0)) o.error = "bad game count: " + v;
-            else o.quitAfterGames = int(n);
+            if (need(i, v) && !(optval::parseInt(v, o.quitAfterGames) && o.quitAfterGames > 0))
+                o.error = optval::badValue(a, v, "a whole number from 1 to 2147483647");
         } else {
             o.error = "unknown option: " + a;
         }

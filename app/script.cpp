@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/option_values.h"
 #include "platform/engine.h"
 #include "platform/log.h"
 
@@ -37,11 +38,9 @@ bool Script::parse(const std::string& text, std::string* error) {
             if (error) *error = "script line " + std::to_string(no) + ": cannot read \"" + line + "\"";
             return false;
         }
-        if (s.verb == "wait") {
-            try { std::stod(s.arg); } catch (...) {
-                if (error) *error = "script line " + std::to_string(no) + ": bad wait";
-                return false;
-            }
+        if (s.verb == "wait" && !optval::parseSeconds(s.arg, s.seconds)) {
+            if (error) *error = "script line " + std::to_string(no) + ": bad wait (a time from 0 to 86400 seconds)";
+            return false;
         }
         steps_.push_back(std::move(s));
     }
@@ -63,7 +62,7 @@ void Script::run(double now, const std::function<bool(const std::string&)>& scre
         }
         const Step& s = steps_[next_++];
         if (s.verb == "wait") {
-            waitUntil_ = now + std::stod(s.arg);
+            waitUntil_ = now + s.seconds;
             continue;
         }
         if (s.verb == "tap") {
@@ -73,10 +72,19 @@ void Script::run(double now, const std::function<bool(const std::string&)>& scre
         } else if (s.verb == "key") {
             eng.pressKey(s.arg);
         } else if (s.verb == "screenshot") {
-            if (screenshot) screenshot(s.arg);
+            if (screenshot && !screenshot(s.arg)) {
+                eng.quit(1);
+                return;
+            }
         } else if (s.verb == "dump") {
             std::ofstream out(s.arg);
-            eng.dump(out);
+            if (out) eng.dump(out);
+            out.close();
+            if (!out) {
+                engine::Log::write("script: cannot write dump " + s.arg);
+                eng.quit(1);
+                return;
+            }
         } else if (s.verb == "quit") {
             eng.quit(0);
             return;

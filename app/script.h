@@ -11,11 +11,13 @@ public:
     struct Step {
         std::string verb, arg;
         int line = 0;
+        double seconds = 0;  // of a wait
     };
     bool load(const std::string& path, std::string* error);
     bool parse(const std::string& text, std::string* error);
     bool finished() const { return next_ >= steps_.size(); }
     // Runs every step that is due at this unscaled time. screenshot is called for "screenshot".
+    // A screenshot or dump that cannot be written ends the run with status 1.
     void run(double unscaledNow, const std::function<bool(const std::string&)>& screenshot);
     // Seconds until the current wait ends (0 when a step is due, -1 when finished).
     double secondsToNext(double unscaledNow) const;

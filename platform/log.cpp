@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "platform/text_util.h"
+
 namespace engine {
 namespace {
 struct LogState {
@@ -17,8 +19,15 @@ LogState& state() {
 }
 } // namespace
 
-void Log::write(std::string_view line) {
+void Log::write(std::string_view raw) {
     auto& s = state();
+    // Lines carry texts from outside (a stored name, a reply): one line each, nothing raw.
+    std::string escaped;
+    std::string_view line = raw;
+    if (needsLogEscape(raw)) {
+        escaped = escapeForLog(raw);
+        line = escaped;
+    }
     if (!s.quiet) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);

@@ -97,3 +97,79 @@ std::string trim(std::string_view text) {
 }
 
 } // namespace engine
+
+namespace engine {
+namespace {
+
+bool isControl(UChar32 c) { return c < 0x20 || c == 0x7f || (c >= 0x80 && c <= 0x9f); }
+
+// Walks the text; calls plain(offset, length) for kept stretches and escape(text) for the rest.
+template <class Plain, class Escape>
+void scanForLog(std::string_view text, Plain plain, Escape escape) {
+    static const char* hex = "0123456789abcdef";
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int64_t>(text.size());
+    int64_t i = 0;
+    while (i < length) {
+        const unsigned char b = s[i];
+        if (b >= 0x20 && b < 0x7f) {
+            int64_t j = i;
+            while (j < length && s[j] >= 0x20 && s[j] < 0x7f) ++j;
+            plain(size_t(i), size_t(j - i));
+            i = j;
+            continue;
+        }
+        const int64_t start = i;
+        UChar32 c = 0;
+        if (b < 0x80) {
+            c = b;
+            ++i;
+        } else {
+            // Long texts are walked in int32 windows; a sequence is at most 4 bytes.
+            const int32_t window = int32_t(std::min<int64_t>(length - start, 8));
+            int32_t k = 0;
+            U8_NEXT(s + start, k, window, c);
+            i = start + k;
+        }
+        if (c < 0) {
+            for (int64_t k = start; k < i; ++k) {
+                const char e[5] = {'\\', 'x', hex[s[k] >> 4], hex[s[k] & 0xf], 0};
+                escape(std::string_view(e, 4));
+            }
+        } else if (isControl(c)) {
+            switch (c) {
+            case '\n': escape("\\n"); break;
+            case '\r': escape("\\r"); break;
+            case '\t': escape("\\t"); break;
+            default:
+                if (c < 0x80) {
+                    const char e[5] = {'\\', 'x', hex[c >> 4], hex[c & 0xf], 0};
+                    escape(std::string_view(e, 4));
+                } else {
+                    const char e[7] = {'\\', 'u', '0', '0', hex[(c >> 4) & 0xf], hex[c & 0xf], 0};
+                    escape(std::string_view(e, 6));
+                }
+            }
+        } else {
+            plain(size_t(start), size_t(i - start));
+        }
+    }
+}
+
+} // namespace
+
+bool needsLogEscape(std::string_view text) {
+    bool needs = false;
+    scanForLog(text, [](size_t, size_t) {}, [&](std::string_view) { needs = true; });
+    return needs;
+}
+
+std::string escapeForLog(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    scanForLog(text, [&](size_t at, size_t n) { out.append(text.substr(at, n)); },
+               [&](std::string_view e) { out.append(e); });
+    return out;
+}
+
+} // namespace engine

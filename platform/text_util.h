@@ -16,3 +16,13 @@ std::string groupDigits(long long value);
 std::string trim(std::string_view text);
 
 } // namespace engine
+
+namespace engine {
+
+// Text safe for a log line: control characters, C1 controls and bytes that are not valid
+// UTF-8 become escapes ("\n", "\x1b", "\u0085", "\xff"); everything else is kept.
+std::string escapeForLog(std::string_view text);
+// Whether escapeForLog would change the text.
+bool needsLogEscape(std::string_view text);
+
+} // namespace engine
