@@ -91,7 +91,7 @@ void TitleSceneScript::probe() {
     probeInFlight_ = true;
     lastProbeStart_ = now;
     engine::Http::instance().get(
-        engine::Settings::current().probeUrl,
+        engine::Settings::current().probeUrl, engine::Http::probeOptions(),
         [this](const engine::HttpResult& r) {
             probeInFlight_ = false;
             Internetchack = r.bytesReceived > 0;

@@ -27,12 +27,17 @@ std::unique_ptr<AudioBackend>& backendSlot() {
     static std::unique_ptr<AudioBackend> b = std::make_unique<NullAudio>();
     return b;
 }
-std::vector<std::string>& historyList() {
-    static std::vector<std::string> h;
+struct History {
+    bool recording = false;
+    std::vector<std::string> clips;
+};
+History& clipHistory() {
+    static History h;
     return h;
 }
 struct HapticsState {
     bool can = true;
+    bool recording = false;
     std::vector<std::string> calls;
 };
 HapticsState& haptics() {
@@ -45,9 +50,15 @@ void Audio::setBackend(std::unique_ptr<AudioBackend> b) {
     backendSlot() = b ? std::move(b) : std::make_unique<NullAudio>();
 }
 AudioBackend& Audio::backend() { return *backendSlot(); }
-const std::vector<std::string>& Audio::history() { return historyList(); }
-void Audio::clearHistory() { historyList().clear(); }
-void Audio::record(const std::string& path) { historyList().push_back(path); }
+void Audio::setRecording(bool on) {
+    clipHistory().recording = on;
+    if (!on) clipHistory().clips.clear();
+}
+const std::vector<std::string>& Audio::history() { return clipHistory().clips; }
+void Audio::clearHistory() { clipHistory().clips.clear(); }
+void Audio::record(const std::string& path) {
+    if (clipHistory().recording) clipHistory().clips.push_back(path);
+}
 
 void AudioSource::setVolume(float v) {
     volume_ = v;
@@ -68,8 +79,16 @@ void AudioSource::stop() {
 
 bool AudioSource::isPlaying() const { return voice_ >= 0 && Audio::backend().isPlaying(voice_); }
 
-void Haptics::pulse(const std::string& kind) { haptics().calls.push_back("pulse:" + kind); }
-void Haptics::vibrate() { haptics().calls.push_back("vibrate"); }
+void Haptics::pulse(const std::string& kind) {
+    if (haptics().recording) haptics().calls.push_back("pulse:" + kind);
+}
+void Haptics::vibrate() {
+    if (haptics().recording) haptics().calls.push_back("vibrate");
+}
+void Haptics::setRecording(bool on) {
+    haptics().recording = on;
+    if (!on) haptics().calls.clear();
+}
 bool Haptics::canVibrate() { return haptics().can; }
 void Haptics::setCanVibrate(bool on) { haptics().can = on; }
 const std::vector<std::string>& Haptics::calls() { return haptics().calls; }

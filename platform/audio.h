@@ -27,7 +27,9 @@ class Audio {
 public:
     static void setBackend(std::unique_ptr<AudioBackend> b);
     static AudioBackend& backend();
-    // Every clip started, in order (tests check what played).
+    // Every clip started, in order, kept only while recording (tests turn it on): a long
+    // session would otherwise keep every clip it ever played.
+    static void setRecording(bool on);
     static const std::vector<std::string>& history();
     static void clearHistory();
     static void record(const std::string& path);
@@ -58,13 +60,14 @@ private:
     int voice_ = -1;
 };
 
-// Haptics and vibration: a seam that records what was asked.
+// Haptics and vibration: a seam that records what was asked while recording is on.
 class Haptics {
 public:
     static void pulse(const std::string& kind);  // "medium", "warning", ...
     static void vibrate();
     static bool canVibrate();
     static void setCanVibrate(bool on);
+    static void setRecording(bool on);
     static const std::vector<std::string>& calls();
     static void clear();
 };

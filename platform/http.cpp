@@ -59,19 +59,31 @@ struct Http::Request {
     Clock::time_point deadline;
     bool finished = false;
     bool tooLarge = false;
+    bool enough = false;
+    size_t maxBodyBytes = kMaxBodyBytes;
+    size_t enoughBytes = 0;
+    curl_slist* headers = nullptr;
     HttpResult result;
     char errorText[CURL_ERROR_SIZE] = {};
 
+    ~Request() { curl_slist_free_all(headers); }
     bool ownerGone() const { return owned && owner.expired(); }
 
     static size_t write(char* data, size_t size, size_t count, void* self) {
         auto* request = static_cast<Request*>(self);
         const size_t n = size * count;
-        if (request->result.body.size() + n > kMaxBodyBytes) {
+        std::string& body = request->result.body;
+        if (request->enoughBytes > 0) {
+            body.append(data, std::min(n, request->enoughBytes - body.size()));
+            if (body.size() < request->enoughBytes) return n;
+            request->enough = true;
+            return 0;  // ends the transfer: the rest is never read
+        }
+        if (body.size() + n > request->maxBodyBytes) {
             request->tooLarge = true;
             return 0;
         }
-        request->result.body.append(data, n);
+        body.append(data, n);
         return n;
     }
 };
@@ -104,7 +116,14 @@ void Http::setTimeoutSeconds(double seconds) {
 }
 
 void Http::get(const std::string& url, Callback done, std::weak_ptr<const void> owner) {
+    get(url, HttpRequestOptions{}, std::move(done), std::move(owner));
+}
+
+void Http::get(const std::string& url, const HttpRequestOptions& options, Callback done,
+               std::weak_ptr<const void> owner) {
     auto request = std::make_unique<Request>();
+    request->maxBodyBytes = options.maxBodyBytes > 0 ? options.maxBodyBytes : kMaxBodyBytes;
+    request->enoughBytes = options.enoughBytes;
     request->done = std::move(done);
     request->owned = hasOwner(owner);
     request->owner = std::move(owner);
@@ -118,6 +137,11 @@ void Http::get(const std::string& url, Callback done, std::weak_ptr<const void> 
         requests_.push_back(std::move(request));
     };
     if (!isWebAddress(url)) return failNow("unsupported address (only http and https are fetched)");
+    for (const auto& [name, value] : options.headers) {
+        const auto breaks = [](const std::string& t) { return t.find_first_of("\r\n", 0) != std::string::npos || t.find('\0') != std::string::npos; };
+        if (name.empty() || breaks(name) || breaks(value) || name.find(':') != std::string::npos)
+            return failNow("malformed request header");
+    }
     if (!multi_) return failNow("no transfer queue");
 
     CURL* easy = curl_easy_init();
@@ -136,6 +160,21 @@ void Http::get(const std::string& url, Callback done, std::weak_ptr<const void> 
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds_ * 1000.0)));
+    // A declared length past the limit fails before any of the body is read.
+    if (r->enoughBytes == 0)
+        curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(r->maxBodyBytes));
+    for (const auto& [name, value] : options.headers) {
+        // "Name;" is curl's way of sending a header with an empty value.
+        const std::string line = value.empty() ? name + ";" : name + ": " + value;
+        curl_slist* grown = curl_slist_append(r->headers, line.c_str());
+        if (!grown) {
+            curl_easy_cleanup(easy);
+            r->easy = nullptr;
+            return failNow("cannot build the request headers");
+        }
+        r->headers = grown;
+    }
+    if (r->headers) curl_easy_setopt(easy, CURLOPT_HTTPHEADER, r->headers);
     if (curl_multi_add_handle(multi_, easy) != CURLM_OK) {
         curl_easy_cleanup(easy);
         r->easy = nullptr;
@@ -151,6 +190,8 @@ void Http::finish(Request& request) {
         curl_easy_cleanup(easy);
         request.easy = nullptr;
     }
+    curl_slist_free_all(request.headers);
+    request.headers = nullptr;
     request.result.bytesReceived = request.result.body.size();
     request.finished = true;
 }
@@ -180,13 +221,13 @@ void Http::poll() {
             const CURLcode rc = msg->data.result;
             HttpResult& result = request->result;
             curl_easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &result.status);
-            if (rc == CURLE_OK) {
+            if (rc == CURLE_OK || request->enough) {
                 result.ok = result.status >= 200 && result.status < 300;
                 if (!result.ok) result.error = "HTTP " + std::to_string(result.status);
             } else if (rc == CURLE_OPERATION_TIMEDOUT) {
                 result.error = "timed out after " + secondsText(request->timeoutSeconds) + " s";
-            } else if (request->tooLarge) {
-                result.error = "reply larger than " + std::to_string(kMaxBodyBytes) + " bytes";
+            } else if (request->tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+                result.error = "reply larger than " + std::to_string(request->maxBodyBytes) + " bytes";
             } else {
                 result.error = request->errorText[0] ? request->errorText : curl_easy_strerror(rc);
             }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace engine {
@@ -20,6 +21,19 @@ struct HttpResult {
     std::string error;
 };
 
+// What one request asks beyond its address.
+struct HttpRequestOptions {
+    // Extra header lines ("Authorization", "Bearer ..."): sent, never logged. A name or value
+    // with a line break fails the request.
+    std::vector<std::pair<std::string, std::string>> headers;
+    // A longer reply fails: a larger Content-Length before anything is read, more bytes
+    // while reading. 0 means Http::kMaxBodyBytes.
+    size_t maxBodyBytes = 0;
+    // When positive, the reply is done once this many body bytes have arrived (or it ends
+    // sooner): for requests that need an answer, not a body. The rest is never read.
+    size_t enoughBytes = 0;
+};
+
 // Asynchronous GET. Transfers advance and complete inside poll(), which the engine calls once
 // per frame on the main thread, so callbacks run there and never inside get().
 class Http {
@@ -27,8 +41,11 @@ public:
     using Callback = std::function<void(const HttpResult&)>;
 
     static constexpr double kDefaultTimeoutSeconds = 10.0;
-    // Larger replies fail rather than fill memory.
+    // Larger replies fail rather than fill memory (unless a request sets its own limit).
     static constexpr size_t kMaxBodyBytes = size_t{32} * 1024 * 1024;
+    // The connection probe: any first bytes of a reply show the network leads somewhere.
+    static constexpr size_t kProbeBytes = 512;
+    static HttpRequestOptions probeOptions() { return {{}, 0, kProbeBytes}; }
 
     static Http& instance();
 
@@ -41,6 +58,8 @@ public:
     // With an owner, the callback is dropped (and the transfer abandoned) once the owner has
     // expired. `done` may be empty: the request is sent and the reply ignored.
     void get(const std::string& url, Callback done, std::weak_ptr<const void> owner = {});
+    void get(const std::string& url, const HttpRequestOptions& options, Callback done,
+             std::weak_ptr<const void> owner = {});
     void poll();
     // Requests whose callback has not yet run or been dropped.
     size_t inFlight() const { return requests_.size(); }

@@ -21,8 +21,10 @@ std::shared_ptr<PixelImage> decodePicture(const std::string& bytes) {
 
 void downloadPicture(const std::string& url, std::function<void(const Picture&)> done,
                      std::weak_ptr<const void> owner) {
+    HttpRequestOptions options;
+    options.maxBodyBytes = kMaxPictureBytes;
     Http::instance().get(
-        url,
+        url, options,
         [done = std::move(done)](const HttpResult& r) {
             Picture p;
             if (r.ok) p.pixels = decodePicture(r.body);

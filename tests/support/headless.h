@@ -28,7 +28,9 @@ protected:
         engine::Log::setQuiet(true);
         engine::Log::setCapture(true);
         engine::Log::clearCaptured();
+        engine::Audio::setRecording(true);
         engine::Audio::clearHistory();
+        engine::Haptics::setRecording(true);
         engine::Haptics::clear();
         // Memory only: tests that need a file open one themselves.
         engine::Store::instance().close();
