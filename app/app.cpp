@@ -23,6 +23,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/time.h"
+#include "presentation/save_notice.h"
 
 #include "lobby/level_manager.h"
 #include "lobby/title_scene.h"
@@ -150,6 +151,7 @@ int runApp(const std::vector<std::string>& args) {
         Store::instance().tick(Time::unscaledDeltaTime());
         if (Input::keyDown("__background")) Store::instance().flush();
     });
+    installSaveNotice();
     const std::string first = o.scene;
     applyTableOptions(o, first == "OnlineGame");
     // Started straight at the table: the balance is what the lobby would have copied.

@@ -110,6 +110,7 @@ bool Store::open(const std::string& filePath) {
     fs::path parent = fs::path(filePath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
 
+    store_files::install();
     std::string stray;
     if (strayJournal(&stray)) {
         // Opening would fail on it, and the store itself is fine: never move it aside.
@@ -255,7 +256,6 @@ Store::OpenResult Store::openFile(std::string* why) {
         return OpenResult::Unavailable;
     };
 
-    store_files::install();
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                              store_files::kVfsName);
     if (rc != SQLITE_OK) return fail(rc);
