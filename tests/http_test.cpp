@@ -1,8 +1,10 @@
 #include "platform/http.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <mutex>
 #include <optional>
 #include <thread>
 
@@ -217,6 +219,70 @@ TEST(Http, TimeoutSettingIgnoresNonsense) {
         http.setTimeoutSeconds(bad);
         EXPECT_EQ(http.timeoutSeconds(), Http::kDefaultTimeoutSeconds) << bad;
     }
+}
+
+// A reply that claims 5 GB: the probe takes its first bytes and hangs up; a request with a
+// limit fails on the declared length before reading, and on the bytes when no length is given.
+TEST(Http, HugeRepliesAreNeverReadWhole) {
+    LoopbackServer server([](const LoopbackServer::Request& r) {
+        LoopbackServer::Reply reply{200, "hello"};
+        reply.declaredLength = r.target == "/unsized" ? -2 : 5'000'000'000LL;
+        reply.fillerBytes = size_t{64} * 1024 * 1024;
+        return reply;
+    });
+    Http http;
+    struct Case {
+        const char* target;
+        engine::HttpRequestOptions options;
+        bool ok;
+        size_t maxBytes;  // at most this much arrives
+    };
+    const Case cases[] = {
+        {"/probe", Http::probeOptions(), true, Http::kProbeBytes},
+        {"/sized", {{}, 4096, 0}, false, 0},
+        {"/unsized", {{}, 4096, 0}, false, 4096},
+    };
+    for (const auto& c : cases) {
+        std::optional<HttpResult> got;
+        http.get(server.url(c.target), c.options, [&](const HttpResult& r) { got = r; });
+        ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); })) << c.target;
+        EXPECT_EQ(got->ok, c.ok) << c.target << ": " << got->error;
+        EXPECT_LE(got->bytesReceived, c.maxBytes) << c.target;
+        if (c.ok) EXPECT_EQ(got->body.substr(0, 5), "hello");
+        else EXPECT_NE(got->error.find("larger than 4096"), std::string::npos) << got->error;
+    }
+    EXPECT_LT(server.fillerSent(), size_t{16} * 1024 * 1024) << "the client stopped the flood early";
+}
+
+TEST(Http, RequestHeadersAreSentAndLineBreaksRefused) {
+    std::mutex mutex;
+    std::string head;
+    LoopbackServer server([&](const LoopbackServer::Request& r) {
+        std::lock_guard lock(mutex);
+        head = r.head;
+        return LoopbackServer::Reply{200, "ok"};
+    });
+    Http http;
+    engine::Log::setCapture(true);
+    engine::Log::clearCaptured();
+    std::optional<HttpResult> got;
+    http.get(server.url("/me"), {{{"Authorization", "Bearer s3cr3t-token"}, {"X-Empty", ""}}, 0, 0},
+             [&](const HttpResult& r) { got = r; });
+    ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+    EXPECT_TRUE(got->ok) << got->error;
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_NE(head.find("\r\nAuthorization: Bearer s3cr3t-token\r\n"), std::string::npos) << head;
+        EXPECT_NE(head.find("\r\nX-Empty:"), std::string::npos) << head;
+    }
+    EXPECT_FALSE(engine::Log::contains("s3cr3t")) << "a header value is never logged";
+
+    got.reset();
+    http.get(server.url("/me"), {{{"X-Evil", "a\r\nHost: elsewhere"}}, 0, 0}, [&](const HttpResult& r) { got = r; });
+    ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+    EXPECT_FALSE(got->ok);
+    EXPECT_EQ(server.requestCount(), 1u) << "the malformed request never went out";
+    engine::Log::setCapture(false);
 }
 
 } // namespace

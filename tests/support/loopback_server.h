@@ -17,6 +17,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -45,6 +46,11 @@ public:
         std::vector<std::pair<std::string, std::string>> headers = {};
         // Wait this long before answering (replies that overtake each other).
         double delaySeconds = 0.0;
+        // Huge replies: the Content-Length sent (-1: the body's own; -2: none, the end of the
+        // connection ends the body), and filler bytes sent after the body until the peer
+        // hangs up or this many went out.
+        long long declaredLength = -1;
+        size_t fillerBytes = 0;
     };
     using Handler = std::function<Reply(const Request&)>;
     enum class Mode { Answer, Hang };
@@ -93,6 +99,9 @@ public:
         return "http://127.0.0.1:" + std::to_string(port_) + (path.empty() || path[0] != '/' ? "/" : "") + path;
     }
 
+    // Filler bytes that went out (the kernel's buffers included).
+    size_t fillerSent() const { return fillerSent_; }
+
     // Requests whose head was read completely (in Hang mode too).
     size_t requestCount() const { return requestCount_; }
     std::vector<std::string> targets() const {
@@ -115,6 +124,7 @@ public:
 
 private:
     static constexpr int kPollMs = 20;
+    std::atomic<size_t> fillerSent_{0};
 
     void acceptLoop() {
         while (!stop_) {
@@ -178,7 +188,11 @@ private:
         std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
         out += "Content-Type: " + reply.contentType + "\r\n";
         for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-        out += "Content-Length: " + std::to_string(reply.body.size()) + "\r\n";
+        if (reply.declaredLength != -2)
+            out += "Content-Length: " +
+                   std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
+                                                            : reply.body.size()) +
+                   "\r\n";
         out += "Connection: close\r\n\r\n";
         if (request.method != "HEAD") out += reply.body;
         size_t sent = 0;
@@ -186,6 +200,13 @@ private:
             ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
             if (n <= 0) break;
             sent += static_cast<size_t>(n);
+        }
+        const std::string filler(64 * 1024, 'x');
+        for (size_t left = reply.fillerBytes; left > 0 && !stop_;) {
+            ssize_t n = ::send(fd, filler.data(), std::min(left, filler.size()), MSG_NOSIGNAL);
+            if (n <= 0) break;
+            left -= static_cast<size_t>(n);
+            fillerSent_ += static_cast<size_t>(n);
         }
         ::close(fd);
     }
