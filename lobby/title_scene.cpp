@@ -1,8 +1,10 @@
 #include "lobby/title_scene.h"
 
+#include <memory>
 #include <string>
 
 #include "state/diamond_manager.h"
+#include "lobby/comfort_panels.h"
 #include "lobby/help_scene.h"
 #include "lobby/level_manager.h"
 #include "lobby/main_menu.h"
@@ -358,6 +360,11 @@ void buildTitleScene(Node& root) {
 
     // The controller's dialogs open over the lobby, under its full-screen notices.
     lobby.setSiblingIndex(buttons.siblingIndex() + 1);
+
+    // Settings and statistics, under the sound toggle.
+    auto own = std::make_shared<ComfortPanels>(
+        buildComfortPanels(root, {L::kSoundPos.x, L::kSoundPos.y - 74}, {L::kSoundPos.x, L::kSoundPos.y - 148}));
+    script.closeOwnPanels = [own] { return own->closeOnBack(); };
 }
 
 void registerLobbyScenes() {

@@ -106,6 +106,7 @@ void TitleSceneScript::refreshSoundToggle() {
 }
 
 void TitleSceneScript::onBack() {
+    if (closeOwnPanels && closeOwnPanels()) return;
     if (mChooseModeDialog && mChooseModeDialog->isShowing) {
         returnToBrowsing();
         return;

@@ -37,6 +37,9 @@ public:
         engine::Node* Nocoin_penal = nullptr;
         engine::Node* NoInternet = nullptr;
     } mTableList;
+    // Our own panels (settings, statistics): the back key closes them before anything else.
+    // Returns whether one was open.
+    std::function<bool()> closeOwnPanels;
 
     engine::Node* mButtonHolder = nullptr;
     engine::Node* mHelpBtn = nullptr;

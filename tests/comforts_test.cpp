@@ -16,6 +16,7 @@
 #include "state/own_keys.h"
 #include "state/statistics.h"
 #include "support/headless.h"
+#include "support/lobby_fixture.h"
 #include "support/table_deals.h"
 #include "table/deck.h"
 #include "table/game_manager.h"
@@ -257,6 +258,51 @@ TEST_F(TableComfortsTest, TheComputersNeverSeeAnotherHand) {
             EXPECT_EQ(leftAnswer(deal(other)), seen);
         }
     }
+}
+
+} // namespace
+
+// ---- The lobby's panels ----
+
+namespace {
+
+class LobbyComfortsTest : public LobbyTest {};
+
+TEST_F(LobbyComfortsTest, SettingsAndStatisticsPanelsStoreTheirValuesAndCloseOnTheBackKey) {
+    openLobby(5000);
+    ASSERT_TRUE(tap("SettingsButton"));
+    step();
+    ASSERT_TRUE(node("Comforts/SettingsPanel")->activeInHierarchy());
+    EXPECT_EQ(textOf("Comforts/SettingsPanel/Panel/Speed/Button/Value"), "1x");
+    ASSERT_TRUE(tap("Comforts/SettingsPanel/Panel/FourColour/Button"));
+    ASSERT_TRUE(tap("Comforts/SettingsPanel/Panel/Speed/Button"));
+    ASSERT_TRUE(tap("Comforts/SettingsPanel/Panel/Speed/Button"));
+    EXPECT_EQ(textOf("Comforts/SettingsPanel/Panel/Speed/Button/Value"), "2x");
+    EXPECT_EQ(engine::Store::instance().getInt("opt_four_colour", 0), 1);
+    EXPECT_EQ(engine::Store::instance().getInt("opt_speed", 0), 200);
+    back();
+    EXPECT_FALSE(node("Comforts/SettingsPanel")->activeInHierarchy());
+    EXPECT_FALSE(eng().quitRequested()) << "the back key closed the panel only";
+
+    statistics::record({3, true, 2, 1});
+    ASSERT_TRUE(tap("StatisticsButton"));
+    step();
+    EXPECT_EQ(textOf("Comforts/StatisticsPanel/Panel/Row3/Col0"), "1");
+    EXPECT_EQ(textOf("Comforts/StatisticsPanel/Panel/Row3/Col3"), "100%");
+    EXPECT_EQ(textOf("Comforts/StatisticsPanel/Panel/Row7/Col7"), "1");
+    // The reset asks first; the back key answers "keep", then closes the panel.
+    ASSERT_TRUE(tap("Comforts/StatisticsPanel/Panel/ResetButton"));
+    back();
+    EXPECT_EQ(statistics::total().played, 1);
+    EXPECT_TRUE(node("Comforts/StatisticsPanel")->activeInHierarchy());
+    ASSERT_TRUE(tap("Comforts/StatisticsPanel/Panel/ResetButton"));
+    ASSERT_TRUE(tap("Comforts/StatisticsPanel/Panel/Confirm/Box/YesButton"));
+    EXPECT_EQ(statistics::total().played, 0);
+    EXPECT_EQ(textOf("Comforts/StatisticsPanel/Panel/Row3/Col0"), "0");
+    back();
+    EXPECT_FALSE(node("Comforts/StatisticsPanel")->activeInHierarchy());
+    back();
+    EXPECT_TRUE(eng().quitRequested()) << "with nothing open the back key still quits";
 }
 
 } // namespace

@@ -1,0 +1,245 @@
+#include "lobby/comfort_panels.h"
+
+#include <string>
+
+#include "lobby/title_layout.h"
+#include "platform/engine.h"
+#include "platform/text_util.h"
+#include "presentation/dialogs.h"
+#include "state/options.h"
+#include "state/stakes.h"
+#include "state/statistics.h"
+
+using engine::Color;
+using engine::Node;
+using engine::Vec2;
+namespace L = title_layout;
+
+namespace {
+
+Node& place(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
+    Node& n = parent.addChild(name);
+    n.setLocalPosition({pos.x, pos.y, 0});
+    n.setSize(size);
+    return n;
+}
+
+engine::Text& label(Node& parent, const std::string& name, const std::string& s, float size, Vec2 pos, Vec2 box,
+                    Color c = L::kBodyText, bool bold = false, engine::Align align = engine::Align::Center) {
+    Node& n = place(parent, name, pos, box);
+    auto& t = n.add<engine::Text>(s, size, c, align);
+    t.bold = bold;
+    return t;
+}
+
+// A dimmed full-screen root taking every tap, and its panel with a title and a close cross.
+Node& panelRoot(Node& parent, const std::string& name, const std::string& title, Vec2 size,
+                std::function<void()> close, Node*& panelOut) {
+    Node& root = place(parent, name, {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
+    auto& dim = root.add<engine::Image>(engine::Picture{}, L::kDim);
+    dim.raycastTarget = true;
+    Node& panel = place(root, "Panel", {0, 0}, size);
+    panel.add<engine::Image>(engine::Picture::asset(dialog_art::kPanelPicture)).raycastTarget = true;
+    label(panel, "Title", title, 32, {0, size.y * dialog_art::kTitleBarCentre}, {size.x - 200, 56},
+          dialog_art::kTitleColor, true);
+    dialog_art::makeButton(panel, "CloseButton", "ui/icon_close.svg", "",
+                           {size.x / 2 - 110, size.y * dialog_art::kTitleBarCentre, 0}, {52, 52}, std::move(close));
+    root.setActive(false);
+    panelOut = &panel;
+    return root;
+}
+
+std::string onOff(bool on) { return on ? "ON" : "OFF"; }
+std::string speedText(int percent) {
+    switch (percent) {
+    case 150: return "1.5x";
+    case 200: return "2x";
+    default: return "1x";
+    }
+}
+
+} // namespace
+
+// ---- Settings ----
+
+void SettingsPanel::open() {
+    refresh();
+    if (mRoot) mRoot->setActive(true);
+}
+
+void SettingsPanel::close() {
+    if (mRoot) mRoot->setActive(false);
+}
+
+void SettingsPanel::refresh() {
+    const options::Options o = options::load();
+    if (mFourColour) mFourColour->setText(onOff(o.fourColour));
+    if (mSpeed) mSpeed->setText(speedText(o.speedPercent));
+    if (mLastTrick) mLastTrick->setText(onOff(o.showLastTrick));
+    if (mKeyHints) mKeyHints->setText(onOff(o.keyboardHints));
+}
+
+void SettingsPanel::toggleFourColour() {
+    options::Options o = options::load();
+    o.fourColour = !o.fourColour;
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::nextSpeed() {
+    options::Options o = options::load();
+    o.speedPercent = options::nextSpeed(o.speedPercent);
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::toggleLastTrick() {
+    options::Options o = options::load();
+    o.showLastTrick = !o.showLastTrick;
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::toggleKeyHints() {
+    options::Options o = options::load();
+    o.keyboardHints = !o.keyboardHints;
+    options::save(o);
+    refresh();
+}
+
+// ---- Statistics ----
+
+void StatisticsPanel::open() {
+    refresh();
+    if (mConfirm) mConfirm->setActive(false);
+    if (mRoot) mRoot->setActive(true);
+}
+
+void StatisticsPanel::close() {
+    if (mConfirm) mConfirm->setActive(false);
+    if (mRoot) mRoot->setActive(false);
+}
+
+void StatisticsPanel::askReset() {
+    if (mConfirm) mConfirm->setActive(true);
+}
+
+void StatisticsPanel::confirmReset() {
+    statistics::reset();
+    if (mConfirm) mConfirm->setActive(false);
+    refresh();
+}
+
+void StatisticsPanel::cancelReset() {
+    if (mConfirm) mConfirm->setActive(false);
+}
+
+void StatisticsPanel::refresh() {
+    for (int row = 0; row < kRows; ++row) {
+        const statistics::Counts c = row < kTableCount ? statistics::forTable(row) : statistics::total();
+        const int values[kColumns] = {c.played, c.won, c.lost(), c.winRatePercent(), c.streak, c.best, c.mindis, c.trumpTens};
+        for (int col = 0; col < kColumns; ++col) {
+            if (!mCells[row][col]) continue;
+            std::string v = std::to_string(values[col]);
+            if (col == 3) v += "%";
+            mCells[row][col]->setText(v);
+        }
+    }
+}
+
+// ---- Building ----
+
+bool ComfortPanels::closeOnBack() {
+    if (statistics && statistics->isOpen()) {
+        if (statistics->mConfirm && statistics->mConfirm->activeSelf()) statistics->cancelReset();
+        else statistics->close();
+        return true;
+    }
+    if (settings && settings->isOpen()) {
+        settings->close();
+        return true;
+    }
+    return false;
+}
+
+ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 statisticsButtonPos) {
+    ComfortPanels out;
+    Node& holder = sceneRoot.addChild("Comforts");
+
+    // Settings: four rows, each a name and a button showing the value.
+    auto& settings = holder.add<SettingsPanel>();
+    SettingsPanel* sp = &settings;
+    Node* panel = nullptr;
+    settings.mRoot = &panelRoot(holder, "SettingsPanel", "SETTINGS", {760, 460}, [sp] { sp->close(); }, panel);
+    struct Row {
+        const char* node;
+        const char* name;
+        engine::Text** value;
+        std::function<void()> action;
+    };
+    const Row rows[] = {
+        {"FourColour", "Four-colour cards", &settings.mFourColour, [sp] { sp->toggleFourColour(); }},
+        {"Speed", "Game speed", &settings.mSpeed, [sp] { sp->nextSpeed(); }},
+        {"LastTrick", "Show the last trick", &settings.mLastTrick, [sp] { sp->toggleLastTrick(); }},
+        {"KeyHints", "Keyboard hints", &settings.mKeyHints, [sp] { sp->toggleKeyHints(); }},
+    };
+    float y = 92;
+    for (const Row& r : rows) {
+        Node& row = place(*panel, r.node, {0, y}, {640, 64});
+        label(row, "Name", r.name, 26, {-110, 0}, {400, 50}, L::kBodyText, true, engine::Align::Left);
+        Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 56}, r.action);
+        *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 50}, Color::white(), true);
+        y -= 74;
+    }
+
+    // Statistics: a row per table and the total; a reset with its confirmation.
+    auto& stats = holder.add<StatisticsPanel>();
+    StatisticsPanel* st = &stats;
+    Node* spanel = nullptr;
+    stats.mRoot = &panelRoot(holder, "StatisticsPanel", "STATISTICS", {1120, 640}, [st] { st->close(); }, spanel);
+    const char* headers[StatisticsPanel::kColumns] = {"PLAYED", "WON", "LOST", "WIN RATE", "STREAK", "BEST", "MINDIS", "BY TRUMP"};
+    const float firstX = -236, colW = 94, top = 178, rowH = 46;
+    for (int col = 0; col < StatisticsPanel::kColumns; ++col)
+        label(*spanel, std::string("Head") + std::to_string(col), headers[col], 15, {firstX + colW * float(col), top},
+              {colW - 4, 30}, L::kMutedText, true);
+    for (int row = 0; row < StatisticsPanel::kRows; ++row) {
+        const bool total = row == kTableCount;
+        const float ry = top - rowH * float(row + 1) - (total ? 10 : 0);
+        Node& line = place(*spanel, "Row" + std::to_string(row), {0, ry}, {1040, rowH - 4});
+        if (total) line.add<engine::Image>(engine::Picture{}, L::kPillColour).cornerRadius = 12;
+        label(line, "Table", total ? "ALL TABLES" : engine::toUpperUnicode(kTableNames[row]), 20, {-420, 0}, {230, 40},
+              total ? L::kGold : L::kBodyText, true, engine::Align::Left);
+        for (int col = 0; col < StatisticsPanel::kColumns; ++col)
+            stats.mCells[row][col] =
+                &label(line, "Col" + std::to_string(col), "0", 22, {firstX + colW * float(col), 0}, {colW - 4, 40},
+                       Color::white(), total);
+    }
+    dialog_art::makeButton(*spanel, "ResetButton", "ui/button_red.svg", "RESET", {0, -262, 0}, {200, 60},
+                           [st] { st->askReset(); });
+    Node& confirm = place(*spanel, "Confirm", {0, 0}, {1120, 640});
+    confirm.add<engine::Image>(engine::Picture{}, L::kDim).raycastTarget = true;
+    Node& box = place(confirm, "Box", {0, 0}, {620, 300});
+    box.add<engine::Image>(engine::Picture::asset("ui/panel_dark.svg")).raycastTarget = true;
+    label(box, "Message", "Reset every statistic?", 28, {0, 50}, {560, 80}, Color::white(), true).wrap = true;
+    dialog_art::makeButton(box, "YesButton", "ui/button_red.svg", "RESET", {-130, -70, 0}, {200, 60},
+                           [st] { st->confirmReset(); });
+    dialog_art::makeButton(box, "NoButton", "ui/button_green.svg", "KEEP", {130, -70, 0}, {200, 60},
+                           [st] { st->cancelReset(); });
+    confirm.setActive(false);
+    stats.mConfirm = &confirm;
+
+    // The two buttons, round like help and sound.
+    auto roundButton = [&](const char* name, Vec2 pos, const char* iconAsset, std::function<void()> click) -> Node& {
+        Node& b = place(sceneRoot, name, pos, {L::kRoundButton, L::kRoundButton});
+        b.add<engine::Image>(engine::Picture::asset("ui/button_round.svg"));
+        b.add<engine::Button>(std::move(click));
+        Node& icon = place(b, "Icon", {0, 0}, {34, 34});
+        icon.add<engine::Image>(engine::Picture::asset(iconAsset));
+        return b;
+    };
+    out.settingsButton = &roundButton("SettingsButton", settingsButtonPos, "ui/icon_settings.svg", [sp] { sp->open(); });
+    out.statisticsButton = &roundButton("StatisticsButton", statisticsButtonPos, "ui/icon_trophy.svg", [st] { st->open(); });
+    out.settings = &settings;
+    out.statistics = &stats;
+    return out;
+}

@@ -1,0 +1,59 @@
+#pragma once
+// The lobby's panels of our own: the settings (gear) and the statistics (trophy). Each is a
+// full-screen root that dims the lobby, opened by its button and closed by its cross or the
+// back key.
+#include <functional>
+
+#include "platform/node.h"
+#include "platform/ui.h"
+
+class SettingsPanel : public engine::ComponentOf<SettingsPanel> {
+public:
+    engine::Node* mRoot = nullptr;
+    engine::Text* mFourColour = nullptr;
+    engine::Text* mSpeed = nullptr;
+    engine::Text* mLastTrick = nullptr;
+    engine::Text* mKeyHints = nullptr;
+
+    void open();
+    void close();
+    bool isOpen() const { return mRoot && mRoot->activeSelf(); }
+
+    void toggleFourColour();
+    void nextSpeed();
+    void toggleLastTrick();
+    void toggleKeyHints();
+
+    // The shown values, from the store.
+    void refresh();
+};
+
+class StatisticsPanel : public engine::ComponentOf<StatisticsPanel> {
+public:
+    static constexpr int kRows = 8;  // seven tables and the total
+    static constexpr int kColumns = 8;
+
+    engine::Node* mRoot = nullptr;
+    engine::Node* mConfirm = nullptr;  // "reset every statistic?"
+    engine::Text* mCells[kRows][kColumns] = {};
+
+    void open();
+    void close();
+    bool isOpen() const { return mRoot && mRoot->activeSelf(); }
+    void askReset();
+    void confirmReset();
+    void cancelReset();
+
+    void refresh();
+};
+
+// Builds both panels and their two buttons (under the sound toggle) into the lobby. The back
+// key closes them first: the returned function closes whichever is open and says whether one was.
+struct ComfortPanels {
+    SettingsPanel* settings = nullptr;
+    StatisticsPanel* statistics = nullptr;
+    engine::Node* settingsButton = nullptr;
+    engine::Node* statisticsButton = nullptr;
+    bool closeOnBack();
+};
+ComfortPanels buildComfortPanels(engine::Node& sceneRoot, engine::Vec2 settingsButtonPos, engine::Vec2 statisticsButtonPos);
