@@ -3,7 +3,7 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer. MINDI_SKIP_SANITIZERS=1 skips the second pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-tools/setup-debian.sh
+tools/setup-debian.sh --test
 tools/check_layers.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs=$(nproc)

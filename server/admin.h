@@ -1,0 +1,34 @@
+// mindi-server's one-off jobs: importing the seed, generating profiles, adding accounts.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "server/store.h"
+
+namespace server {
+
+inline constexpr std::size_t kMaxNameBytes = 128;
+
+// A display name: valid UTF-8, 1 to 128 bytes, no control characters.
+bool validName(std::string_view name);
+
+// Reads `profiles.tsv` ("name<TAB>picture file" under a header line) and the pictures it names under dir.
+// Rows already present are skipped; returns how many profiles were added. Throws std::runtime_error.
+int importSeed(Connection& db, const std::string& dir);
+
+// Adds n profiles with made-up names, each with one of the stored pictures (none when there are none).
+void generateProfiles(Connection& db, int n);
+
+struct NewAccount {
+    std::int64_t id = 0;
+    std::string token;  // shown once; only its sha256 is stored
+};
+NewAccount addAccount(Connection& db, const std::string& name, const std::string& picturePath);
+
+// The file's bytes, refusing one larger than `limit`.
+std::string readFile(const std::string& path, std::size_t limit);
+
+}  // namespace server

@@ -1,0 +1,208 @@
+// PostgreSQL storage through libpq: one connection per thread, statements prepared once on it.
+#include <libpq-fe.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "server/store.h"
+
+namespace server {
+namespace {
+
+struct Result {
+    PGresult* r;
+    explicit Result(PGresult* result) : r(result) {}
+    ~Result() { PQclear(r); }
+    Result(const Result&) = delete;
+    Result& operator=(const Result&) = delete;
+    int rows() const { return PQntuples(r); }
+    std::string text(int row, int col) const {
+        return std::string(PQgetvalue(r, row, col), std::size_t(PQgetlength(r, row, col)));
+    }
+    std::int64_t integer(int row, int col) const { return std::stoll(text(row, col)); }
+};
+
+constexpr const char* kProfileColumns =
+    "SELECT p.id, p.name, COALESCE(c.sha256, ''), COALESCE(c.mime, '') "
+    "FROM profiles p LEFT JOIN pictures c ON c.id = p.picture_id ";
+
+class PgConnection final : public Connection {
+public:
+    explicit PgConnection(const std::string& url) : conn_(PQconnectdb(url.c_str())) {
+        if (conn_ == nullptr || PQstatus(conn_) != CONNECTION_OK) {
+            // libpq's message names the host, never the password.
+            const std::string why = conn_ != nullptr ? PQerrorMessage(conn_) : "out of memory";
+            PQfinish(conn_);
+            throw StoreError("cannot connect to PostgreSQL: " + why);
+        }
+        exec("SET client_min_messages = warning");
+    }
+    ~PgConnection() override { PQfinish(conn_); }
+
+    void createSchema() override {
+        exec("BEGIN");
+        try {
+            // Serialises concurrent first starts on one database.
+            exec("SELECT pg_advisory_xact_lock(7271)");
+            exec("CREATE TABLE IF NOT EXISTS meta(schema_version integer NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS pictures(id bigserial PRIMARY KEY, sha256 text NOT NULL UNIQUE, "
+                 "mime text NOT NULL, bytes bytea NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS profiles(id bigserial PRIMARY KEY, name text NOT NULL, "
+                 "picture_id bigint REFERENCES pictures(id), rk bigint NOT NULL)");
+            exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk)");
+            exec("CREATE TABLE IF NOT EXISTS accounts(profile_id bigint NOT NULL REFERENCES profiles(id), "
+                 "token_sha256 text NOT NULL UNIQUE)");
+            Result version = query("SELECT COALESCE(max(schema_version), 0) FROM meta", {});
+            const std::int64_t found = version.integer(0, 0);
+            if (found > kSchemaVersion) throw StoreError("the database has a newer schema");
+            if (found == 0) exec("INSERT INTO meta(schema_version) VALUES (" + std::to_string(kSchemaVersion) + ")");
+            exec("COMMIT");
+        } catch (...) {
+            PQclear(PQexec(conn_, "ROLLBACK"));
+            throw;
+        }
+    }
+
+    std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) override {
+        const std::string a = std::to_string(from), b = std::to_string(exclude), c = std::to_string(count);
+        Result r = prepared("random",
+                            std::string("(") + kProfileColumns +
+                                "WHERE p.rk >= $1 AND p.id <> $2 ORDER BY p.rk LIMIT $3) UNION ALL (" +
+                                kProfileColumns + "WHERE p.rk < $1 AND p.id <> $2 ORDER BY p.rk LIMIT $3) LIMIT $3",
+                            {a.c_str(), b.c_str(), c.c_str()});
+        std::vector<Profile> out;
+        for (int i = 0; i < r.rows(); ++i) out.push_back(row(r, i));
+        return out;
+    }
+
+    std::optional<Profile> profile(std::int64_t id) override {
+        const std::string a = std::to_string(id);
+        Result r = prepared("profile", std::string(kProfileColumns) + "WHERE p.id = $1", {a.c_str()});
+        if (r.rows() == 0) return std::nullopt;
+        return row(r, 0);
+    }
+
+    std::optional<StoredPicture> pictureBySha(std::string_view sha256) override {
+        const std::string a(sha256);
+        return picture("picture_by_sha", "SELECT mime, bytes FROM pictures WHERE sha256 = $1", a);
+    }
+
+    std::optional<StoredPicture> profilePicture(std::int64_t profileId) override {
+        return picture("profile_picture",
+                       "SELECT c.mime, c.bytes FROM profiles p JOIN pictures c ON c.id = p.picture_id WHERE p.id = $1",
+                       std::to_string(profileId));
+    }
+
+    std::optional<Profile> accountProfile(std::string_view tokenSha256) override {
+        const std::string a(tokenSha256);
+        Result r = prepared("account",
+                            std::string(kProfileColumns) +
+                                "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = $1",
+                            {a.c_str()});
+        if (r.rows() == 0) return std::nullopt;
+        return row(r, 0);
+    }
+
+    void begin() override { exec("BEGIN"); }
+    void commit() override { exec("COMMIT"); }
+
+    std::int64_t addPicture(std::string_view sha256, std::string_view mime, std::string_view bytes) override {
+        const std::string a(sha256), b(mime);
+        const char* values[3] = {a.c_str(), b.c_str(), bytes.data()};
+        const int lengths[3] = {0, 0, int(bytes.size())};
+        const int formats[3] = {0, 0, 1};
+        Result insert(PQexecParams(conn_,
+                                   "INSERT INTO pictures(sha256, mime, bytes) VALUES ($1, $2, $3) "
+                                   "ON CONFLICT (sha256) DO NOTHING",
+                                   3, nullptr, values, lengths, formats, 0));
+        check(insert, PGRES_COMMAND_OK);
+        Result id = query("SELECT id FROM pictures WHERE sha256 = $1", {a.c_str()});
+        if (id.rows() == 0) throw StoreError("picture not stored");
+        return id.integer(0, 0);
+    }
+
+    std::int64_t addProfile(std::string_view name, std::optional<std::int64_t> pictureId, std::int64_t rk) override {
+        const std::string a(name), c = std::to_string(rk);
+        const std::string b = pictureId ? std::to_string(*pictureId) : std::string();
+        Result r = prepared("add_profile", "INSERT INTO profiles(name, picture_id, rk) VALUES ($1, $2, $3) RETURNING id",
+                            {a.c_str(), pictureId ? b.c_str() : nullptr, c.c_str()});
+        return r.integer(0, 0);
+    }
+
+    bool hasProfile(std::string_view name, std::int64_t pictureId) override {
+        const std::string a(name), b = std::to_string(pictureId);
+        return query("SELECT 1 FROM profiles WHERE name = $1 AND picture_id = $2", {a.c_str(), b.c_str()}).rows() > 0;
+    }
+
+    std::vector<std::int64_t> pictureIds() override {
+        Result r = query("SELECT id FROM pictures ORDER BY id", {});
+        std::vector<std::int64_t> out;
+        for (int i = 0; i < r.rows(); ++i) out.push_back(r.integer(i, 0));
+        return out;
+    }
+
+    void addAccount(std::int64_t profileId, std::string_view tokenSha256) override {
+        const std::string a = std::to_string(profileId), b(tokenSha256);
+        const char* values[2] = {a.c_str(), b.c_str()};
+        Result r(PQexecParams(conn_, "INSERT INTO accounts(profile_id, token_sha256) VALUES ($1, $2)", 2, nullptr,
+                              values, nullptr, nullptr, 0));
+        check(r, PGRES_COMMAND_OK);
+    }
+
+private:
+    void check(const Result& r, ExecStatusType want) {
+        if (PQresultStatus(r.r) != want) throw StoreError(std::string("postgres: ") + PQresultErrorMessage(r.r));
+    }
+
+    void exec(const std::string& sql) {
+        Result r(PQexec(conn_, sql.c_str()));
+        const ExecStatusType st = PQresultStatus(r.r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+            throw StoreError(std::string("postgres: ") + PQresultErrorMessage(r.r));
+        }
+    }
+
+    Result query(const char* sql, std::initializer_list<const char*> params) {
+        Result r(PQexecParams(conn_, sql, int(params.size()), nullptr, params.begin(), nullptr, nullptr, 0));
+        check(r, PGRES_TUPLES_OK);
+        return Result(std::exchange(r.r, nullptr));
+    }
+
+    // Text parameters, text results; prepared on this connection the first time it is named.
+    Result prepared(const char* name, const std::string& sql, std::initializer_list<const char*> params,
+                    int resultFormat = 0) {
+        if (!isPrepared(name)) {
+            Result p(PQprepare(conn_, name, sql.c_str(), int(params.size()), nullptr));
+            check(p, PGRES_COMMAND_OK);
+            preparedNames_.emplace_back(name);
+        }
+        Result r(PQexecPrepared(conn_, name, int(params.size()), params.begin(), nullptr, nullptr, resultFormat));
+        check(r, PGRES_TUPLES_OK);
+        return Result(std::exchange(r.r, nullptr));
+    }
+
+    std::optional<StoredPicture> picture(const char* name, const char* sql, const std::string& param) {
+        Result r = prepared(name, sql, {param.c_str()}, 1);  // binary: the bytes come unescaped
+        if (r.rows() == 0) return std::nullopt;
+        return StoredPicture{r.text(0, 0), r.text(0, 1)};
+    }
+
+    bool isPrepared(const char* name) const {
+        for (const std::string& n : preparedNames_) {
+            if (n == name) return true;
+        }
+        return false;
+    }
+
+    static Profile row(const Result& r, int i) { return Profile{r.integer(i, 0), r.text(i, 1), r.text(i, 2), r.text(i, 3)}; }
+
+    PGconn* conn_;
+    std::vector<std::string> preparedNames_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> connectPostgres(const std::string& url) { return std::make_unique<PgConnection>(url); }
+
+}  // namespace server

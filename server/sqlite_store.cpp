@@ -1,0 +1,255 @@
+// SQLite storage: one connection per thread, WAL so readers never wait for the writer.
+#include <sqlite3.h>
+
+#include <string>
+
+#include "server/store.h"
+
+namespace server {
+namespace {
+
+class Statement {
+public:
+    Statement(sqlite3* db, const char* sql) : db_(db) {
+        if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &stmt_, nullptr) != SQLITE_OK) {
+            throw StoreError(std::string("sqlite prepare: ") + sqlite3_errmsg(db));
+        }
+    }
+    ~Statement() { sqlite3_finalize(stmt_); }
+    Statement(const Statement&) = delete;
+    Statement& operator=(const Statement&) = delete;
+
+    // Resets the statement when the scope that used it ends, so a throw leaves it reusable.
+    struct Use {
+        Statement& s;
+        ~Use() {
+            sqlite3_reset(s.stmt_);
+            sqlite3_clear_bindings(s.stmt_);
+        }
+    };
+    Use use() { return Use{*this}; }
+
+    void bind(int i, std::int64_t v) { check(sqlite3_bind_int64(stmt_, i, v)); }
+    void bind(int i, std::string_view v) { check(sqlite3_bind_text(stmt_, i, v.data(), int(v.size()), SQLITE_STATIC)); }
+    void bindBlob(int i, std::string_view v) {
+        check(sqlite3_bind_blob(stmt_, i, v.data(), int(v.size()), SQLITE_STATIC));
+    }
+    void bindNull(int i) { check(sqlite3_bind_null(stmt_, i)); }
+
+    bool step() {
+        const int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        throw StoreError(std::string("sqlite step: ") + sqlite3_errmsg(db_));
+    }
+    std::int64_t integer(int col) { return sqlite3_column_int64(stmt_, col); }
+    std::string text(int col) {
+        const auto* p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
+        return p == nullptr ? std::string() : std::string(p, std::size_t(sqlite3_column_bytes(stmt_, col)));
+    }
+    std::string blob(int col) {
+        const auto* p = static_cast<const char*>(sqlite3_column_blob(stmt_, col));
+        return p == nullptr ? std::string() : std::string(p, std::size_t(sqlite3_column_bytes(stmt_, col)));
+    }
+
+private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("sqlite bind: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_ = nullptr;
+};
+
+constexpr const char* kProfileColumns =
+    "SELECT p.id, p.name, COALESCE(c.sha256, ''), COALESCE(c.mime, '') "
+    "FROM profiles p LEFT JOIN pictures c ON c.id = p.picture_id ";
+
+class SqliteConnection final : public Connection {
+public:
+    explicit SqliteConnection(const std::string& path) {
+        const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+        if (sqlite3_open_v2(path.c_str(), &db_, flags, nullptr) != SQLITE_OK) {
+            const std::string why = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError("cannot open the database: " + why);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+    }
+    ~SqliteConnection() override {
+        statements_.reset();
+        sqlite3_close(db_);
+    }
+
+    void createSchema() override {
+        exec("BEGIN IMMEDIATE");
+        try {
+            exec("CREATE TABLE IF NOT EXISTS meta(schema_version INTEGER NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS pictures(id INTEGER PRIMARY KEY, sha256 TEXT NOT NULL UNIQUE, "
+                 "mime TEXT NOT NULL, bytes BLOB NOT NULL)");
+            exec("CREATE TABLE IF NOT EXISTS profiles(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                 "picture_id INTEGER REFERENCES pictures(id), rk INTEGER NOT NULL)");
+            exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk)");
+            exec("CREATE TABLE IF NOT EXISTS accounts(profile_id INTEGER NOT NULL REFERENCES profiles(id), "
+                 "token_sha256 TEXT NOT NULL UNIQUE)");
+            Statement version(db_, "SELECT max(schema_version) FROM meta");
+            auto use = version.use();
+            version.step();
+            const std::int64_t found = version.integer(0);
+            if (found > kSchemaVersion) throw StoreError("the database has a newer schema");
+            if (found == 0) exec("INSERT INTO meta(schema_version) VALUES (" + std::to_string(kSchemaVersion) + ")");
+            exec("COMMIT");
+        } catch (...) {
+            sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
+    std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) override {
+        Statements& s = statements();
+        auto use = s.random.use();
+        s.random.bind(1, from);
+        s.random.bind(2, exclude);
+        s.random.bind(3, std::int64_t(count));
+        std::vector<Profile> out;
+        while (s.random.step()) out.push_back(row(s.random));
+        return out;
+    }
+
+    std::optional<Profile> profile(std::int64_t id) override {
+        Statements& s = statements();
+        auto use = s.profile.use();
+        s.profile.bind(1, id);
+        if (!s.profile.step()) return std::nullopt;
+        return row(s.profile);
+    }
+
+    std::optional<StoredPicture> pictureBySha(std::string_view sha256) override {
+        Statements& s = statements();
+        auto use = s.pictureBySha.use();
+        s.pictureBySha.bind(1, sha256);
+        if (!s.pictureBySha.step()) return std::nullopt;
+        return StoredPicture{s.pictureBySha.text(0), s.pictureBySha.blob(1)};
+    }
+
+    std::optional<StoredPicture> profilePicture(std::int64_t profileId) override {
+        Statements& s = statements();
+        auto use = s.profilePicture.use();
+        s.profilePicture.bind(1, profileId);
+        if (!s.profilePicture.step()) return std::nullopt;
+        return StoredPicture{s.profilePicture.text(0), s.profilePicture.blob(1)};
+    }
+
+    std::optional<Profile> accountProfile(std::string_view tokenSha256) override {
+        Statements& s = statements();
+        auto use = s.account.use();
+        s.account.bind(1, tokenSha256);
+        if (!s.account.step()) return std::nullopt;
+        return row(s.account);
+    }
+
+    void begin() override { exec("BEGIN IMMEDIATE"); }
+    void commit() override { exec("COMMIT"); }
+
+    std::int64_t addPicture(std::string_view sha256, std::string_view mime, std::string_view bytes) override {
+        {
+            Statement insert(db_, "INSERT INTO pictures(sha256, mime, bytes) VALUES (?1, ?2, ?3) "
+                                  "ON CONFLICT(sha256) DO NOTHING");
+            auto use = insert.use();
+            insert.bind(1, sha256);
+            insert.bind(2, mime);
+            insert.bindBlob(3, bytes);
+            insert.step();
+        }
+        Statement id(db_, "SELECT id FROM pictures WHERE sha256 = ?1");
+        auto use = id.use();
+        id.bind(1, sha256);
+        if (!id.step()) throw StoreError("picture not stored");
+        return id.integer(0);
+    }
+
+    std::int64_t addProfile(std::string_view name, std::optional<std::int64_t> pictureId, std::int64_t rk) override {
+        Statements& s = statements();
+        auto use = s.addProfile.use();
+        s.addProfile.bind(1, name);
+        if (pictureId) {
+            s.addProfile.bind(2, *pictureId);
+        } else {
+            s.addProfile.bindNull(2);
+        }
+        s.addProfile.bind(3, rk);
+        s.addProfile.step();
+        return sqlite3_last_insert_rowid(db_);
+    }
+
+    bool hasProfile(std::string_view name, std::int64_t pictureId) override {
+        Statement find(db_, "SELECT 1 FROM profiles WHERE name = ?1 AND picture_id = ?2");
+        auto use = find.use();
+        find.bind(1, name);
+        find.bind(2, pictureId);
+        return find.step();
+    }
+
+    std::vector<std::int64_t> pictureIds() override {
+        Statement all(db_, "SELECT id FROM pictures ORDER BY id");
+        auto use = all.use();
+        std::vector<std::int64_t> out;
+        while (all.step()) out.push_back(all.integer(0));
+        return out;
+    }
+
+    void addAccount(std::int64_t profileId, std::string_view tokenSha256) override {
+        Statement insert(db_, "INSERT INTO accounts(profile_id, token_sha256) VALUES (?1, ?2)");
+        auto use = insert.use();
+        insert.bind(1, profileId);
+        insert.bind(2, tokenSha256);
+        insert.step();
+    }
+
+private:
+    struct Statements {
+        explicit Statements(sqlite3* db)
+            : random(db, (std::string("SELECT * FROM (") + kProfileColumns +
+                          "WHERE p.rk >= ?1 AND p.id <> ?2 ORDER BY p.rk LIMIT ?3) "
+                          "UNION ALL SELECT * FROM (" + kProfileColumns +
+                          "WHERE p.rk < ?1 AND p.id <> ?2 ORDER BY p.rk LIMIT ?3) LIMIT ?3")
+                             .c_str()),
+              profile(db, (std::string(kProfileColumns) + "WHERE p.id = ?1").c_str()),
+              pictureBySha(db, "SELECT mime, bytes FROM pictures WHERE sha256 = ?1"),
+              profilePicture(db, "SELECT c.mime, c.bytes FROM profiles p JOIN pictures c ON c.id = p.picture_id "
+                                 "WHERE p.id = ?1"),
+              account(db, (std::string(kProfileColumns) +
+                           "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = ?1")
+                              .c_str()),
+              addProfile(db, "INSERT INTO profiles(name, picture_id, rk) VALUES (?1, ?2, ?3)") {}
+        Statement random, profile, pictureBySha, profilePicture, account, addProfile;
+    };
+
+    // Prepared on first use, after the schema exists.
+    Statements& statements() {
+        if (!statements_) statements_ = std::make_unique<Statements>(db_);
+        return *statements_;
+    }
+
+    static Profile row(Statement& s) { return Profile{s.integer(0), s.text(1), s.text(2), s.text(3)}; }
+
+    void exec(const std::string& sql) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, sql.c_str(), nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string why = error != nullptr ? error : "unknown error";
+            sqlite3_free(error);
+            throw StoreError("sqlite: " + why);
+        }
+    }
+
+    sqlite3* db_ = nullptr;
+    std::unique_ptr<Statements> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Connection> connectSqlite(const std::string& path) { return std::make_unique<SqliteConnection>(path); }
+
+}  // namespace server

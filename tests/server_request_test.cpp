@@ -1,0 +1,269 @@
+// mindi-server's pure parts: request validation, the request log's view, picture checks, names, options.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <variant>
+
+#include "server/admin.h"
+#include "server/options.h"
+#include "server/picture.h"
+#include "server/request.h"
+#include "server/store.h"
+
+namespace {
+
+using server::Route;
+
+const std::string kSha(64, 'a');
+
+struct Case {
+    const char* what;
+    std::string method;
+    std::string target;
+    bool body;
+    int status;  // 0: accepted
+    Route route;
+    std::string id;
+};
+
+TEST(ServerRequest, ValidationTable) {
+    const std::string script = "/webserver/Trevu_Server.php";
+    const std::string longTarget = script + "?command=getPlayer&id=" + std::string(2048, 'a');
+    const std::vector<Case> cases = {
+        {"random players", "GET", script + "?command=getRandomPlayers&id=17", false, 0, Route::RandomPlayers, "17"},
+        {"one player, HEAD", "HEAD", script + "?command=getPlayer&id=a.B_c-9", false, 0, Route::Player, "a.B_c-9"},
+        {"empty id", "GET", script + "?command=getRandomPlayers&id=", false, 0, Route::RandomPlayers, ""},
+        {"no id", "GET", script + "?command=getRandomPlayers", false, 0, Route::RandomPlayers, ""},
+        {"escaped letter", "GET", script + "?command=getPlayer&id=%41b", false, 0, Route::Player, "Ab"},
+        {"64 characters", "GET", script + "?command=getPlayer&id=" + std::string(64, 'x'), false, 0, Route::Player,
+         std::string(64, 'x')},
+        {"65 characters", "GET", script + "?command=getPlayer&id=" + std::string(65, 'x'), false, 400},
+        {"space", "GET", script + "?command=getPlayer&id=a%20b", false, 400},
+        {"plus is a space", "GET", script + "?command=getPlayer&id=a+b", false, 400},
+        {"ampersand", "GET", script + "?command=getPlayer&id=a%26b", false, 400},
+        {"percent", "GET", script + "?command=getPlayer&id=%25", false, 400},
+        {"quote", "GET", script + "?command=getPlayer&id=%27", false, 400},
+        {"e acute", "GET", script + "?command=getPlayer&id=%C3%A9", false, 400},
+        {"broken escape", "GET", script + "?command=getPlayer&id=%4", false, 400},
+        {"not hex", "GET", script + "?command=getPlayer&id=%zz", false, 400},
+        {"unknown command", "GET", script + "?command=dropTables&id=1", false, 400},
+        {"no command", "GET", script + "?id=1", false, 400},
+        {"no query", "GET", script, false, 400},
+        {"duplicate id", "GET", script + "?command=getPlayer&id=1&id=2", false, 400},
+        {"duplicate command", "GET", script + "?command=getPlayer&command=getPlayer&id=1", false, 400},
+        {"unknown parameter", "GET", script + "?command=getPlayer&id=1&x=2", false, 400},
+        {"empty parameter", "GET", script + "?command=getPlayer&&id=1", false, 400},
+        {"trailing ampersand", "GET", script + "?command=getPlayer&id=1&", false, 400},
+        {"fragment", "GET", script + "?command=getPlayer&id=1#x", false, 400},
+        {"not a path", "GET", "webserver/Trevu_Server.php", false, 400},
+        {"absolute form", "GET", "http://host" + script + "?command=getPlayer", false, 400},
+        {"target at the limit", "GET", "/health?" + std::string(2048 - 8, 'q'), false, 0, Route::Health},
+        {"target over the limit", "GET", longTarget, false, 414},
+        {"POST", "POST", script + "?command=getPlayer&id=1", false, 405},
+        {"lower-case get", "get", "/health", false, 405},
+        {"body", "GET", script + "?command=getPlayer&id=1", true, 413},
+        {"unknown path", "GET", "/webserver/other.php?command=getPlayer", false, 404},
+        {"escaped path", "GET", "/webserver/Trevu%5FServer.php?command=getPlayer", false, 404},
+        {"root", "GET", "/", false, 404},
+        {"health ignores a query", "GET", "/health?x=1&x=2", false, 0, Route::Health},
+        {"picture", "GET", "/pictures/" + kSha + ".png?width=122&height=122", false, 0, Route::Picture, kSha},
+        {"jpeg picture", "HEAD", "/pictures/" + kSha + ".jpg", false, 0, Route::Picture, kSha},
+        {"picture, upper-case hash", "GET", "/pictures/" + std::string(64, 'A') + ".png", false, 404},
+        {"picture, short hash", "GET", "/pictures/abc.png", false, 404},
+        {"picture, other type", "GET", "/pictures/" + kSha + ".gif", false, 404},
+        {"picture, traversal", "GET", "/pictures/../server.db", false, 404},
+        {"graph me", "GET", "/graph/me?fields=first_name", false, 0, Route::GraphMe},
+        {"graph me, no fields", "GET", "/graph/me", false, 0, Route::GraphMe},
+        {"graph me, unknown field", "GET", "/graph/me?fields=email", false, 400},
+        {"graph me, empty field", "GET", "/graph/me?fields=id,", false, 400},
+        {"graph me, token in the query", "GET", "/graph/me?access_token=x", false, 400},
+        {"graph my picture", "GET", "/graph/me/picture?type=square&height=128&width=128", false, 0,
+         Route::GraphMePicture},
+        {"graph picture", "GET", "/graph/17/picture?width=90&height=90", false, 0, Route::GraphPicture, "17"},
+        {"graph picture, zero width", "GET", "/graph/17/picture?width=0", false, 400},
+        {"graph picture, huge height", "GET", "/graph/17/picture?height=99999", false, 400},
+        {"graph picture, bad type", "GET", "/graph/17/picture?type=huge", false, 400},
+        {"graph picture, bad id", "GET", "/graph/a%20b/picture", false, 404},
+        {"graph, unknown path", "GET", "/graph/17/friends", false, 404},
+        {"graph, POST", "POST", "/graph/me", false, 405},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const server::Parsed parsed = server::parseRequest(c.method, c.target, c.body);
+        if (c.status == 0) {
+            ASSERT_TRUE(std::holds_alternative<server::Request>(parsed))
+                << std::get<server::Rejection>(parsed).message;
+            const auto& req = std::get<server::Request>(parsed);
+            EXPECT_EQ(req.route, c.route);
+            EXPECT_EQ(req.id, c.id);
+        } else {
+            ASSERT_TRUE(std::holds_alternative<server::Rejection>(parsed));
+            EXPECT_EQ(std::get<server::Rejection>(parsed).status, c.status);
+            EXPECT_EQ(std::get<server::Rejection>(parsed).graph, c.target.rfind("/graph/", 0) == 0);
+        }
+    }
+}
+
+TEST(ServerRequest, GraphFieldsKeepTheirOrderWithoutRepeats) {
+    const auto parsed = server::parseRequest("GET", "/graph/me?fields=id,first_name,id", false);
+    ASSERT_TRUE(std::holds_alternative<server::Request>(parsed));
+    EXPECT_EQ(std::get<server::Request>(parsed).fields, (std::vector<std::string>{"id", "first_name"}));
+}
+
+TEST(ServerRequest, LogViewShowsNoIdsOrQueries) {
+    struct Row {
+        std::string method, target, path, command;
+    };
+    const std::vector<Row> rows = {
+        {"GET", "/webserver/Trevu_Server.php?command=getRandomPlayers&id=secret1", "/webserver/Trevu_Server.php",
+         "getRandomPlayers"},
+        {"HEAD", "/webserver/Trevu_Server.php?id=secret1&command=getPlayer", "/webserver/Trevu_Server.php", "getPlayer"},
+        {"GET", "/webserver/Trevu_Server.php?command=getPlayerX&id=secret1", "/webserver/Trevu_Server.php", "-"},
+        {"GET", "/pictures/" + kSha + ".png?u=secret1", "/pictures/<id>.png", "-"},
+        {"GET", "/graph/secret1/picture?width=1", "/graph/<id>/picture", "-"},
+        {"GET", "/graph/me?fields=id", "/graph/me", "-"},
+        {"GET", "/secret1/../x", "<other>", "-"},
+        {"BREW", "/health", "/health", "-"},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.target);
+        const server::LogView view = server::logView(r.method, r.target);
+        EXPECT_EQ(view.path, r.path);
+        EXPECT_EQ(view.command, r.command);
+        EXPECT_EQ(view.method, r.method == "BREW" ? "OTHER" : r.method);
+    }
+}
+
+TEST(ServerRequest, ErrorBodiesHaveTheirTwoShapes) {
+    EXPECT_EQ(server::errorBody({400, "bad parameter: id", false}),
+              R"({"error":{"code":400,"message":"bad parameter: id"}})");
+    EXPECT_EQ(server::errorBody({401, "Invalid OAuth access token.", true}, "OAuthException", 190),
+              R"({"error":{"message":"Invalid OAuth access token.","type":"OAuthException","code":190}})");
+}
+
+std::string png(std::uint32_t w, std::uint32_t h) {
+    std::string b("\x89PNG\r\n\x1a\n", 8);
+    b += std::string("\0\0\0\x0dIHDR", 8);
+    for (std::uint32_t v : {w, h}) {
+        for (int s = 24; s >= 0; s -= 8) b.push_back(char((v >> s) & 0xFF));
+    }
+    b += std::string("\x08\x06\0\0\0", 5) + std::string(4, '\0');  // depth, colour, ..., CRC
+    return b;
+}
+
+std::string jpeg(unsigned w, unsigned h, bool withFrame = true) {
+    std::string b("\xFF\xD8", 2);
+    b += std::string("\xFF\xE0\x00\x10JFIF\0\x01\x01\0\0\x01\0\x01\0\0", 18);  // APP0 segment
+    if (withFrame) {
+        b += std::string("\xFF\xC0\x00\x11\x08", 5);
+        b.push_back(char(h >> 8));
+        b.push_back(char(h & 0xFF));
+        b.push_back(char(w >> 8));
+        b.push_back(char(w & 0xFF));
+        b += std::string(10, '\x01');
+    }
+    b += std::string("\xFF\xDA\x00\x02\xFF\xD9", 6);
+    return b;
+}
+
+TEST(ServerPicture, ChecksTable) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        std::string mime;  // "" when refused
+        int width = 0, height = 0;
+    };
+    std::string big = png(100, 100);
+    big.resize(server::kMaxPictureBytes + 1, '\0');
+    std::string fits = png(100, 100);
+    fits.resize(server::kMaxPictureBytes, '\0');
+    const std::vector<Row> rows = {
+        {"png", png(128, 128), "image/png", 128, 128},
+        {"png at 512", png(512, 300), "image/png", 512, 300},
+        {"png 513 wide", png(513, 10), ""},
+        {"png 513 high", png(10, 513), ""},
+        {"png of zero size", png(0, 10), ""},
+        {"png of a huge size", png(0xFFFFFFFF, 10), ""},
+        {"png at 256 KiB", fits, "image/png", 100, 100},
+        {"over 256 KiB", big, ""},
+        {"truncated png", png(128, 128).substr(0, 20), ""},
+        {"jpeg", jpeg(400, 200), "image/jpeg", 400, 200},
+        {"jpeg 600 wide", jpeg(600, 200), ""},
+        {"jpeg without a frame", jpeg(1, 1, false), ""},
+        {"truncated jpeg", jpeg(400, 200).substr(0, 24), ""},
+        {"gif", "GIF89a\x01\0\x01\0", ""},
+        {"svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"/>", ""},
+        {"empty", "", ""},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const auto checked = server::checkPicture(r.bytes);
+        if (r.mime.empty()) {
+            EXPECT_TRUE(std::holds_alternative<std::string>(checked));
+        } else {
+            ASSERT_TRUE(std::holds_alternative<server::PictureInfo>(checked)) << std::get<std::string>(checked);
+            const auto& info = std::get<server::PictureInfo>(checked);
+            EXPECT_EQ(info.mime, r.mime);
+            EXPECT_EQ(info.width, r.width);
+            EXPECT_EQ(info.height, r.height);
+        }
+    }
+}
+
+TEST(ServerPicture, Sha256MatchesAKnownDigest) {
+    EXPECT_EQ(server::sha256Hex("abc"), "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+}
+
+TEST(ServerStore, ProfileIdsAndNames) {
+    struct IdRow {
+        std::string text;
+        std::optional<std::int64_t> id;
+    };
+    for (const IdRow& r : std::vector<IdRow>{{"17", 17},
+                                              {"9223372036854775807", 9223372036854775807LL},
+                                              {"9223372036854775808", std::nullopt},
+                                              {"007", std::nullopt},
+                                              {"0", std::nullopt},
+                                              {"-3", std::nullopt},
+                                              {"", std::nullopt},
+                                              {"12a", std::nullopt}}) {
+        EXPECT_EQ(server::parseProfileId(r.text), r.id) << r.text;
+    }
+    for (const std::string good : {"Asha", "Zoë", "Chen Jing", "Joon-ho", "\xE0\xA4\x85"}) {
+        EXPECT_TRUE(server::validName(good)) << good;
+    }
+    for (const std::string bad : {std::string(), std::string("a\tb"), std::string("a\x7f"), std::string("\xC3"),
+                                  std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("\xC2\x85"),
+                                  std::string(129, 'a')}) {
+        EXPECT_FALSE(server::validName(bad)) << bad;
+    }
+}
+
+TEST(ServerOptions, CommandLineTable) {
+    struct Row {
+        std::vector<std::string> args;
+        bool ok;
+    };
+    const std::vector<Row> rows = {
+        {{"--db", "x.db", "--port", "0"}, true},
+        {{"--db", "x.db", "--import", "seed"}, true},
+        {{"--db", "x.db", "--add-account", "Asha", "--picture", "a.png"}, true},
+        {{"--db", "x.db"}, false},                                        // nothing to do
+        {{"--port", "0"}, false},                                         // no database
+        {{"--db", "x.db", "--port", "65536"}, false},
+        {{"--db", "x.db", "--port", "0", "--port", "1"}, false},
+        {{"--db", "x.db", "--port", "0", "--tls-cert", "c.pem"}, false},  // no key
+        {{"--db", "x.db", "--port", "0", "--public-url", "ftp://x"}, false},
+        {{"--db", "x.db", "--picture", "a.png", "--port", "0"}, false},
+        {{"--db", "x.db", "--generate", "0"}, false},
+        {{"--db", "x.db", "--port"}, false},
+        {{"--db", "x.db", "--verbose"}, false},
+    };
+    for (const Row& r : rows) {
+        std::string line;
+        for (const auto& a : r.args) line += a + " ";
+        EXPECT_EQ(std::holds_alternative<server::Options>(server::parseOptions(r.args)), r.ok) << line;
+    }
+}
+
+}  // namespace
