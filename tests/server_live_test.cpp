@@ -193,7 +193,9 @@ TEST_P(LiveServer, GraphAnswersTheAccountAndRefusesBadTokens) {
         EXPECT_EQ(error.at("code"), r.code);
         EXPECT_TRUE(error.at("message").is_string());
         EXPECT_TRUE(error.at("type").is_string());
-        if (r.status == 401) EXPECT_EQ(reply.header("www-authenticate").rfind("Bearer", 0), 0u);
+        if (r.status == 401) {
+            EXPECT_EQ(reply.header("www-authenticate").rfind("Bearer", 0), 0u);
+        }
     }
 }
 
@@ -224,7 +226,9 @@ TEST_P(LiveServer, RefusesMalformedRequestsWithJsonErrors) {
         const auto error = nlohmann::json::parse(reply.body).at("error");
         EXPECT_EQ(error.at("code"), r.status);
         EXPECT_TRUE(error.at("message").is_string());
-        if (r.status == 405) EXPECT_EQ(reply.header("allow"), "GET, HEAD");
+        if (r.status == 405) {
+            EXPECT_EQ(reply.header("allow"), "GET, HEAD");
+        }
     }
     // HEAD: the headers of a GET, no body.
     const auto head = fetch(url("/health"), HttpRequest{"HEAD"});

@@ -192,6 +192,9 @@ struct HttpReply {
 };
 
 struct HttpRequest {
+    HttpRequest() = default;
+    HttpRequest(std::string m, std::vector<std::string> h = {}, std::optional<std::string> b = std::nullopt)
+        : method(std::move(m)), headers(std::move(h)), body(std::move(b)) {}
     std::string method = "GET";
     std::vector<std::string> headers;  // "Name: value"
     std::optional<std::string> body;
