@@ -112,6 +112,8 @@ void Random_Change_Manager::start() {
 
 void Random_Change_Manager::update() {
     if (Team1) Team1->setText(engine::toUpperUnicode(Team1->text()));
+    // Frozen, no computer card comes to start a probe: without this the freeze never ends.
+    if (NetworkPenal && NetworkPenal->activeSelf()) retryProbe();
 }
 
 void Random_Change_Manager::InternetChack() {
@@ -121,12 +123,35 @@ void Random_Change_Manager::InternetChack() {
         engine::Settings::current().probeUrl,
         [this](const engine::HttpResult& r) {
             if (mGuardStopped) return;
-            const bool online = r.bytesReceived > 0;
-            if (NetworkPenal) NetworkPenal->setActive(!online);
-            engine::Time::setTimeScale(online ? 1.f : 0.f);
-            if (!online) engine::Log::write("Connection lost: the table waits");
+            applyProbe(r.bytesReceived > 0);
         },
         lifetime());
+}
+
+void Random_Change_Manager::retryProbe() {
+    if (Level_ManagerValues::lvlcount == 0 || mGuardStopped || mRetryInFlight) return;
+    // Unscaled: the game's clock stands still while the table is frozen.
+    const double now = engine::Time::unscaledTime();
+    if (now - mLastRetry < kRetrySeconds) return;
+    mRetryInFlight = true;
+    mLastRetry = now;
+    engine::Http::instance().get(
+        engine::Settings::current().probeUrl,
+        [this](const engine::HttpResult& r) {
+            mRetryInFlight = false;
+            if (mGuardStopped) return;
+            // Another failure changes nothing: the panel stays and the next try follows.
+            if (r.bytesReceived > 0) applyProbe(true);
+        },
+        lifetime());
+}
+
+void Random_Change_Manager::applyProbe(bool online) {
+    const bool wasFrozen = NetworkPenal && NetworkPenal->activeSelf();
+    if (NetworkPenal) NetworkPenal->setActive(!online);
+    engine::Time::setTimeScale(online ? 1.f : 0.f);
+    if (!online) engine::Log::write("Connection lost: the table waits");
+    else if (wasFrozen) engine::Log::write("Connection back: the table goes on");
 }
 
 void Random_Change_Manager::btn() {

@@ -60,8 +60,16 @@ public:
     // and extension.
     static std::string pictureName(const engine::Picture& p);
 
+    // While the connection-lost panel shows, the table asks again on its own: one probe at a
+    // time, started at most this often.
+    static constexpr double kRetrySeconds = 1.0;
+
 private:
+    void retryProbe();
+    void applyProbe(bool online);
     bool mGuardStopped = false;
+    bool mRetryInFlight = false;
+    double mLastRetry = -1e9;
     void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
               std::string& name);
 };

@@ -762,6 +762,41 @@ TEST_F(TableProbeTest, AFailingProbeFreezesTheTableAndOneStillOnItsWaySucceeding
     ASSERT_TRUE(waitFor([&] { return loggedCount("cardObj: ") > cards; }, 10)) << "the table goes on";
 }
 
+TEST_F(TableProbeTest, AFrozenTableKeepsAskingOneProbeAtATimeAndTheFirstSuccessResumesIt) {
+    std::atomic<bool> online{false};
+    LoopbackServer server([&online](const LoopbackServer::Request&) {
+        return online ? LoopbackServer::Reply{200, "ok"} : LoopbackServer::Reply{200, ""};
+    });
+    setProbeUrl(server.url("/"));
+    openCityTable();
+    ASSERT_TRUE(playUntilProbes(server, 1));
+    ASSERT_TRUE(stepUntilReal([] { return Time::timeScale() == 0.f; }));
+    ASSERT_TRUE(shown(paths::kNetworkPanel));
+
+    // Ten seconds behind the panel with no computer card to start a probe: the panel asks itself.
+    const size_t before = server.requestCount();
+    const size_t cards = loggedCount("cardObj: ");
+    const double until = Time::unscaledTime() + 10;
+    size_t mostInFlight = 0;
+    while (Time::unscaledTime() < until) {
+        step();
+        mostInFlight = std::max(mostInFlight, engine::Http::instance().inFlight());
+        std::this_thread::sleep_for(std::chrono::microseconds(300));
+    }
+    EXPECT_LE(mostInFlight, 1u);
+    EXPECT_GE(server.requestCount() - before, 3u) << "probing goes on while the panel shows";
+    EXPECT_LE(server.requestCount() - before, 11u) << "never more than one start a second";
+    EXPECT_EQ(Time::timeScale(), 0.f);
+    EXPECT_TRUE(shown(paths::kNetworkPanel));
+    EXPECT_EQ(loggedCount("cardObj: "), cards);
+
+    // The connection comes back: the first answer hides the panel and the table plays on.
+    online = true;
+    ASSERT_TRUE(stepUntilReal([] { return Time::timeScale() == 1.f; }));
+    EXPECT_FALSE(shown(paths::kNetworkPanel));
+    ASSERT_TRUE(waitFor([&] { return loggedCount("cardObj: ") > cards; }, 10)) << "the table goes on";
+}
+
 TEST_F(TableProbeTest, LeavingTheFrozenTableStoresAndReturnsToTheLobbyUnfrozen) {
     LoopbackServer server([](const LoopbackServer::Request&) { return LoopbackServer::Reply{200, ""}; });
     setProbeUrl(server.url("/"));
