@@ -64,7 +64,7 @@ void TitleSceneScript::start() {
         engine::Log::write("FB not initialized");
         engine::Log::write("intFB");
         engine::Log::write(std::string("showProgress ") + "Initialising...");
-        sdk.init([] {}, [](bool) {});
+        sdk.init([] {}, [](bool isGameShown) { sCoveredBySocialScreens = !isGameShown; });
     }
 
     if (SoundManager::myInstance) {
@@ -77,7 +77,8 @@ void TitleSceneScript::start() {
 void TitleSceneScript::update() {
     modeadcount = wallet::readInt(wallet::keys::modeadcount);
     probe();
-    if (engine::Input::backDown()) onBack();
+    // Under the social network's screens the back key is theirs, as on a phone.
+    if (engine::Input::backDown() && !sCoveredBySocialScreens) onBack();
     const std::string chips = engine::groupDigits(wallet::readInt(wallet::keys::chips));
     if (mCoinText) mCoinText->setText(chips);
     if (shopcointxt) shopcointxt->setText(chips);

@@ -25,6 +25,8 @@ public:
     static constexpr double kProbeIntervalSeconds = 1.0;
     static constexpr double kHelpDelaySeconds = 0.03;
     static constexpr const char* kConnectionMessage = "Please check your internet connection.";
+    // The social network's own screens cover the game (its visibility calls): the back key is theirs.
+    static inline bool sCoveredBySocialScreens = false;
 
     ChooseModeDialog* mChooseModeDialog = nullptr;
     ProfileDialog* mProfileDialog = nullptr;

@@ -56,10 +56,20 @@ protected:
     static void post(std::function<void()> fn);
 };
 
-// No social network on this device: it initialises, never logs in and says so.
+// No social network on this device: it initialises, never logs in and says so. A login asked
+// for while a scene runs first shows the provider's own small notice over the game (as a real
+// network's login screen would cover it, with the visibility calls); its OK, or the back key,
+// closes it, and then the login is answered with the error.
 class DesktopSocialSdk : public SocialSdk {
 public:
     static constexpr const char* kUnavailable = "Social login is not available on this device";
+    // The notice: "SocialLoginNotice", its OK button "SocialLoginNotice/Panel/OkButton".
+    static constexpr const char* kNoticeNode = "SocialLoginNotice";
+    static constexpr const char* kNoticeTitle = "Facebook";
+    static constexpr const char* kNoticeMessage =
+        "Logging in with Facebook is not available on this computer. Play on a phone to play with your friends.";
+
+    ~DesktopSocialSdk() override;
 
     void init(InitHandler onInitComplete, VisibilityHandler onHideUnity) override;
     bool isInitialized() const override { return initialized_; }
@@ -69,8 +79,16 @@ public:
     void api(const std::string& path, HttpMethod method, GraphHandler handler) override;
     std::string userId() const override { return {}; }
 
+    // The notice is showing.
+    bool noticeShown() const;
+
 private:
+    void showNotice();
+    void closeNotice();
     bool initialized_ = false;
+    VisibilityHandler visibility_;
+    engine::NodeRef notice_;
+    std::vector<LoginHandler> waiting_;  // answered when the notice closes
 };
 
 } // namespace social

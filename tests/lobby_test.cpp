@@ -441,14 +441,38 @@ TEST_F(LobbyTest, SocialSdkIsInitialisedOnceOnTheFirstVisit) {
     EXPECT_EQ(loggedCount("FB not initialized"), 1u);
 }
 
-TEST_F(LobbyTest, SocialLoginOnThisDeviceFailsAndTheLobbyStaysBrowsing) {
+TEST_F(LobbyTest, SocialLoginOnThisDeviceShowsTheProvidersNoticeThenFailsAndTheLobbyStaysBrowsing) {
+    const std::string notice = social::DesktopSocialSdk::kNoticeNode;
     openLobby(1000);
     ASSERT_TRUE(tap(kOnline));
     step(3);
+    EXPECT_FALSE(ConstantsNew::IS_GUEST) << "the social path clears the guest flag at once";
+    // The provider's own notice covers the lobby: its taps and its back key are the notice's.
+    ASSERT_TRUE(shown(notice));
+    EXPECT_TRUE(shown(notice + "/Panel/OkButton"));
+    EXPECT_TRUE(TitleSceneScript::sCoveredBySocialScreens);
+    EXPECT_FALSE(logged("Social login is not available on this device")) << "answered when the notice closes";
+    ASSERT_TRUE(tap(kGeneral));
+    step();
+    EXPECT_FALSE(modeDialog().isShowing) << "the lobby beneath takes no tap";
+
+    ASSERT_TRUE(tap(notice + "/Panel/OkButton"));
+    step(3);
+    EXPECT_FALSE(shown(notice));
+    EXPECT_FALSE(TitleSceneScript::sCoveredBySocialScreens);
     EXPECT_TRUE(logged("Social login is not available on this device"));
     EXPECT_FALSE(modeDialog().isShowing);
     EXPECT_TRUE(shown("Buttons"));
-    EXPECT_FALSE(ConstantsNew::IS_GUEST) << "the social path clears the guest flag at once";
+
+    // The back key closes the notice like its OK, and does not quit the game under it.
+    ASSERT_TRUE(tap(kOnline));
+    step(2);
+    ASSERT_TRUE(shown(notice));
+    back();
+    step(2);
+    EXPECT_FALSE(shown(notice));
+    EXPECT_FALSE(eng().quitRequested());
+    EXPECT_EQ(loggedCount("Social login is not available on this device"), 2u);
 }
 
 TEST_F(LobbyTest, SocialEntryWithoutNetworkShowsTheConnectionMessage) {

@@ -1,4 +1,6 @@
 // The desktop provider of the social network seam.
+#include <vector>
+
 #include "services/social_sdk.h"
 #include "tests/support/headless.h"
 
@@ -43,6 +45,34 @@ TEST_F(SocialSdkTest, DesktopProviderIsNeverLoggedInAndSaysWhy) {
     ASSERT_TRUE(graph);
     EXPECT_FALSE(graph->error.empty());
     EXPECT_TRUE(graph->resultDictionary.empty());
+}
+
+TEST_F(SocialSdkTest, DesktopLoginOverAScenePutsUpItsOwnNoticeWithTheVisibilityCalls) {
+    eng().registerScene("Game", [](engine::Node& root) { root.addChild("Game"); });
+    eng().loadScene("Game");
+    step();
+    social::DesktopSocialSdk sdk;
+    std::vector<bool> visibility;
+    sdk.init([] {}, [&visibility](bool shown) { visibility.push_back(shown); });
+    int answers = 0;
+    std::string error;
+    for (int i = 0; i < 2; ++i)  // a second login while the notice shows waits with the first
+        sdk.logInWithReadPermissions({"user_friends"}, [&](const social::LoginResult& r) {
+            ++answers;
+            error = r.error;
+        });
+    step(3);
+    EXPECT_TRUE(sdk.noticeShown());
+    EXPECT_EQ(visibility, std::vector<bool>{false});
+    EXPECT_EQ(answers, 0);
+    ASSERT_TRUE(tap(std::string(social::DesktopSocialSdk::kNoticeNode) + "/Panel/OkButton"));
+    EXPECT_EQ(visibility, std::vector<bool>{false}) << "the game shows again in a later frame";
+    step(2);
+    EXPECT_FALSE(sdk.noticeShown());
+    EXPECT_EQ(node(social::DesktopSocialSdk::kNoticeNode), nullptr);
+    EXPECT_EQ(visibility, (std::vector<bool>{false, true}));
+    EXPECT_EQ(answers, 2);
+    EXPECT_EQ(error, social::DesktopSocialSdk::kUnavailable);
 }
 
 TEST_F(SocialSdkTest, TheRunsProviderCanBeReplacedAndPutBack) {

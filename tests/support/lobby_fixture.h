@@ -34,6 +34,7 @@ protected:
         ConstantsNew::networkReachableCheck = [this] { return reachable; };
         ConstantsNew::IS_GUEST = true;
         social::SocialSdk::setInstance(nullptr);
+        TitleSceneScript::sCoveredBySocialScreens = false;
         Level_Manager::lvlcount = kNoTable;
         GameManager::mChips = 0;
         GameManager::mGameMode = 0;
