@@ -230,6 +230,8 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     auto& input = field.add<engine::InputField>();
     input.placeholder = "Your name";
     auto& shown = text(field, "Text", "", 28, {0, 0}, {350, 50}, L::kFieldText, true);
+    // A long name keeps its end in view, where the typing goes on.
+    shown.setFit(engine::TextFit::ShrinkThenEllipsis, 20, true);
     input.textNode = &shown.node();
     menu.InputField = &input;
     menu.fildtxt = &shown;
@@ -277,6 +279,7 @@ void buildTitleScene(Node& root) {
                          {L::kAvatarSize, L::kAvatarSize});
     script.mProfilePic = &picture(avatar, "avatars/avatar_0.svg");
     auto& name = text(profile, "Name", "", 28, {22, 10}, {180, 36}, Color::white(), true, engine::Align::Left);
+    name.setFit(engine::TextFit::ShrinkThenEllipsis, 18);
     name.node().add<NameMAnager>().Text = &name;
     menu.txt = &name;
     text(profile, "Hint", "Tap to edit profile", 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);

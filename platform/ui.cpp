@@ -13,6 +13,24 @@ size_t utf8Length(const std::string& s) {
 }
 } // namespace
 
+const FittedLine& Text::fitted() const {
+    const float width = wrap ? 0 : node().size().x;
+    FitCache& c = fitCache_;
+    if (c.text != text_ || c.fontSize != fontSize_ || c.width != width || c.bold != bold || c.fit != fit ||
+        c.minFontSize != minFontSize || c.keepEnd != keepEnd || c.generation != textMeasureGeneration()) {
+        c.text = text_;
+        c.fontSize = fontSize_;
+        c.width = width;
+        c.bold = bold;
+        c.fit = fit;
+        c.minFontSize = minFontSize;
+        c.keepEnd = keepEnd;
+        c.generation = textMeasureGeneration();
+        c.line = fitLine(text_, fontSize_, bold, width, wrap ? TextFit::None : fit, minFontSize, keepEnd);
+    }
+    return c.line;
+}
+
 void InputField::insert(const std::string& utf8) {
     for (size_t i = 0; i < utf8.size();) {
         size_t len = 1;

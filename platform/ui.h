@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/node.h"
+#include "platform/text_fit.h"
 
 namespace engine {
 
@@ -47,12 +48,34 @@ public:
     bool bold = false;
     bool wrap = false;  // wrap to the node's width
     Color outline{0, 0, 0, 0};  // a soft shadow/outline when alpha > 0
+    // A line wider than the node: smaller, cut with an ellipsis, or both (not for wrapped text).
+    TextFit fit = TextFit::None;
+    float minFontSize = 0;  // 0: 70 % of the size
+    bool keepEnd = false;   // a cut keeps the end of the text
+    void setFit(TextFit f, float minSize = 0, bool end = false) {
+        fit = f;
+        minFontSize = minSize;
+        keepEnd = end;
+        markVisualChange();
+    }
+    // What is drawn: the text and its size once fitted to the node's width.
+    const FittedLine& fitted() const;
 
 private:
     std::string text_;
     float fontSize_ = 24;
     Color color_ = Color::white();
     Align align_ = Align::Center;
+    struct FitCache {
+        std::string text;
+        float fontSize = -1, width = -1;
+        bool bold = false, keepEnd = false;
+        TextFit fit = TextFit::None;
+        float minFontSize = 0;
+        uint64_t generation = 0;
+        FittedLine line;
+    };
+    mutable FitCache fitCache_;
 };
 
 class Image : public ComponentOf<Image> {

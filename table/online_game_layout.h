@@ -46,8 +46,9 @@ inline constexpr Vec2 GLOW_SIZE{205, 225};
 inline constexpr Vec2 AVATAR_SIZE{96, 96};
 inline constexpr Vec3 AVATAR_POS{0, 18, 0};
 inline constexpr Vec3 NAME_POS{0, -59, 0};
-inline constexpr Vec2 NAME_SIZE{128, 30};
+inline constexpr Vec2 NAME_SIZE{112, 30};  // clear of the badge's end ornaments
 inline constexpr float NAME_FONT = 20;
+inline constexpr float NAME_MIN_FONT = 14;  // a long name shrinks this far, then is cut
 inline constexpr Vec3 YOUR_BASE_POS{-560, -250, 0};
 inline constexpr Vec3 LEFT_SEAT_POS{-545, 70, 0};
 inline constexpr Vec3 TOP_SEAT_POS{0, 255, 0};
@@ -153,6 +154,7 @@ inline constexpr Vec3 OUR_TEAM_POS{-192, 318, 0};
 inline constexpr Vec3 THEIR_TEAM_POS{-192, 256, 0};
 inline constexpr Vec2 TEAM_LABEL_SIZE{215, 30};
 inline constexpr float TEAM_LABEL_FONT = 17;
+inline constexpr float TEAM_LABEL_MIN_FONT = 12;
 
 // Round buttons in the bottom-right corner, right of the hand: sound toggle and leave.
 inline constexpr Vec3 SOUND_BUTTON_POS{528, -315, 0};

@@ -59,7 +59,7 @@ Node& seat(Node& parent, const char* name, Vec3 pos, const Picture& avatar, Node
     picture(s, "Panel", L::SEAT_PANEL, {0, 0, 0}, L::SEAT_PANEL_SIZE);
     Node& av = place(s, "Avatar", L::AVATAR_POS, L::AVATAR_SIZE);
     av.add<Image>(avatar).preserveAspect = true;
-    label(s, "Name", "", L::NAME_FONT, L::NAME_POS, L::NAME_SIZE);
+    label(s, "Name", "", L::NAME_FONT, L::NAME_POS, L::NAME_SIZE).setFit(TextFit::ShrinkThenEllipsis, L::NAME_MIN_FONT);
     return s;
 }
 
@@ -186,6 +186,8 @@ void buildOnlineGameScene(Node& root) {
                        Align::Left);
     rcm.Team2 = &label(table, "TheirTeam", "", L::TEAM_LABEL_FONT, L::THEIR_TEAM_POS, L::TEAM_LABEL_SIZE,
                        L::THEIR_COLOR, Align::Left);
+    rcm.Team1->setFit(TextFit::ShrinkThenEllipsis, L::TEAM_LABEL_MIN_FONT);
+    rcm.Team2->setFit(TextFit::ShrinkThenEllipsis, L::TEAM_LABEL_MIN_FONT);
 
     // ---- Spots on the table ----
     Node& hidden = table.addChild("HiddenCardPositions");

@@ -130,6 +130,11 @@ WalletTexts layout(Node& root, ResultDialog& dialog, const std::string& title, R
         dialog_art::makeText(panel, "TheirTeam", "", 26, {kTheirX, 135, 0}, {320, 40}, dialog_art::kTextColor, true);
     dialog.PlayerTowAndFour = ours.get<engine::Text>();
     dialog.PlayerOneAndThree = theirs.get<engine::Text>();
+    // One line each, however long the names: smaller, then cut.
+    for (engine::Text* team : {dialog.PlayerTowAndFour, dialog.PlayerOneAndThree}) {
+        team->wrap = false;
+        team->setFit(engine::TextFit::ShrinkThenEllipsis, 18);
+    }
 
     dialog_art::makeText(panel, "MindisLabel", "MINDIS", 24, {0, 75, 0}, {200, 40}, dialog_art::kTitleColor, true);
     dialog_art::makeText(panel, "HandsLabel", "HANDS", 24, {0, 10, 0}, {200, 40}, dialog_art::kTitleColor, true);

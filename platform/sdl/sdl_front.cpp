@@ -200,6 +200,15 @@ public:
         }
     }
 
+    // Width in pixels of one line, as get() would draw it.
+    int width(std::string_view text, int px, bool bold) {
+        TTF_Font* f = font(px, bold);
+        if (!f || text.empty()) return 0;
+        int w = 0, h = 0;
+        if (TTF_SizeUTF8(f, std::string(text).c_str(), &w, &h) != 0) return 0;
+        return w;
+    }
+
 private:
     TTF_Font* font(int px, bool bold) {
         const std::string& path = bold && !bold_.empty() ? bold_ : regular_;
@@ -290,11 +299,17 @@ bool SdlFront::init(const Config& cfg) {
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
     setPictureDecoder(&decodeWithSdlImage);
     texts_ = std::make_unique<TextCache>(renderer_);
+    // Labels fit themselves with the font that draws them, at the window's scale.
+    setTextMeasure([this](std::string_view text, float fontSize, bool bold) {
+        const int px = std::max(1, int(std::lround(fontSize * scale_)));
+        return float(texts_->width(text, px, bold)) / scale_;
+    });
     updateViewport();
     return true;
 }
 
 void SdlFront::shutdown() {
+    if (texts_) setTextMeasure(nullptr);
     texts_.reset();
     pictures_.reset();
     if (renderer_) { SDL_DestroyRenderer(renderer_); renderer_ = nullptr; }
@@ -311,7 +326,9 @@ std::string SdlFront::rendererName() const {
 
 void SdlFront::updateViewport() {
     if (window_) SDL_GetRendererOutputSize(renderer_, &outW_, &outH_);
+    const float before = scale_;
     scale_ = std::min(outW_ / kW, outH_ / kH);
+    if (scale_ != before) textMeasureChanged();
     offX_ = (outW_ - kW * scale_) / 2;
     offY_ = (outH_ - kH * scale_) / 2;
     Engine::instance().setPixelMapping({scale_, offX_, offY_});
@@ -505,10 +522,11 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
     Color c = txt.color();
     c.a *= alpha;
     if (c.a <= 0.003f) return;
-    int px = std::max(1, int(std::lround(txt.fontSize() * scale_)));
+    const FittedLine& line = txt.fitted();
+    int px = std::max(1, int(std::lround(line.fontSize * scale_)));
     Vec2 box = n.size();
     int wrap = txt.wrap && box.x > 0 ? int(box.x * scale_) : 0;
-    const auto* e = texts_->get(txt.text(), px, txt.bold, wrap, SDL_Color{255, 255, 255, 255}, int(txt.align()));
+    const auto* e = texts_->get(line.text, px, txt.bold, wrap, SDL_Color{255, 255, 255, 255}, int(txt.align()));
     if (!e) return;
     float w = e->w / scale_, h = e->h / scale_;
     Rect r = n.localRect();
