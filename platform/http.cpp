@@ -158,7 +158,9 @@ void Http::get(const std::string& url, const HttpRequestOptions& options, Callba
     curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, 10L);
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    // A secure request must not be led to plain http, where its headers would travel in clear.
+    const bool secure = url.size() > 6 && (url.compare(0, 6, "https:") == 0 || url.compare(0, 6, "HTTPS:") == 0);
+    curl_easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
     curl_easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(timeoutSeconds_ * 1000.0)));
     // A declared length past the limit fails before any of the body is read.
     if (r->enoughBytes == 0)
@@ -227,6 +229,7 @@ void Http::poll() {
             } else if (rc == CURLE_OPERATION_TIMEDOUT) {
                 result.error = "timed out after " + secondsText(request->timeoutSeconds) + " s";
             } else if (request->tooLarge || rc == CURLE_FILESIZE_EXCEEDED) {
+                result.tooLarge = true;
                 result.error = "reply larger than " + std::to_string(request->maxBodyBytes) + " bytes";
             } else {
                 result.error = request->errorText[0] ? request->errorText : curl_easy_strerror(rc);

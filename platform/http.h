@@ -17,6 +17,8 @@ struct HttpResult {
     // What arrived, also for error statuses and cut-off transfers.
     std::string body;
     size_t bytesReceived = 0;
+    // The reply went over the request's body limit (the body holds what came before).
+    bool tooLarge = false;
     // Empty when ok. Never contains the address, which may carry tokens.
     std::string error;
 };
@@ -54,7 +56,8 @@ public:
     Http(const Http&) = delete;
     Http& operator=(const Http&) = delete;
 
-    // Only http and https addresses are fetched; anything else fails in the next poll.
+    // Only http and https addresses are fetched; anything else fails in the next poll. An https
+    // request is never redirected to plain http.
     // With an owner, the callback is dropped (and the transfer abandoned) once the owner has
     // expired. `done` may be empty: the request is sent and the reply ignored.
     void get(const std::string& url, Callback done, std::weak_ptr<const void> owner = {});

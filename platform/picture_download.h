@@ -16,9 +16,25 @@ std::shared_ptr<PixelImage> decodePicture(const std::string& bytes);
 // A profile picture is a few hundred kilobytes at most; larger replies fail.
 inline constexpr size_t kMaxPictureBytes = size_t{8} * 1024 * 1024;
 
+// Width and height from a PNG or JPEG header, without decoding; false for anything else.
+bool pictureHeaderSize(const std::string& bytes, int& width, int& height);
+
+// Bounds on what a picture may cost before it is decoded; 0 means no bound of our own.
+struct PictureLimits {
+    size_t maxBytes = 0;
+    int maxSide = 0;
+};
+// Decodes within the limits: PNG or JPEG only, sides read from the header first, so a small
+// file that would unpack into a huge picture is refused. Null with `why` set when refused.
+std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const PictureLimits& limits,
+                                                std::string* why = nullptr);
+
 // Downloads a picture and hands it over as a texture-backed Picture, on the main thread.
 // A failed download or an undecodable body gives an invalid Picture. Dropped when the owner dies.
 void downloadPicture(const std::string& url, std::function<void(const Picture&)> done,
+                     std::weak_ptr<const void> owner = {});
+// The same, refusing (invalid Picture, one log line) what goes over the limits.
+void downloadPicture(const std::string& url, const PictureLimits& limits, std::function<void(const Picture&)> done,
                      std::weak_ptr<const void> owner = {});
 
 } // namespace engine

@@ -96,6 +96,7 @@ private:
         for (const auto& [key, node] : t) {
             const std::string name(key.str());
             if (name == "graph_endpoint") readUrl("social.graph_endpoint", node, s_.graphEndpoint);
+            else if (name == "access_token") readToken("social.access_token", node, s_.socialAccessToken);
             else unknown("social." + name);
         }
     }
@@ -149,6 +150,18 @@ private:
         }
         out = *value;
         return true;
+    }
+
+    // A token goes into a header line: printable ASCII without spaces only.
+    void readToken(const std::string& path, const toml::node& node, std::string& out) {
+        std::string value;
+        if (!readString(path, node, value)) return;
+        const bool printable = std::all_of(value.begin(), value.end(), [](char c) { return c > 0x20 && c < 0x7f; });
+        if (!printable) {
+            Log::write("Settings: " + path + " in " + source_ + " holds spaces or control characters; ignored");
+            return;
+        }
+        out = std::move(value);
     }
 
     void readUrl(const std::string& path, const toml::node& node, std::string& out) {
@@ -252,6 +265,7 @@ std::string Settings::describe() const {
     line += " graphEndpoint=" + maskUrl(graphEndpoint);
     line += " packageId=" + packageId;
     line += std::string(" adAppKey=") + (adAppKey.empty() ? "(not set)" : "(set)");
+    line += std::string(" socialAccessToken=") + (socialAccessToken.empty() ? "(not set)" : "(set)");
     line += " leaderboard=" + (leaderboardId.empty() ? std::string("(not set)") : leaderboardId);
     line += " achievements=" + std::to_string(achievementsSet) + "/" + std::to_string(achievementIds.size()) + " set";
     return line;

@@ -19,6 +19,9 @@ struct Settings {
     std::string packageId = "com.mindi.cardgame";
     // Social graph base address, no trailing "/".
     std::string graphEndpoint = "https://graph.facebook.com";
+    // Access token of the desktop social login (sent as a bearer token to the graph). Secret:
+    // never logged. Empty: no social login on the desktop.
+    std::string socialAccessToken;
     // Games-service identifiers, by the name of their constant ("achievement_close_call").
     std::map<std::string, std::string> achievementIds = emptyAchievementIds();
     std::string leaderboardId;

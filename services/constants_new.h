@@ -2,12 +2,25 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <utility>
 
 // Whether the platform reports any network (mobile data or a local network); no request is
-// made. Lives in services/reachability.cpp.
+// made. A loopback interface counts only when the game server, the probe and the graph are all
+// on this machine (local play). Lives in services/reachability.cpp.
 bool platformNetworkReachable();
+
+// The game server's script: the configured base address followed by "/webserver/Trevu_Server.php".
+// Read when used, so a settings file loaded at start-up (or by a test) applies.
+struct ServerUrl {
+    static constexpr const char* kScriptPath = "/webserver/Trevu_Server.php";
+    std::string str() const;
+    operator std::string() const { return str(); }
+    friend std::string operator+(const ServerUrl& url, std::string_view tail) {
+        return url.str() + std::string(tail);
+    }
+};
 
 // Process-wide flags and numbers of the online side (guest flag, reachability, chip sizes).
 // A struct rather than a namespace so that they read as ConstantsNew::IS_GUEST everywhere.
@@ -15,6 +28,7 @@ struct ConstantsNew {
     // Guest play (no social login): the table then asks neither the game server nor the social
     // network. The lobby sets it on each way in.
     static inline bool IS_GUEST = true;
+    static inline const ServerUrl SERVER_URL{};
     // The local reachability check behind isNetworkReachable(); tests replace it.
     static inline std::function<bool()> networkReachableCheck = platformNetworkReachable;
     static bool isNetworkReachable() { return networkReachableCheck ? networkReachableCheck() : false; }

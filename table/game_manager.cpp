@@ -100,6 +100,7 @@ void GameManager::start() {
         routines.start(placeYourChips());
         routines.start(dealACardToAllPlayers());
     } else {
+        showProgress("Getting your info...");
         getFBUserInfo();
     }
 
@@ -1259,11 +1260,6 @@ void GameManager::loadTitleScene() {
 
 // ---------------------------------------------------------------------------------------------
 // Other scenes' hooks
-
-void GameManager::getFBUserInfo() {
-    // The profile fetch of a social player ends in initiateGamePlay; until it exists, play now.
-    initiateGamePlay();
-}
 
 void GameManager::resetTurnTimer() { On_Eneble::resetStage(Timeout); }
 

@@ -13,6 +13,7 @@
 #include "state/scene_values.h"
 #include "table/card.h"
 #include "services/constants_new.h"
+#include "services/social_sdk.h"
 #include "table/mindi.h"
 #include "table/player.h"
 #include "table/rules.h"
@@ -306,8 +307,25 @@ public:
     // ---- Other scenes' hooks ----
     // An empty purse is refilled before a deal; true when the deal must wait for the OK.
     bool refillEmptyPurse();
-    // The profiles of a player who came through the social login.
+    // ---- Profiles of a player who came through the social login ----
+    // Deals only once the social network and the game server have both answered.
     void getFBUserInfo();
+    void FBUserInfoAPIcallback(const social::GraphResult& result);
+    void updateLocalPlayerInfo();
+    void fetchOtherPlayers();
+    void onOtherPlayersJoined(const std::string& text);
+    void updateOtherPlayerInfo(Player& player);
+    // Downloads and shows a seat's picture beside the game.
+    engine::Routine loadImage(int seat);
+    // The player's own record by the local id; then fetchOtherPlayers. Nothing calls it yet.
+    void getGuestUserInfo();
+    void onGuestUserInfoRecvd(const std::string& text);
+    void showProgress(const std::string& message);
+    void hideProgress();
+    // Seat pictures: the server's "?width=122&height=122" asks no more; larger ones are refused.
+    static constexpr int kSeatPictureSide = 122;
+    static constexpr size_t kMaxPictureBytes = size_t{1024} * 1024;
+    static constexpr int kMaxPictureSide = 1024;
     // After every computer card: the turn timer starts its count again.
     void resetTurnTimer();
     // After every computer card: the connection probe of city tables.

@@ -1,5 +1,8 @@
 #include "table/player.h"
 
+#include "platform/picture_download.h"
+#include "services/net_text.h"
+
 #include <algorithm>
 
 #include "table/card_object.h"
@@ -55,4 +58,15 @@ bool Player::ifExists(const Card& record) const {
         const CardObject* c = getCardComponent(n);
         return c && c->card.mFaceValue == record.mFaceValue && c->card.mSymbol == record.mSymbol;
     });
+}
+
+void Player::loadImage(const std::string& url, std::function<void()> callback, std::weak_ptr<const void> owner) {
+    if (!net::isAllowedServiceAddress(url)) return;
+    // The same bounds as the seats' pictures: a megabyte and 1024 px a side.
+    engine::downloadPicture(url, engine::PictureLimits{size_t{1024} * 1024, 1024},
+                            [this, callback = std::move(callback)](const engine::Picture& p) {
+                                if (p.valid()) mProfileTexture = p;
+                                if (callback) callback();
+                            },
+                            std::move(owner));
 }

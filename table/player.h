@@ -1,5 +1,7 @@
 #pragma once
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ public:
     engine::Node* mHiddenCardPosition = nullptr;
     engine::Node* mHiddenCard = nullptr;
     engine::Node* mProfile = nullptr;
+
+    // Downloads the picture at `url` into mProfileTexture, then calls `callback` if given.
+    // Nothing happens once `owner` (the table holding this seat) is gone.
+    void loadImage(const std::string& url, std::function<void()> callback, std::weak_ptr<const void> owner);
 
     void reset() {
         mCards.clear();

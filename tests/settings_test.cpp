@@ -28,6 +28,7 @@ void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.adAppKey, d.adAppKey);
     EXPECT_EQ(s.packageId, d.packageId);
     EXPECT_EQ(s.graphEndpoint, d.graphEndpoint);
+    EXPECT_EQ(s.socialAccessToken, d.socialAccessToken);
     EXPECT_EQ(s.achievementIds, d.achievementIds);
     EXPECT_EQ(s.leaderboardId, d.leaderboardId);
 }
@@ -150,14 +151,18 @@ TEST_F(SettingsTest, SecretsNeverReachTheLog) {
     Settings s = Settings::parse(R"(
 [network]
 game_server_url = "https://admin:hunter2@game.example.com/base?token=abc123"
+[social]
+access_token = "EAAtok3n_sEcReT"
 [ads]
 app_key = "85460dcd"
 wrong_place = "deadbeef"
 )",
                                  &error);
+    EXPECT_EQ(s.socialAccessToken, "EAAtok3n_sEcReT");
     const std::string line = s.describe();
     Log::write(line);
-    for (const char* secret : {"85460dcd", "deadbeef", "hunter2", "admin", "abc123"})
+    EXPECT_NE(line.find("socialAccessToken=(set)"), std::string::npos) << line;
+    for (const char* secret : {"85460dcd", "deadbeef", "hunter2", "admin", "abc123", "EAAtok3n_sEcReT"})
         for (const auto& logged : Log::captured()) EXPECT_EQ(logged.find(secret), std::string::npos) << logged;
     EXPECT_NE(line.find("adAppKey=(set)"), std::string::npos) << line;
     EXPECT_NE(line.find("game.example.com"), std::string::npos) << line;

@@ -1,0 +1,146 @@
+#include "services/net_text.h"
+
+#include <unicode/utf8.h>
+
+#include <cctype>
+#include <cstdint>
+#include <regex>
+
+namespace net {
+namespace {
+
+bool isUnreserved(unsigned char c) {
+    return std::isalnum(c) || c == '-' || c == '.' || c == '_' || c == '~';
+}
+
+std::string lower(std::string_view s) {
+    std::string out(s);
+    for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
+    return out;
+}
+
+bool startsWithNoCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
+}
+
+bool isControl(UChar32 c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
+
+} // namespace
+
+std::string percentEncode(std::string_view text) {
+    static const char* const kHex = "0123456789ABCDEF";
+    std::string out;
+    out.reserve(text.size());
+    for (unsigned char c : text) {
+        if (isUnreserved(c)) {
+            out += char(c);
+        } else {
+            out += '%';
+            out += kHex[c >> 4];
+            out += kHex[c & 15];
+        }
+    }
+    return out;
+}
+
+bool isLoopbackHost(std::string_view hostIn) {
+    std::string host = lower(hostIn);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || host == "::1") return true;
+    // 127.x.y.z, each part a decimal number up to 255.
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 0;
+    size_t i = 0;
+    while (i <= host.size()) {
+        size_t end = host.find('.', i);
+        if (end == std::string::npos) end = host.size();
+        const std::string part = host.substr(i, end - i);
+        if (part.empty() || part.size() > 3) return false;
+        for (char c : part)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (std::stoi(part) > 255) return false;
+        ++parts;
+        i = end + 1;
+    }
+    return parts == 4;
+}
+
+std::string hostOf(std::string_view url) {
+    const size_t scheme = url.find("://");
+    if (scheme == std::string_view::npos) return {};
+    std::string_view rest = url.substr(scheme + 3);
+    rest = rest.substr(0, rest.find_first_of("/?#"));
+    if (const size_t at = rest.rfind('@'); at != std::string_view::npos) rest = rest.substr(at + 1);
+    if (!rest.empty() && rest.front() == '[') {
+        const size_t close = rest.find(']');
+        if (close == std::string_view::npos) return {};
+        return lower(rest.substr(1, close - 1));
+    }
+    return lower(rest.substr(0, rest.find(':')));
+}
+
+bool isAllowedServiceAddress(std::string_view url) {
+    if (url.find_first_of(std::string_view("\0\r\n \t", 5)) != std::string_view::npos) return false;
+    const std::string host = hostOf(url);
+    if (host.empty()) return false;
+    if (startsWithNoCase(url, "https://")) return true;
+    return startsWithNoCase(url, "http://") && isLoopbackHost(host);
+}
+
+std::string sanitiseName(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    const auto* s = reinterpret_cast<const uint8_t*>(text.data());
+    const int32_t length = int32_t(text.size());
+    int32_t i = 0;
+    while (i < length) {
+        const int32_t start = i;
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        if (c < 0 || isControl(c)) continue;
+        out.append(text.data() + start, size_t(i - start));
+    }
+    return out;
+}
+
+size_t characterCount(std::string_view utf8) {
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t length = int32_t(utf8.size());
+    size_t n = 0;
+    for (int32_t i = 0; i < length; ++n) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        (void)c;
+    }
+    return n;
+}
+
+std::string firstCharacters(std::string_view utf8, size_t count) {
+    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
+    const int32_t length = int32_t(utf8.size());
+    int32_t i = 0;
+    for (size_t n = 0; n < count && i < length; ++n) {
+        UChar32 c;
+        U8_NEXT(s, i, length, c);
+        (void)c;
+    }
+    return std::string(utf8.substr(0, size_t(i)));
+}
+
+std::string maskTokens(std::string_view text, std::string_view secret) {
+    static const std::regex kJsonValue(R"re(("[A-Za-z_]*token[A-Za-z_]*"\s*:\s*")((?:[^"\\]|\\.)*)")re",
+                                       std::regex::icase);
+    static const std::regex kQueryValue(R"re(([A-Za-z_]*token[A-Za-z_]*=)[^&\s"'#]*)re", std::regex::icase);
+    static const std::regex kBearer(R"re((Bearer\s+)[^\s"',;]+)re", std::regex::icase);
+    std::string out(text);
+    if (!secret.empty()) {
+        for (size_t at = out.find(secret); at != std::string::npos; at = out.find(secret, at + 3))
+            out.replace(at, secret.size(), "***");
+    }
+    out = std::regex_replace(out, kJsonValue, "$1***\"");
+    out = std::regex_replace(out, kQueryValue, "$1***");
+    out = std::regex_replace(out, kBearer, "$1***");
+    return out;
+}
+
+} // namespace net

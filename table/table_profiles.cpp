@@ -1,0 +1,164 @@
+// The table of a player who came through the social login: their own name and picture from
+// the social network, three opponents' from the game server, and only then the first deal.
+#include <nlohmann/json.hpp>
+
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/picture_download.h"
+#include "platform/settings.h"
+#include "presentation/dialogs.h"
+#include "services/net_text.h"
+#include "services/profiles_reply.h"
+#include "services/web_client_new.h"
+#include "table/game_manager.h"
+#include "table/random_change_manager.h"
+
+using namespace engine;
+
+namespace {
+
+// A value of the graph's reply as text: a text as it is, a number as its digits.
+std::string textOf(const nlohmann::json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) return v.dump();
+    return {};
+}
+
+WebClientNew& webClient() {
+    if (Node* n = Engine::instance().find(WebClientNew::kNodeName))
+        if (auto* c = n->get<WebClientNew>()) return *c;
+    return WebClientNew::ensure();
+}
+
+Text* nameLabel(const Player& p) {
+    Node* label = p.mProfile ? p.mProfile->find("Name") : nullptr;
+    return label ? label->get<Text>() : nullptr;
+}
+
+} // namespace
+
+void GameManager::showProgress(const std::string& message) {
+    if (mDialogBG) mDialogBG->setActive(true);
+    if (mProgressDialog) mProgressDialog->show(message);
+}
+
+void GameManager::hideProgress() {
+    if (mDialogBG) mDialogBG->setActive(false);
+    if (mProgressDialog) mProgressDialog->hide();
+}
+
+void GameManager::getFBUserInfo() {
+    std::weak_ptr<const void> alive = lifetime();
+    social::SocialSdk::instance().api("/me?fields=first_name", social::HttpMethod::GET,
+                                      [this, alive](const social::GraphResult& result) {
+                                          if (!alive.expired()) FBUserInfoAPIcallback(result);
+                                      });
+}
+
+void GameManager::FBUserInfoAPIcallback(const social::GraphResult& result) {
+    // No answer, no game: the notice stays and the quit dialog is the way out.
+    if (mLeaving || mPlayers.empty()) return;
+    if (!result.error.empty()) {
+        Log::write("FBUserInfoAPIcallback: " + net::maskTokens(result.error, Settings::current().socialAccessToken));
+        return;
+    }
+    const auto reply = nlohmann::json::parse(result.rawResult, nullptr, false);
+    if (reply.is_discarded() || !reply.is_object()) {
+        Log::write("FBUserInfoAPIcallback: the reply is not a JSON object");
+        return;
+    }
+    Player& me = mPlayers[YOU];
+    const std::string name = net::sanitiseName(textOf(reply.value("first_name", nlohmann::json())));
+    if (!name.empty()) me.mName = name;
+    me.mID = textOf(reply.value("id", nlohmann::json()));
+    const std::string userId = social::SocialSdk::instance().userId();
+    me.mAvatarUrl = Settings::current().graphEndpoint + "/" + net::percentEncode(userId.empty() ? me.mID : userId) +
+                    "/picture?width=90&height=90";
+    routines.start(loadImage(YOU));
+    updateLocalPlayerInfo();
+    fetchOtherPlayers();
+}
+
+void GameManager::updateLocalPlayerInfo() {
+    hideProgress();
+    Player& me = mPlayers[YOU];
+    std::string shown = me.mName;
+    if (net::characterCount(shown) > size_t(THRESHOLD)) shown = net::firstCharacters(shown, 9) + "...";
+    if (Text* t = nameLabel(me)) t->setText(shown);
+    if (me.mProfile) me.mProfile->setActive(true);
+}
+
+void GameManager::fetchOtherPlayers() {
+    if (mIsLaunchGame == 0) showProgress("Looking for other players...");
+    const std::string url =
+        ConstantsNew::SERVER_URL + "?command=getRandomPlayers&id=" + net::percentEncode(mPlayers[YOU].mID);
+    webClient().GET(url, [this](const std::string& text) { onOtherPlayersJoined(text); }, lifetime());
+}
+
+void GameManager::onOtherPlayersJoined(const std::string& text) {
+    if (mLeaving || mPlayers.size() < size_t(NUM_OF_PLAYERS)) return;
+    const auto records = profiles::parse(text);
+    Log::write("onOtherPlayersJoined: " + std::to_string(records.size()) + " players");
+    std::string* chosen[3] = {&Random_Change_Manager::player1, &Random_Change_Manager::player2,
+                              &Random_Change_Manager::player3};
+    // A seat without a record, or with a record without a name, keeps what it had.
+    for (size_t k = 1; k <= 3 && k <= records.size(); ++k) {
+        Player& seat = mPlayers[k];
+        const std::string name = net::sanitiseName(records[k - 1].name);
+        if (name.empty()) continue;
+        seat.mName = name;
+        seat.mAvatarUrl = records[k - 1].avatarUrl;
+        *chosen[k - 1] = name;
+    }
+    for (int k = 1; k <= 3; ++k) {
+        updateOtherPlayerInfo(mPlayers[size_t(k)]);
+        routines.start(loadImage(k));
+    }
+    // The result dialogs and the team labels name the same people.
+    if (mRandomChangeManager) {
+        if (mRandomChangeManager->Team1) mRandomChangeManager->Team1->setText(mPlayers[YOU].mName + " + " + mPlayers[TOP].mName);
+        if (mRandomChangeManager->Team2) mRandomChangeManager->Team2->setText(mPlayers[LEFT].mName + " + " + mPlayers[RIGHT].mName);
+    }
+    hideProgress();
+    initiateGamePlay();
+}
+
+void GameManager::updateOtherPlayerInfo(Player& player) {
+    if (Text* t = nameLabel(player)) t->setText(player.mName);
+}
+
+void GameManager::getGuestUserInfo() {
+    if (mPlayers.empty()) return;
+    const std::string url = ConstantsNew::SERVER_URL + "?command=getPlayer&id=" + net::percentEncode(mPlayers[YOU].mID);
+    webClient().GET(url, [this](const std::string& text) { onGuestUserInfoRecvd(text); }, lifetime());
+}
+
+void GameManager::onGuestUserInfoRecvd(const std::string& text) {
+    if (mLeaving || mPlayers.empty()) return;
+    const auto records = profiles::parse(text);
+    if (!records.empty()) mPlayers[YOU].mID = records.front().id;
+    fetchOtherPlayers();
+}
+
+Routine GameManager::loadImage(int seat) {
+    Player* p = playerAt(seat);
+    if (!p || p->mAvatarUrl.empty()) co_await nextFrame();
+    p = playerAt(seat);
+    if (!p || p->mAvatarUrl.empty()) co_return;
+    const std::string& stored = p->mAvatarUrl;
+    const std::string url = stored.substr(0, stored.find('?')) + "?width=122&height=122";
+    if (!net::isAllowedServiceAddress(url)) {
+        Log::write("loadImage: no picture for " + p->mName + ", the address is neither https nor on this machine");
+        co_return;
+    }
+    auto picture = std::make_shared<std::optional<Picture>>();
+    downloadPicture(url, PictureLimits{kMaxPictureBytes, kMaxPictureSide},
+                    [picture](const Picture& got) { *picture = got; }, lifetime());
+    co_await waitUntil([picture] { return picture->has_value(); });
+    p = playerAt(seat);
+    if (!p || !(*picture)->valid()) co_return;
+    // Shown whole: a picture of another size than asked is scaled into the image, not cut.
+    p->mProfileTexture = **picture;
+    if (Node* avatar = p->mProfile ? p->mProfile->find("Avatar") : nullptr)
+        if (auto* image = avatar->get<Image>()) image->setPicture(p->mProfileTexture);
+}
