@@ -26,6 +26,7 @@
 #include "presentation/save_notice.h"
 
 #include "lobby/level_manager.h"
+#include "services/social_sdk.h"
 #include "lobby/title_scene.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
@@ -112,6 +113,8 @@ int runApp(const std::vector<std::string>& args) {
         if (!err.empty()) Log::write("Settings: " + err);
         Settings::setCurrent(s);
     }
+    // The social login follows the settings (a token gives the desktop graph login).
+    social::SocialSdk::setInstance(nullptr);
 
     const std::string assets = assetsDir();
     const std::string dir = dataDirectory(o);

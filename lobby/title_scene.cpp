@@ -5,6 +5,7 @@
 
 #include "state/diamond_manager.h"
 #include "lobby/comfort_panels.h"
+#include "lobby/fb_manager.h"
 #include "lobby/help_scene.h"
 #include "lobby/level_manager.h"
 #include "lobby/main_menu.h"
@@ -188,8 +189,25 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
     return n;
 }
 
+// The social login row at the foot of the profile dialog: who is logged in, LOG IN / LOG OUT.
+void buildSocialRow(Node& panel, TitleSceneScript& script, float y) {
+    auto& fb = panel.add<FbManager>();
+    text(panel, "SocialLabel", "SOCIAL", 22, {-300, y}, {90, 40}, L::kMutedText, true);
+    auto& who = text(panel, "DialogUsername", FbManager::kLoggedOutText, 24, {-50, y}, {380, 40}, Color::white(), true);
+    who.shrinkToFit = true;
+    fb.DialogUsername = &who;
+    fb.DialogProfilePic = script.mProfilePic2;
+    fb.DialogProfilePic2 = script.mProfilePic;
+    FbManager* f = &fb;
+    fb.loging = &dialog_art::makeButton(panel, "LoginButton", "ui/button_blue.svg", "LOG IN", {240, y, 0}, {170, 62},
+                                        [f] { f->FBlogin(); });
+    fb.btnwatch = &dialog_art::makeButton(panel, "LogoutButton", "ui/button_red.svg", "LOG OUT", {240, y, 0},
+                                          {170, 62}, [f] { f->LogOut(); });
+    fb.btnwatch->setActive(false);
+}
+
 void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) {
-    const Vec2 size{760, 480};
+    const Vec2 size{760, 580};
     auto [root, panel] = dialog_art::makeDialog(parent, "ProfileDialog", size);
     auto& dlg = root.add<ProfileDialog>();
     dlg.mDialog = &panel;
@@ -243,6 +261,7 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     menu.invalidtxt = &warn.node();
     menu.mProfileDialog = &dlg;
     script.mProfileDialog = &dlg;
+    buildSocialRow(panel, script, -228);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include "platform/text_util.h"
 #include "platform/time.h"
 #include "presentation/sound_manager.h"
+#include "services/net_text.h"
 #include "services/social_sdk.h"
 #include "services/constants_new.h"
 #include "presentation/dialogs.h"
@@ -268,21 +269,27 @@ void TitleSceneScript::onPlayViaFacebook() {
     sdk.logInWithReadPermissions({"user_friends"}, [this, alive](const social::LoginResult& result) {
         if (alive.expired()) return;
         if (!result.error.empty()) {
-            engine::Log::write(result.error);
+            engine::Log::write(net::maskTokens(result.error, engine::Settings::current().socialAccessToken));
             return;
         }
+        // The raw result may carry the access token.
+        const std::string logged = net::maskTokens(result.rawResult, engine::Settings::current().socialAccessToken);
         if (result.cancelled) {
-            engine::Log::write(result.rawResult);
+            engine::Log::write(logged);
             return;
         }
         if (result.rawResult.empty()) {
             engine::Log::write("Empty Response");
             return;
         }
-        engine::Log::write(result.rawResult);
+        engine::Log::write(logged);
         ConstantsNew::IS_GUEST = false;
         openModeDialog();
     });
+}
+
+void TitleSceneScript::FBchipPluse() {
+    mChips = wallet::creditStoredChips(500, true);
 }
 
 void TitleSceneScript::showConnectionMessage() {

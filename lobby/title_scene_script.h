@@ -97,6 +97,8 @@ public:
     void onSoundToggle();
     void playSound(int whichSound);
     void onPlayViaFacebook();
+    // The first social login's bonus: 500 chips onto the stored balance.
+    void FBchipPluse();
     void hideMessageBox();
     void showPickProfileDialog();
     void onProfilePictureSelected(int index);

@@ -3,14 +3,22 @@
 #include <utility>
 
 #include "platform/engine.h"
+#include "platform/settings.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "services/graph_social_sdk.h"
 
 namespace social {
 
 namespace {
+std::unique_ptr<SocialSdk> defaultProvider() {
+    const auto& s = engine::Settings::current();
+    if (!s.socialAccessToken.empty()) return std::make_unique<GraphSocialSdk>(s.graphEndpoint, s.socialAccessToken);
+    return std::make_unique<DesktopSocialSdk>();
+}
+
 std::unique_ptr<SocialSdk>& slot() {
-    static std::unique_ptr<SocialSdk> provider = std::make_unique<DesktopSocialSdk>();
+    static std::unique_ptr<SocialSdk> provider = defaultProvider();
     return provider;
 }
 } // namespace
@@ -18,7 +26,7 @@ std::unique_ptr<SocialSdk>& slot() {
 SocialSdk& SocialSdk::instance() { return *slot(); }
 
 void SocialSdk::setInstance(std::unique_ptr<SocialSdk> provider) {
-    slot() = provider ? std::move(provider) : std::make_unique<DesktopSocialSdk>();
+    slot() = provider ? std::move(provider) : defaultProvider();
 }
 
 void SocialSdk::post(std::function<void()> fn) {

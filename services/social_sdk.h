@@ -48,7 +48,8 @@ public:
 
     // The provider of this run: the desktop one unless another was installed.
     static SocialSdk& instance();
-    // Installs a provider (the online services, tests); nullptr puts the desktop one back.
+    // Installs a provider (the online services, tests); nullptr puts the default back: the
+    // graph login when the settings hold an access token, else the desktop one.
     static void setInstance(std::unique_ptr<SocialSdk> provider);
 
 protected:

@@ -505,7 +505,9 @@ TEST_F(LobbyTest, SocialLoginOpensTheModeDialogAndTheGameIsFree) {
     step(2);
     ASSERT_EQ(sdk->loginRequests.size(), 1u);
     EXPECT_EQ(sdk->loginRequests[0], std::vector<std::string>{"user_friends"});
-    EXPECT_TRUE(logged(sdk->nextLogin.rawResult));
+    // The raw result is logged with its token masked.
+    EXPECT_TRUE(logged(R"({"access_token":"***","user_id":"1001"})"));
+    EXPECT_FALSE(logged("fake-token"));
     ASSERT_TRUE(modeDialog().isShowing);
     EXPECT_FALSE(ConstantsNew::IS_GUEST);
     EXPECT_EQ(Level_Manager::lvlcount, kNoTable);
@@ -532,6 +534,7 @@ TEST_F(LobbyTest, FailedCancelledOrEmptySocialLoginsAreLoggedOnly) {
     const Case cases[] = {
         {{"Network error", false, ""}, "Network error"},
         {{"", true, "{\"cancelled\":true}"}, "{\"cancelled\":true}"},
+        {{"", true, R"({"cancelled":true,"access_token":"EAAsecret"})"}, R"({"cancelled":true,"access_token":"***"})"},
         {{"", false, ""}, "Empty Response"},
     };
     for (const auto& c : cases) {
@@ -545,6 +548,7 @@ TEST_F(LobbyTest, FailedCancelledOrEmptySocialLoginsAreLoggedOnly) {
         ASSERT_TRUE(tap(kOnline));
         step(2);
         EXPECT_TRUE(logged(c.logLine));
+        EXPECT_FALSE(logged("EAAsecret"));
         EXPECT_FALSE(modeDialog().isShowing);
         EXPECT_TRUE(shown("Buttons"));
     }
