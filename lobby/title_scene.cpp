@@ -192,7 +192,7 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
 // The social login row at the foot of the profile dialog: who is logged in, LOG IN / LOG OUT.
 void buildSocialRow(Node& panel, TitleSceneScript& script, float y) {
     auto& fb = panel.add<FbManager>();
-    text(panel, "SocialLabel", "SOCIAL", 22, {-300, y}, {90, 40}, L::kMutedText, true);
+    text(panel, "SocialLabel", "SOCIAL", 22, {-288, y}, {90, 40}, L::kMutedText, true);
     auto& who = text(panel, "DialogUsername", FbManager::kLoggedOutText, 24, {-50, y}, {380, 40}, Color::white(), true);
     who.shrinkToFit = true;
     fb.DialogUsername = &who;
@@ -207,7 +207,7 @@ void buildSocialRow(Node& panel, TitleSceneScript& script, float y) {
 }
 
 void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) {
-    const Vec2 size{760, 580};
+    const Vec2 size{760, 620};
     auto [root, panel] = dialog_art::makeDialog(parent, "ProfileDialog", size);
     auto& dlg = root.add<ProfileDialog>();
     dlg.mDialog = &panel;
@@ -261,7 +261,7 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     menu.invalidtxt = &warn.node();
     menu.mProfileDialog = &dlg;
     script.mProfileDialog = &dlg;
-    buildSocialRow(panel, script, -228);
+    buildSocialRow(panel, script, -210);
 }
 
 } // namespace
