@@ -83,6 +83,10 @@ bool isAllowedServiceAddress(std::string_view url) {
     if (url.find_first_of(std::string_view("\0\r\n \t", 5)) != std::string_view::npos) return false;
     const std::string host = hostOf(url);
     if (host.empty()) return false;
+    // Credentials in the address are never ours, and parsers disagree on where the host starts.
+    const size_t authority = url.find("://") + 3;
+    const std::string_view rest = url.substr(authority, url.find_first_of("/?#", authority) - authority);
+    if (rest.find('@') != std::string_view::npos) return false;
     if (startsWithNoCase(url, "https://")) return true;
     return startsWithNoCase(url, "http://") && isLoopbackHost(host);
 }

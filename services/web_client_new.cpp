@@ -49,9 +49,10 @@ engine::Routine WebClientNew::request(std::string url, WebClientCallback callbac
             },
             lifetime());
     }
-    // A frame at least: callbacks never run inside GET.
-    co_await engine::nextFrame();
-    if (!reply->has_value()) co_await engine::waitUntil([reply] { return reply->has_value(); });
+    // A frame at least: callbacks never run inside GET. (A loop, not a condition awaiter: GCC 12
+    // destroys a lambda inside a co_await expression twice, and this one holds the reply.)
+    do co_await engine::nextFrame();
+    while (!reply->has_value());
     if (!callback || (owned && owner.expired())) co_return;
     callback(**reply);
 }

@@ -154,7 +154,9 @@ Routine GameManager::loadImage(int seat) {
     auto picture = std::make_shared<std::optional<Picture>>();
     downloadPicture(url, PictureLimits{kMaxPictureBytes, kMaxPictureSide},
                     [picture](const Picture& got) { *picture = got; }, lifetime());
-    co_await waitUntil([picture] { return picture->has_value(); });
+    // A loop rather than a condition awaiter: a lambda holding the shared state inside the
+    // co_await expression is destroyed twice by GCC 12.
+    while (!picture->has_value()) co_await nextFrame();
     p = playerAt(seat);
     if (!p || !(*picture)->valid()) co_return;
     // Shown whole: a picture of another size than asked is scaled into the image, not cut.

@@ -18,6 +18,8 @@ public:
     std::string firstName = "Asha";
     std::vector<std::vector<std::string>> loginRequests;
     std::vector<std::string> graphRequests;
+    // When set, every graph request answers with this error.
+    std::string graphError;
 
     void init(InitHandler onInitComplete, VisibilityHandler) override {
         initialized = true;
@@ -35,8 +37,12 @@ public:
     void api(const std::string& path, social::HttpMethod, GraphHandler handler) override {
         graphRequests.push_back(path);
         social::GraphResult r;
-        r.rawResult = R"({"first_name":")" + firstName + R"(","id":")" + id + R"("})";
-        r.resultDictionary = {{"first_name", firstName}, {"id", id}};
+        if (!graphError.empty()) {
+            r.error = graphError;
+        } else {
+            r.rawResult = R"({"first_name":")" + firstName + R"(","id":")" + id + R"("})";
+            r.resultDictionary = {{"first_name", firstName}, {"id", id}};
+        }
         post([handler = std::move(handler), r] { if (handler) handler(r); });
     }
     std::string userId() const override { return loggedIn ? id : std::string(); }

@@ -1,0 +1,262 @@
+// The social player's table: their own name and picture, three opponents from the game server,
+// and what a guest, a broken reply, a hanging server or a failing social network leave.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <mutex>
+
+#include "services/net_text.h"
+#include "state/stakes.h"
+#include "tests/support/loopback_server.h"
+#include "tests/support/social_table.h"
+
+using testsupport::LoopbackServer;
+
+namespace {
+
+const std::string kScript = "/webserver/Trevu_Server.php";
+
+std::string pngBytes(int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+    SDL_FillRect(s, nullptr, 0xff00ff00u);
+    std::string out(size_t(w) * size_t(h) * 4 + 4096, '\0');
+    SDL_RWops* rw = SDL_RWFromMem(out.data(), int(out.size()));
+    IMG_SavePNG_RW(s, rw, 0);
+    out.resize(size_t(SDL_RWtell(rw)));
+    SDL_RWclose(rw);
+    SDL_FreeSurface(s);
+    return out;
+}
+
+std::string players(std::initializer_list<std::pair<std::string, std::string>> list) {
+    std::string body = R"({"Profiles":{"player":[)";
+    int i = 0;
+    for (const auto& [name, url] : list) {
+        if (i) body += ",";
+        body += R"({"id":")" + std::to_string(++i) + R"(","name":")" + name + R"(","avatarUrl":")" + url + R"("})";
+    }
+    return body + "]}}";
+}
+
+// A game server that answers every script request with `body` and records what was asked.
+struct FakeGameServer {
+    explicit FakeGameServer(std::string replyBody)
+        : body(std::move(replyBody)), server([this](const LoopbackServer::Request& r) {
+              std::lock_guard<std::mutex> lock(mutex);
+              if (r.target.rfind(kScript, 0) == 0) return LoopbackServer::Reply{200, body, "application/json"};
+              auto it = pictures.find(r.target.substr(0, r.target.find('?')));
+              if (it != pictures.end()) return LoopbackServer::Reply{200, it->second, "image/png"};
+              return LoopbackServer::Reply{404, "{}"};
+          }) {}
+    std::string body;
+    std::mutex mutex;
+    std::map<std::string, std::string> pictures;
+    LoopbackServer server;
+};
+
+class TableProfilesTest : public SocialTableTest {};
+
+TEST_F(TableProfilesTest, AGuestOrAPlayerWithoutNetworkAsksNobodyAndPlaysAtOnce) {
+    FakeGameServer game(players({{"Mira", ""}, {"Ravi", ""}, {"Lena", ""}}));
+    serveFrom(game.server.url(""));
+    for (bool guest : {true, false}) {
+        SCOPED_TRACE(guest ? "guest" : "no network");
+        ConstantsNew::IS_GUEST = guest;
+        ConstantsNew::networkReachableCheck = [guest] { return guest; };
+        Level_Manager::lvlcount = 0;
+        openTable();
+        EXPECT_EQ(label(1), "ERICA");
+        EXPECT_EQ(label(2), "SOPHIA");
+        EXPECT_EQ(label(3), "SHAWN");
+        EXPECT_TRUE(advanceUntil([&] { return playing(); }, 2));
+        EXPECT_TRUE(sdk->graphRequests.empty());
+        EXPECT_EQ(game.server.requestCount(), 0u);
+    }
+}
+
+TEST_F(TableProfilesTest, ASocialPlayerSeesTheirNameAndThreeServerProfilesBeforeTheDeal) {
+    FakeGameServer game(players({{"Mira", ""}, {"Ravi", ""}, {"Lena", ""}}));
+    serveFrom(game.server.url(""));
+    openTable();
+    EXPECT_EQ(sdk->graphRequests, std::vector<std::string>{"/me?fields=first_name"});
+    step();
+    EXPECT_EQ(label(0), "Asha");
+    EXPECT_EQ(progressText(), "Looking for other players...");
+    EXPECT_FALSE(playing()) << "no cards before the server has answered";
+    const bool got = stepUntilReal([&] { return label(3) == "Lena"; });
+    if (!got) for (auto& l : engine::Log::captured()) std::cerr << l << "\n";
+    ASSERT_TRUE(got);
+    EXPECT_EQ(label(1), "Mira");
+    EXPECT_EQ(label(2), "Ravi");
+    EXPECT_EQ(progressText(), "");
+    EXPECT_EQ(game.server.targets().front(), kScript + "?command=getRandomPlayers&id=1001");
+    EXPECT_EQ(seat(0).mAvatarUrl, engine::Settings::current().graphEndpoint + "/1001/picture?width=90&height=90");
+    EXPECT_EQ(Random_Change_Manager::player1, "Mira") << "the result dialogs name the same people";
+    EXPECT_TRUE(advanceUntil([&] { return playing(); }, 2));
+}
+
+TEST_F(TableProfilesTest, TheOwnNameIsShortenedByCharactersAndServerNamesAreNot) {
+    FakeGameServer game(players({{"Bartholomew-Alexander", ""}, {"Ravi", ""}, {"Lena", ""}}));
+    serveFrom(game.server.url(""));
+    struct Case {
+        std::string firstName, shown;
+    };
+    const Case cases[] = {
+        {"Abcdefghij", "Abcdefghij"},     // 10: whole
+        {"Abcdefghijk", "Abcdefghi..."},  // 11: nine and an ellipsis
+        {"Zoë Ångström", "Zoë Ångst..."}, // letters of two bytes count once
+        {"ÉÉÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉÉÉÉ"},     // 10 characters, 20 bytes
+        {"Jo\\u0001\\u007fy", "Joy"},     // control characters dropped
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.firstName);
+        sdk->firstName = c.firstName;
+        openTable();
+        ASSERT_TRUE(stepUntilReal([&] { return label(2) == "Ravi"; }));
+        EXPECT_EQ(label(0), c.shown);
+        EXPECT_EQ(label(1), "Bartholomew-Alexander");
+    }
+}
+
+TEST_F(TableProfilesTest, MalformedRepliesStartTheGameWithTheSeatsTheyCanFill) {
+    const std::string big = players({{"Mira", ""}, {"Ravi", ""}, {"Lena", ""}}) + std::string(70 * 1024, ' ');
+    std::string ten = R"({"Profiles":{"player":[)";
+    for (int i = 0; i < 10; ++i) ten += std::string(i ? "," : "") + R"({"name":"P)" + std::to_string(i) + R"("})";
+    ten += "]}}";
+    struct Case {
+        const char* what;
+        std::string body;
+        std::array<const char*, 3> names;  // nullptr: the seat keeps its local name
+    };
+    const Case cases[] = {
+        {"empty", "", {}},
+        {"null", "null", {}},
+        {"an array", "[]", {}},
+        {"no Profiles", R"({"players":[{"name":"X"}]})", {}},
+        {"player not an array", R"({"Profiles":{"player":{"name":"X"}}})", {}},
+        {"numbers and nulls", R"({"Profiles":{"player":[{"id":7,"name":42,"avatarUrl":null},{"name":null}]}})",
+         {"42", nullptr, nullptr}},
+        {"one record", players({{"Mira", ""}}), {"Mira", nullptr, nullptr}},
+        {"two records", players({{"Mira", ""}, {"Ravi", ""}}), {"Mira", "Ravi", nullptr}},
+        {"ten records", ten, {"P0", "P1", "P2"}},
+        {"over 64 KiB", big, {}},
+        {"bad UTF-8", players({{"Mi\xff\xfera", ""}}), {}},
+        {"a lone surrogate", R"({"Profiles":{"player":[{"name":"\ud800"}]}})", {}},
+        {"control characters", R"({"Profiles":{"player":[{"name":"Mi\u0007ra\u009b"}]}})", {"Mira", nullptr, nullptr}},
+        {"bad schemes", players({{"Mira", "ftp://127.0.0.1/a.png"}, {"Ravi", "javascript:alert(1)"}, {"Lena", "http://example.com/a.png"}}),
+         {"Mira", "Ravi", "Lena"}},
+        {"trailing garbage", players({{"Mira", ""}}) + "}", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeGameServer game(c.body);
+        serveFrom(game.server.url(""));
+        openTable();
+        ASSERT_TRUE(stepUntilReal([&] { return playing(); }));
+        for (int k = 1; k <= 3; ++k)
+            EXPECT_EQ(label(k), c.names[size_t(k - 1)] ? c.names[size_t(k - 1)] : localNames[size_t(k)]) << k;
+        // Only script requests: no picture was fetched from a refused address.
+        for (const auto& t : game.server.targets()) EXPECT_EQ(t.rfind(kScript, 0), 0u) << t;
+    }
+}
+
+TEST_F(TableProfilesTest, PicturesAskForTheSeatSizeAndAreShownWholeWithinBounds) {
+    FakeGameServer game("");
+    game.body = players({{"Mira", game.server.url("/pic/square.png?width=400&sig=x")},
+                         {"Ravi", game.server.url("/pic/wide.png")},
+                         {"Lena", game.server.url("/pic/huge.png?width=2000")}});
+    game.pictures = {{"/pic/square.png", pngBytes(122, 122)},
+                     {"/pic/wide.png", pngBytes(200, 60)},
+                     {"/pic/huge.png", pngBytes(1100, 20)}};
+    serveFrom(game.server.url(""));
+    openTable();
+    const engine::Picture before = avatar(3);
+    ASSERT_TRUE(stepUntilReal([&] { return game.server.requestCount() >= 4 && avatar(2).pixels; }));
+    ASSERT_TRUE(stepUntilReal([&] { return avatar(1).pixels != nullptr; }));
+    auto targets = game.server.targets();
+    auto asked = [&](const std::string& t) { return std::find(targets.begin(), targets.end(), t) != targets.end(); };
+    EXPECT_TRUE(asked("/pic/square.png?width=122&height=122")) << "the query is replaced";
+    EXPECT_TRUE(asked("/pic/wide.png?width=122&height=122")) << "a size query is added";
+    EXPECT_EQ(avatar(1).pixels->width, 122);
+    // Another size is shown whole, not cut to 122 x 122.
+    EXPECT_EQ(avatar(2).pixels->width, 200);
+    EXPECT_EQ(avatar(2).sub.w, 0);
+    ASSERT_TRUE(stepUntilReal([&] { return logged("Picture download refused"); }));
+    EXPECT_TRUE(avatar(3) == before) << "a picture over 1024 px leaves the seat as it was";
+}
+
+TEST_F(TableProfilesTest, AHangingServerLeavesTheLocalNamesAfterTheTimeOut) {
+    engine::Http::instance().setTimeoutSeconds(0.5);
+    LoopbackServer hang(LoopbackServer::Mode::Hang);
+    serveFrom(hang.url(""));
+    openTable();
+    step();
+    EXPECT_EQ(progressText(), "Looking for other players...");
+    ASSERT_TRUE(stepUntilReal([&] { return playing(); }, 5));
+    for (int k = 1; k <= 3; ++k) EXPECT_EQ(label(k), localNames[size_t(k)]);
+}
+
+TEST_F(TableProfilesTest, AFailingSocialNetworkKeepsTheNoticeAndTheQuitDialogLeaves) {
+    FakeGameServer game(players({{"Mira", ""}}));
+    serveFrom(game.server.url(""));
+    sdk->graphError = "Invalid OAuth access token";
+    openTable();
+    advance(5);
+    EXPECT_EQ(progressText(), "Getting your info...");
+    EXPECT_FALSE(gm().mDealing);
+    EXPECT_EQ(game.server.requestCount(), 0u);
+    EXPECT_TRUE(logged("FBUserInfoAPIcallback: Invalid OAuth access token"));
+    back();
+    ASSERT_TRUE(gm().mQuitDialog->isShowing);
+    ASSERT_TRUE(tap("Table/QuitDialog/Panel/YesButton"));
+    EXPECT_TRUE(advanceUntil([&] { return eng().sceneName() == "TitleScene"; }, 5));
+}
+
+TEST_F(TableProfilesTest, AReplyAfterTheTableWasLeftDoesNothing) {
+    std::atomic<int> answered{0};
+    LoopbackServer slow([&](const LoopbackServer::Request&) {
+        ++answered;
+        return LoopbackServer::Reply{200, players({{"Mira", ""}}), "application/json", {}, 0.3};
+    });
+    serveFrom(slow.url(""));
+    openTable();
+    ASSERT_TRUE(stepUntilReal([&] { return slow.requestCount() > 0; }));
+    eng().loadScene("TitleScene");
+    step();
+    ASSERT_TRUE(stepUntilReal([&] { return answered > 0; }));
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    while (std::chrono::steady_clock::now() < until) step();
+    EXPECT_FALSE(logged("onOtherPlayersJoined"));
+    EXPECT_EQ(eng().sceneName(), "TitleScene");
+}
+
+TEST_F(TableProfilesTest, TheIdIsPercentEncodedInTheRequest) {
+    struct Case {
+        std::string id, sent;
+    };
+    const Case cases[] = {
+        {"a b", "a%20b"},
+        {"a&command=getPlayer", "a%26command%3DgetPlayer"},
+        {"100%", "100%25"},
+        {"o'neil", "o%27neil"},
+        {"é", "%C3%A9"},
+        {std::string(65, 'x'), std::string(65, 'x')},
+        {"", ""},
+        {"A-z_0.9~", "A-z_0.9~"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        FakeGameServer game(players({{"Mira", ""}}));
+        serveFrom(game.server.url(""));
+        sdk->id = c.id;
+        openTable();
+        ASSERT_TRUE(stepUntilReal([&] { return playing(); }));
+        ASSERT_FALSE(game.server.targets().empty());
+        EXPECT_EQ(game.server.targets().front(), kScript + "?command=getRandomPlayers&id=" + c.sent);
+    }
+}
+
+} // namespace
