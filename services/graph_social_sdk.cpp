@@ -73,7 +73,7 @@ void GraphSocialSdk::get(const std::string& path, size_t maxBytes,
         });
         return;
     }
-    engine::Http::Options options;
+    engine::HttpRequestOptions options;
     options.headers = {{"Authorization", "Bearer " + state_->token}};
     options.maxBodyBytes = maxBytes;
     engine::Http::instance().get(url, options, std::move(done), state_);

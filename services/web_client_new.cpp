@@ -39,7 +39,7 @@ engine::Routine WebClientNew::request(std::string url, WebClientCallback callbac
         engine::Log::write("WebClientNew: not sent, the game server must be https or on this machine");
         *reply = std::string();
     } else {
-        engine::Http::Options options;
+        engine::HttpRequestOptions options;
         options.maxBodyBytes = kMaxReplyBytes;
         engine::Http::instance().get(
             url, options,

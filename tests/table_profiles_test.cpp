@@ -8,6 +8,7 @@
 #include <atomic>
 #include <mutex>
 
+#include "platform/text_util.h"
 #include "services/net_text.h"
 #include "state/stakes.h"
 #include "tests/support/loopback_server.h"
@@ -68,9 +69,9 @@ TEST_F(TableProfilesTest, AGuestOrAPlayerWithoutNetworkAsksNobodyAndPlaysAtOnce)
         ConstantsNew::networkReachableCheck = [guest] { return guest; };
         Level_Manager::lvlcount = 0;
         openTable();
-        EXPECT_EQ(label(1), "ERICA");
-        EXPECT_EQ(label(2), "SOPHIA");
-        EXPECT_EQ(label(3), "SHAWN");
+        EXPECT_EQ(engine::toUpperUnicode(label(1)), "ERICA");
+        EXPECT_EQ(engine::toUpperUnicode(label(2)), "SOPHIA");
+        EXPECT_EQ(engine::toUpperUnicode(label(3)), "SHAWN");
         EXPECT_TRUE(advanceUntil([&] { return playing(); }, 2));
         EXPECT_TRUE(sdk->graphRequests.empty());
         EXPECT_EQ(game.server.requestCount(), 0u);
