@@ -194,7 +194,7 @@ void buildSocialRow(Node& panel, TitleSceneScript& script, float y) {
     auto& fb = panel.add<FbManager>();
     text(panel, "SocialLabel", "SOCIAL", 22, {-288, y}, {90, 40}, L::kMutedText, true);
     auto& who = text(panel, "DialogUsername", FbManager::kLoggedOutText, 24, {-50, y}, {380, 40}, Color::white(), true);
-    who.shrinkToFit = true;
+    who.setFit(engine::TextFit::ShrinkThenEllipsis);
     fb.DialogUsername = &who;
     fb.DialogProfilePic = script.mProfilePic2;
     fb.DialogProfilePic2 = script.mProfilePic;

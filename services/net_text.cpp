@@ -107,30 +107,6 @@ std::string sanitiseName(std::string_view text) {
     return out;
 }
 
-size_t characterCount(std::string_view utf8) {
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-    const int32_t length = int32_t(utf8.size());
-    size_t n = 0;
-    for (int32_t i = 0; i < length; ++n) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        (void)c;
-    }
-    return n;
-}
-
-std::string firstCharacters(std::string_view utf8, size_t count) {
-    const auto* s = reinterpret_cast<const uint8_t*>(utf8.data());
-    const int32_t length = int32_t(utf8.size());
-    int32_t i = 0;
-    for (size_t n = 0; n < count && i < length; ++n) {
-        UChar32 c;
-        U8_NEXT(s, i, length, c);
-        (void)c;
-    }
-    return std::string(utf8.substr(0, size_t(i)));
-}
-
 std::string maskTokens(std::string_view text, std::string_view secret) {
     static const std::regex kJsonValue(R"re(("[A-Za-z_]*token[A-Za-z_]*"\s*:\s*")((?:[^"\\]|\\.)*)")re",
                                        std::regex::icase);

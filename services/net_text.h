@@ -20,10 +20,6 @@ bool isAllowedServiceAddress(std::string_view url);
 
 // Without control characters (C0, DEL, C1) and invalid UTF-8.
 std::string sanitiseName(std::string_view text);
-// Characters (code points), not bytes; invalid UTF-8 counts byte by byte.
-size_t characterCount(std::string_view utf8);
-// The first `count` characters.
-std::string firstCharacters(std::string_view utf8, size_t count);
 
 // The values of token-like keys ("access_token", "token", ...) in JSON or a query string as
 // "***", and any occurrence of `secret` too.

@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/picture_download.h"
 #include "platform/settings.h"
+#include "platform/text_fit.h"
 #include "presentation/dialogs.h"
 #include "services/net_text.h"
 #include "services/profiles_reply.h"
@@ -83,7 +84,9 @@ void GameManager::updateLocalPlayerInfo() {
     hideProgress();
     Player& me = mPlayers[YOU];
     std::string shown = me.mName;
-    if (net::characterCount(shown) > size_t(THRESHOLD)) shown = net::firstCharacters(shown, 9) + "...";
+    // Characters as a reader counts them, never bytes.
+    const auto starts = characterStarts(shown);
+    if (starts.size() > size_t(THRESHOLD)) shown = shown.substr(0, starts[9]) + "...";
     if (Text* t = nameLabel(me)) t->setText(shown);
     if (me.mProfile) me.mProfile->setActive(true);
 }
@@ -124,7 +127,11 @@ void GameManager::onOtherPlayersJoined(const std::string& text) {
 }
 
 void GameManager::updateOtherPlayerInfo(Player& player) {
-    if (Text* t = nameLabel(player)) t->setText(player.mName);
+    Text* t = nameLabel(player);
+    if (!t) return;
+    // A server's name is shown whole: the label makes it smaller rather than cut it.
+    t->setFit(TextFit::Shrink, 1);
+    t->setText(player.mName);
 }
 
 void GameManager::getGuestUserInfo() {

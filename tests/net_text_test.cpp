@@ -51,17 +51,13 @@ TEST(NetText, OnlyHttpsOrPlainHttpToThisMachineIsFetched) {
     for (const auto& c : cases) EXPECT_EQ(net::isAllowedServiceAddress(c.url), c.allowed) << c.url;
 }
 
-TEST(NetText, NamesLoseControlCharactersAndBrokenUtf8AndCountCharacters) {
+TEST(NetText, NamesLoseControlCharactersAndBrokenUtf8) {
     EXPECT_EQ(net::sanitiseName("Zoë\x01\x1f\x7f"), "Zoë");
     EXPECT_EQ(net::sanitiseName("Ra\xc2\x9bvi"), "Ravi") << "C1 controls too";
     EXPECT_EQ(net::sanitiseName("Mi\xff\xfera"), "Mira");
     EXPECT_EQ(net::sanitiseName("\xed\xa0\x80x"), "x") << "an encoded surrogate is not UTF-8";
     EXPECT_EQ(net::sanitiseName("\xc0\xafx"), "x") << "overlong";
     EXPECT_EQ(net::sanitiseName("日本 🙂"), "日本 🙂");
-    EXPECT_EQ(net::characterCount("Zoë Ångström"), 12u);
-    EXPECT_EQ(net::characterCount("🙂🙂"), 2u);
-    EXPECT_EQ(net::firstCharacters("Zoë Ångström", 9), "Zoë Ångst");
-    EXPECT_EQ(net::firstCharacters("ab", 9), "ab");
 }
 
 TEST(NetText, TokenValuesAreMasked) {

@@ -119,6 +119,9 @@ TEST_F(TableProfilesTest, TheOwnNameIsShortenedByCharactersAndServerNamesAreNot)
         ASSERT_TRUE(stepUntilReal([&] { return label(2) == "Ravi"; }));
         EXPECT_EQ(label(0), c.shown);
         EXPECT_EQ(label(1), "Bartholomew-Alexander");
+        const auto* text = seat(1).mProfile->find("Name")->get<engine::Text>();
+        EXPECT_EQ(text->fitted().text, "Bartholomew-Alexander") << "smaller, never cut";
+        EXPECT_LT(text->fitted().fontSize, text->fontSize());
     }
 }
 
