@@ -1,5 +1,7 @@
 #include "table/autoplay.h"
 
+#include <vector>
+
 #include "table/loss_dialog.h"
 #include "table/win_dialog.h"
 #include "platform/engine.h"
@@ -93,13 +95,15 @@ Routine Autoplay::actAfterThinking() {
         co_return;
     }
     if (!table.isYourTurnSettled()) co_return;
+    std::vector<Node*> bright;
     for (Node* card : hand) {
         const CardObject* obj = card->get<CardObject>();
-        if (obj && !obj->card.mSelected) {
-            tapCard(table, *card);
-            co_return;
-        }
+        if (obj && !obj->card.mSelected) bright.push_back(card);
     }
+    if (bright.empty()) co_return;
+    size_t pick = 0;
+    if (sBrightCardStream) pick = std::uniform_int_distribution<size_t>(0, bright.size() - 1)(*sBrightCardStream);
+    tapCard(table, *bright[pick]);
 }
 
 void Autoplay::tapCard(GameManager& table, Node& card) {
