@@ -1,7 +1,7 @@
 // The live table played against an independent reading of its rules (support/mindi_oracle.h):
 // seeded games with the human seat tapping random bright cards, and at every card the oracle's
 // answer compared with the table's: each computer card, each set of cards left bright for the
-// human, each trick's winner (the next leader and the team credited) and each score card.
+// human, each trick's winner (the seat given the lead) and each score card.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -131,14 +131,13 @@ public:
         oracle::Game& g = *game;
         EXPECT_TRUE(g.trickComplete()) << where() << "a game ended inside a trick";
         if (g.trickComplete()) {
-            // No lead follows the last trick: the team the table credited must hold a winner.
-            const bool ours = gm.mOurScore > g.score().ourHands;
+            // No lead follows the last trick: its winner holds the turn as the game ends.
             const std::vector<int>& winners = g.candidates();
-            const auto w =
-                std::find_if(winners.begin(), winners.end(), [&](int s) { return oracle::ourTeam(s) == ours; });
-            EXPECT_TRUE(w != winners.end()) << where() << "last trick " << trickNames(g.trick()) << " credited to the "
-                                        << (ours ? "our" : "their") << " team";
-            g.settle(w != winners.end() ? *w : winners.front());
+            const int winner = gm.mTurn ? gm.mTurn->mPlayerPosition : -1;
+            const bool allowed = std::find(winners.begin(), winners.end(), winner) != winners.end();
+            EXPECT_TRUE(allowed) << where() << "last trick " << trickNames(g.trick()) << " trump "
+                                 << trumpName(g.trump()) << " was taken by seat " << winner;
+            g.settle(allowed ? winner : winners.front());
         }
         EXPECT_TRUE(g.over()) << where() << "the table ended the game early";
         checkCounts();
