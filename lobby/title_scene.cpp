@@ -220,8 +220,8 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     ProfileDialog* d = &dlg;
     text(panel, "Title", "YOUR PROFILE", 34, {0, size.y * dialog_art::kTitleBarCentre}, {size.x - 160, 56},
          dialog_art::kTitleColor, true);
-    dialog_art::makeButton(panel, "CloseButton", "ui/icon_close.svg", "",
-                           {size.x / 2 - 50, size.y * dialog_art::kTitleBarCentre, 0}, {56, 56}, [d] { d->close(); });
+    dialog_art::makeButton(panel, "CloseButton", "ui/icon_close.svg", "", dialog_art::closeButtonPosition(size),
+                           dialog_art::kCloseButtonSize, [d] { d->close(); });
 
     // The current avatar, large, and the six to choose from.
     Node& current = place(panel, "Current", {-236, 44}, {170, 170});

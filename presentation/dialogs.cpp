@@ -182,6 +182,11 @@ void QuitDialog::hide() {
 
 namespace dialog_art {
 
+engine::Vec3 closeButtonPosition(Vec2 panelSize) {
+    const float jewelLeft = panelSize.x / 2 - panelSize.x * (kJewelInset + kJewelWidth / 2);
+    return {jewelLeft - 12 - kCloseButtonSize.x / 2, panelSize.y * kTitleBarCentre, 0};
+}
+
 void setText(Node* node, const std::string& text) {
     if (!node) return;
     if (auto* t = node->get<engine::Text>()) t->setText(text);
@@ -283,8 +288,8 @@ Node& buildChooseModeDialog(Node& parent, ChooseModeActions actions) {
              {280, 80});
     makeText(panel, "HideModeHint", "The first player hides a card: its suit is the trump", 20, {160, -100, 0},
              {280, 80});
-    Node& close = makeButton(panel, "CloseButton", "ui/icon_close.svg", "", {320, 436 * kTitleBarCentre, 0},
-                             {56, 56}, std::move(actions.onClose));
+    Node& close = makeButton(panel, "CloseButton", "ui/icon_close.svg", "", closeButtonPosition(panel.size()),
+                             kCloseButtonSize, std::move(actions.onClose));
     (void)close;
     return root;
 }

@@ -161,6 +161,13 @@ inline constexpr engine::Color kTitleColor = engine::Color::rgba8(255, 214, 102)
 inline constexpr const char* kPanelPicture = "ui/dialog.svg";
 // Height of the title bar's centre, as a fraction of the panel's height.
 inline constexpr float kTitleBarCentre = 0.396f;
+// The two jewels on the title bar: their centres sit this fraction of the panel's width in from
+// each side, and each is this fraction of the width across (the art is 760 wide).
+inline constexpr float kJewelInset = 44.f / 760.f;
+inline constexpr float kJewelWidth = 18.f / 760.f;
+inline constexpr engine::Vec2 kCloseButtonSize{56, 56};
+// Where a panel's close cross goes: on the title bar, just inside the right-hand jewel.
+engine::Vec3 closeButtonPosition(engine::Vec2 panelSize);
 
 struct Parts {
     engine::Node& root;

@@ -50,9 +50,12 @@ inline constexpr Vec2 NAME_SIZE{112, 30};  // clear of the badge's end ornaments
 inline constexpr float NAME_FONT = 20;
 inline constexpr float NAME_MIN_FONT = 14;  // a long name shrinks this far, then is cut
 inline constexpr Vec3 YOUR_BASE_POS{-560, -250, 0};
-inline constexpr Vec3 LEFT_SEAT_POS{-545, 70, 0};
+inline constexpr Vec3 LEFT_SEAT_POS{-545, 80, 0};
 inline constexpr Vec3 TOP_SEAT_POS{0, 255, 0};
-inline constexpr Vec3 RIGHT_SEAT_POS{545, 70, 0};
+inline constexpr Vec3 RIGHT_SEAT_POS{545, 80, 0};
+// The computer seats' own point (their cards' target) lies this far below the middle of their
+// art: a draw card, shown 100 under the point, then clears the name badge.
+inline constexpr float SEAT_POINT_DROP = 62;
 
 // The human's hand: the anchor sits at local y 0 of its area, so the hand formula's
 // "anchor y + 75" puts the cards 75 units above the area. A full hand spans x 60 .. 900.

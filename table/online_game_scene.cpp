@@ -49,17 +49,21 @@ Text& label(Node& parent, const char* name, const std::string& text, float size,
     return t;
 }
 
-// A seat: the turn glow behind the panel, the avatar and the name.
-Node& seat(Node& parent, const char* name, Vec3 pos, const Picture& avatar, Node** glowOut) {
-    Node& s = place(parent, name, pos, L::SEAT_PANEL_SIZE);
-    Node& glow = picture(s, "Glow", L::GLOW, {0, 0, 0}, L::GLOW_SIZE);
+// A seat: the turn glow behind the panel, the avatar and the name. The seat's own point (where
+// its cards fly) sits `rise` below the middle of its art, so a draw card shown under the point
+// leaves the name badge readable.
+Node& seat(Node& parent, const char* name, Vec3 pos, const Picture& avatar, Node** glowOut, float rise = 0) {
+    Node& s = place(parent, name, {pos.x, pos.y - rise, pos.z}, L::SEAT_PANEL_SIZE);
+    auto up = [rise](Vec3 p) { return Vec3{p.x, p.y + rise, p.z}; };
+    Node& glow = picture(s, "Glow", L::GLOW, up({0, 0, 0}), L::GLOW_SIZE);
     glow.get<Image>()->setColor(L::GLOW_COLOR);
     glow.setActive(false);
     *glowOut = &glow;
-    picture(s, "Panel", L::SEAT_PANEL, {0, 0, 0}, L::SEAT_PANEL_SIZE);
-    Node& av = place(s, "Avatar", L::AVATAR_POS, L::AVATAR_SIZE);
+    picture(s, "Panel", L::SEAT_PANEL, up({0, 0, 0}), L::SEAT_PANEL_SIZE);
+    Node& av = place(s, "Avatar", up(L::AVATAR_POS), L::AVATAR_SIZE);
     av.add<Image>(avatar).preserveAspect = true;
-    label(s, "Name", "", L::NAME_FONT, L::NAME_POS, L::NAME_SIZE).setFit(TextFit::ShrinkThenEllipsis, L::NAME_MIN_FONT);
+    label(s, "Name", "", L::NAME_FONT, up(L::NAME_POS), L::NAME_SIZE)
+        .setFit(TextFit::ShrinkThenEllipsis, L::NAME_MIN_FONT);
     return s;
 }
 
@@ -170,11 +174,11 @@ void buildOnlineGameScene(Node& root) {
     gm.mYourBase = &seat(table, "YourBase", L::YOUR_BASE_POS, gm.mProfilePics.front(), &gm.mYourTurnGlow);
     gm.mProfilePic = gm.mYourBase->find("Avatar")->get<Image>();
     gm.mLeftPlayerTarget = &seat(table, "LeftPlayer", L::LEFT_SEAT_POS, Random_Change_Manager::generalSeat(1).picture,
-                                 &gm.mLeftTurnGlow);
+                                 &gm.mLeftTurnGlow, L::SEAT_POINT_DROP);
     gm.mTopPlayerTarget = &seat(table, "TopPlayer", L::TOP_SEAT_POS, Random_Change_Manager::generalSeat(2).picture,
-                                &gm.mTopTurnGlow);
+                                &gm.mTopTurnGlow, L::SEAT_POINT_DROP);
     gm.mRightPlayerTarget = &seat(table, "RightPlayer", L::RIGHT_SEAT_POS,
-                                  Random_Change_Manager::generalSeat(3).picture, &gm.mRightTurnGlow);
+                                  Random_Change_Manager::generalSeat(3).picture, &gm.mRightTurnGlow, L::SEAT_POINT_DROP);
     Node* opponents[3] = {gm.mLeftPlayerTarget, gm.mTopPlayerTarget, gm.mRightPlayerTarget};
     Image** pictures[3] = {&rcm.USer1, &rcm.USer2, &rcm.USer3};
     Text** names[3] = {&rcm.U1_txt, &rcm.U2_txt, &rcm.U3_txt};

@@ -587,3 +587,25 @@ TEST_F(LobbyTest, EveryTileShowsItsOwnPictureStakeAndPrize) {
     EXPECT_EQ(tablePrize(0), 500);
     EXPECT_EQ(tablePrize(6), 100000);
 }
+
+// The close crosses of the lobby's dialogs sit on the title bar, clear of its jewels.
+TEST_F(LobbyTest, DialogCloseCrossesKeepClearOfTheTitleBarJewels) {
+    openLobby(1000);
+    for (const char* path : {"Lobby/ChooseModeDialog/Panel", "Lobby/ProfileDialog/Panel"}) {
+        SCOPED_TRACE(path);
+        engine::Node* panel = node(path);
+        engine::Node* cross = node(std::string(path) + "/CloseButton");
+        ASSERT_TRUE(panel && cross);
+        const engine::Vec2 size = panel->size();
+        const engine::Vec3 at = cross->localPosition();
+        const engine::Vec2 half{cross->size().x / 2, cross->size().y / 2};
+        // The right-hand jewel, from the art's proportions (the band runs 10 .. 86 of 460).
+        const float jewelX = size.x / 2 - size.x * dialog_art::kJewelInset;
+        const float jewelHalf = size.x * dialog_art::kJewelWidth / 2;
+        EXPECT_LT(at.x + half.x, jewelX - jewelHalf) << "left of the jewel, not on it";
+        EXPECT_GT(at.x - half.x, 0.f);
+        const float bandTop = size.y / 2 - size.y * 10 / 460, bandBottom = size.y / 2 - size.y * 86 / 460;
+        EXPECT_LE(at.y + half.y, bandTop + 1);
+        EXPECT_GE(at.y - half.y, bandBottom - 1);
+    }
+}

@@ -147,6 +147,30 @@ TEST_F(TableSceneTest, DrawDecidesTheFirstLeadAndShowsTheNotice) {
     }
 }
 
+// The draw cards rest where every seat's name stays readable.
+TEST_F(TableSceneTest, DrawCardsLeaveTheSeatsNameBadgesUncovered) {
+    auto box = [](const Node& n) {
+        const engine::Rect r = n.localRect();
+        const engine::Affine m = n.worldMatrix();
+        const engine::Vec2 a = m.apply({r.x, r.y}), b = m.apply({r.x + r.w, r.y + r.h});
+        return engine::Rect{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x), std::fabs(b.y - a.y)};
+    };
+    auto overlap = [](const engine::Rect& p, const engine::Rect& q) {
+        return p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
+    };
+    openTable(GameManager::CUT_MODE, {shoeWithTop({"S1", "H13", "C5", "D9"})});
+    ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 3));
+    advance(0.3);  // the last card has landed
+    const char* seats[4] = {"Table/YourBase", "Table/LeftPlayer", "Table/TopPlayer", "Table/RightPlayer"};
+    for (int s = 0; s < 4; ++s) {
+        SCOPED_TRACE(seats[s]);
+        ASSERT_EQ(seat(s).mCards.size(), 1u);
+        const engine::Rect card = box(*seat(s).mCards.front());
+        for (int other = 0; other < 4; ++other)
+            EXPECT_FALSE(overlap(card, box(*node(std::string(seats[other]) + "/Name")))) << seats[other];
+    }
+}
+
 TEST_F(TableSceneTest, ThirteenPassesDealThirteenCardsAndTheHandIsOrderedAndSpread) {
     openTable(GameManager::CUT_MODE, {shoeWithTop({"S1", "H13", "C5", "D9"})});
     ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 5));
