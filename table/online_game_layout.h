@@ -152,6 +152,13 @@ inline constexpr float LOADING_FONT = 30;
 inline constexpr Vec3 WIN_BURST_POS{0, 10, 0};
 inline constexpr Vec2 WIN_BURST_SIZE{980, 980};
 
+// The dealer's plaque, right of the top seat: a caption and a name drawn from DEALER_NAMES.
+inline constexpr Vec3 DEALER_CAPTION_POS{190, 333, 0};
+inline constexpr Vec3 DEALER_NAME_POS{190, 311, 0};
+inline constexpr Vec2 DEALER_LABEL_SIZE{200, 24};
+inline constexpr float DEALER_CAPTION_FONT = 13;
+inline constexpr float DEALER_NAME_FONT = 19;
+
 // Team labels, each beside its team's score panels.
 inline constexpr Vec3 OUR_TEAM_POS{-192, 318, 0};
 inline constexpr Vec3 THEIR_TEAM_POS{-192, 256, 0};
@@ -180,7 +187,11 @@ inline constexpr Color WORD_SHADOW = Color::rgba8(60, 20, 0, 200);
 inline constexpr Color LOADING_BG = Color::rgba8(8, 4, 14);
 
 // ---- Pictures ----
-inline constexpr std::string_view FELT = "table/felt.svg";
+inline constexpr std::string_view FELT = "table/felt.svg";  // as laid out: no table chosen
+// Each table's own cloth, by table index 0 .. 6.
+inline constexpr std::array<std::string_view, 7> TABLE_FELTS{
+    "table/felt_general.svg", "table/felt_delhi.svg",  "table/felt_dubai.svg",  "table/felt_london.svg",
+    "table/felt_thailand.svg", "table/felt_sydney.svg", "table/felt_newyork.svg"};
 inline constexpr std::string_view SEAT_PANEL = "table/seat_panel.svg";
 inline constexpr std::string_view GLOW = "table/glow.svg";
 inline constexpr std::string_view TRUMP_BADGE = "table/trump_badge.svg";

@@ -154,7 +154,13 @@ void buildOnlineGameScene(Node& root) {
     gm.mRandomChangeManager = &rcm;
 
     // ---- The felt and the score corner ----
-    picture(table, "Felt", L::FELT, {0, 0, 0}, L::SCREEN);
+    // Each table has its own cloth; with no table chosen the felt stays as laid out.
+    Node& felt = picture(table, "Felt", L::FELT, {0, 0, 0}, L::SCREEN);
+    felt.add<Change_Img>().randomImage = felt.get<Image>();
+    label(table, "DealerCaption", "DEALER", L::DEALER_CAPTION_FONT, L::DEALER_CAPTION_POS, L::DEALER_LABEL_SIZE, L::GOLD);
+    Text& dealer = label(table, "DealerName", "", L::DEALER_NAME_FONT, L::DEALER_NAME_POS, L::DEALER_LABEL_SIZE);
+    dealer.setFit(TextFit::ShrinkThenEllipsis);
+    dealer.node().add<Text_Manager>().Name = &dealer;
 
     gm.mOurHandScoreLbl = &handsPanel(table, "OurHandsPanel", L::OUR_HANDS_POS, "US", L::OUR_COLOR, &gm.mOurHandsPanel);
     gm.mTheirHandScoreLbl =

@@ -5,6 +5,7 @@
 #include "state/scene_values.h"
 #include "state/stakes.h"
 #include "state/wallet.h"
+#include "table/online_game_layout.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -166,7 +167,7 @@ void Random_Change_Manager::btn() {
 }
 
 Change_Img::Change_Img() {
-    for (const char* p : kTablePictures) images.push_back(engine::Picture::asset(p));
+    for (std::string_view p : table_layout::TABLE_FELTS) images.push_back(engine::Picture::asset(std::string(p)));
 }
 
 void Change_Img::awake() {
@@ -174,6 +175,12 @@ void Change_Img::awake() {
     const int index = Level_ManagerValues::lvlcount;
     if (!randomImage || index < 0 || index > 6 || size_t(index) >= images.size()) return;
     randomImage->setPicture(images[size_t(index)]);
+}
+
+const std::vector<std::string>& Text_Manager::dealerNames() {
+    static const std::vector<std::string> names = {"Anjali", "Rohan", "Meera", "Kabir", "Isha",
+                                                   "Vikram", "Nisha", "Arjun", "Tara", "Dev"};
+    return names;
 }
 
 void Text_Manager::start() {

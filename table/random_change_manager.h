@@ -74,20 +74,21 @@ private:
               std::string& name);
 };
 
-// The table's picture, chosen by the table index.
+// The table's picture (its felt), chosen by the table index.
 class Change_Img : public engine::ComponentOf<Change_Img> {
 public:
-    std::vector<engine::Picture> images;  // by table index 0 .. 6
+    std::vector<engine::Picture> images;  // by table index 0 .. 6; each table's own felt
     engine::Image* randomImage = nullptr;
 
     Change_Img();
     void awake() override;
 };
 
-// A label showing one name drawn from a list. The last entry is never drawn.
+// A label showing one name drawn from a list (the table's dealer). The last entry is never drawn.
 class Text_Manager : public engine::ComponentOf<Text_Manager> {
 public:
-    std::vector<std::string> names;
+    static const std::vector<std::string>& dealerNames();
+    std::vector<std::string> names = dealerNames();
     engine::Text* Name = nullptr;
 
     void start() override;

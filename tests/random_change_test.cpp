@@ -5,6 +5,7 @@
 #include <set>
 #include <sstream>
 
+#include "table/online_game_layout.h"
 #include "tests/support/lobby_fixture.h"
 
 using testsupport::LoopbackServer;
@@ -180,7 +181,7 @@ TEST_F(RandomChangeTest, TablePictureFollowsTheTableIndex) {
         auto& c = n.add<Change_Img>();
         c.randomImage = &img;
         c.awake();
-        EXPECT_EQ(img.picture().path, index <= 6 ? std::string(kTablePictures[index]) : "table/felt.svg");
+        EXPECT_EQ(img.picture().path, index <= 6 ? std::string(table_layout::TABLE_FELTS[size_t(index)]) : "table/felt.svg");
     }
 }
 

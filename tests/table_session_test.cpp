@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -666,6 +667,31 @@ TEST_F(TableSessionTest, CityTablesSeatRandomOpponentsWithTheirPicturesAndNames)
         EXPECT_EQ(textOf("Table/WinDialog/Panel/TheirTeam"), chosen[0] + " & " + chosen[2]);
         EXPECT_EQ(textOf("Table/LossDialog/Panel/TheirTeam"), chosen[0] + " & " + chosen[2]);
     }
+}
+
+TEST_F(TableSessionTest, EveryTableHasItsOwnFeltAndADealerDrawnFromTheList) {
+    const auto& dealers = Text_Manager::dealerNames();
+    std::set<std::string> felts;
+    for (int table : {0, 1, 2, 3, 4, 5, 6, kNoTable}) {
+        SCOPED_TRACE(table);
+        HeadlessTest::SetUp();
+        resetStatics();
+        registerTableScenes();
+        Level_Manager::lvlcount = table;
+        openTable(GameManager::CUT_MODE);
+        const std::string felt = node("Table/Felt")->get<engine::Image>()->picture().path;
+        if (table == kNoTable) {
+            EXPECT_EQ(felt, table_layout::FELT) << "no table chosen: the felt as laid out";
+        } else {
+            EXPECT_EQ(felt, table_layout::TABLE_FELTS[size_t(table)]);
+            felts.insert(felt);
+        }
+        // A random name, never the list's last, and not the table's own name.
+        const std::string dealer = textOf("Table/DealerName");
+        EXPECT_NE(std::find(dealers.begin(), dealers.end() - 1, dealer), dealers.end() - 1) << dealer;
+        EXPECT_TRUE(shown("Table/DealerName"));
+    }
+    EXPECT_EQ(felts.size(), 7u);
 }
 
 TEST_F(TableSessionTest, StoredAvatarShowsOnTheSeatAndAnIndexOutsideTheListIsIgnored) {

@@ -25,7 +25,20 @@ def stadium(x, y, w, h):
     return round_rect_path(x, y, w, h, h / 2.0)
 
 
-def build_felt(root):
+# The cloth of each table, centre to rim, and the colour of what is printed on it.
+FELTS = [
+    ("felt", ("#3fb86a", "#25924c", "#176c37", "#0e4a25"), "#bff0c8", "#d8ffe0"),
+    ("felt_general", ("#3fb86a", "#25924c", "#176c37", "#0e4a25"), "#bff0c8", "#d8ffe0"),
+    ("felt_delhi", ("#d0603e", "#ad4429", "#83301c", "#561c0f"), "#ffd2b8", "#ffe6d6"),
+    ("felt_dubai", ("#34b8ad", "#22948b", "#166f68", "#0b4a45"), "#c4f3ee", "#e0fffb"),
+    ("felt_london", ("#4374c8", "#2f58a2", "#1f3e78", "#11264d"), "#cbdcff", "#e2ebff"),
+    ("felt_thailand", ("#a653c6", "#843a9f", "#612777", "#3e164d"), "#ecc9fb", "#f6e2ff"),
+    ("felt_sydney", ("#3fa7dc", "#2c84b8", "#1e638d", "#11415f"), "#c6ebff", "#e0f5ff"),
+    ("felt_newyork", ("#626c79", "#4a525d", "#343a44", "#1f232a"), "#dfe5ee", "#eef2f8"),
+]
+
+
+def build_felt(root, name="felt", cloth=FELTS[0][1], ink=FELTS[0][2], emblem=FELTS[0][3]):
     W, H = 1280, 720
     d = Svg(W, H, "felt")
     room = d.erad([(0, "#3b2447"), (0.6, "#1f1228"), (1, "#0b0610")], W / 2, H / 2, 760, 430)
@@ -50,7 +63,7 @@ def build_felt(root):
                stroke_width=3.5))
     # felt with a pool of light in the middle
     fx, fy, fw, fh = x + r, y + r, w - 2 * r, h - 2 * r
-    felt = d.erad([(0, "#3fb86a"), (0.45, "#25924c"), (0.8, "#176c37"), (1, "#0e4a25")], W / 2, H / 2, 700, 420)
+    felt = d.erad([(0, cloth[0]), (0.45, cloth[1]), (0.8, cloth[2]), (1, cloth[3])], W / 2, H / 2, 700, 420)
     d.add(path(stadium(fx, fy, fw, fh), fill=felt))
     # shading just inside the rim
     for k, op in ((1.5, 0.35), (4, 0.22), (7, 0.14), (11, 0.08), (16, 0.05)):
@@ -58,21 +71,21 @@ def build_felt(root):
                    stroke_width=3.2, opacity=op))
     # printed line on the felt
     k = 44
-    d.add(path(stadium(fx + k, fy + k, fw - 2 * k, fh - 2 * k), fill="none", stroke="#bff0c8",
+    d.add(path(stadium(fx + k, fy + k, fw - 2 * k, fh - 2 * k), fill="none", stroke=ink,
                stroke_width=2, opacity=0.22))
     k = 50
-    d.add(path(stadium(fx + k, fy + k, fw - 2 * k, fh - 2 * k), fill="none", stroke="#bff0c8",
+    d.add(path(stadium(fx + k, fy + k, fw - 2 * k, fh - 2 * k), fill="none", stroke=ink,
                stroke_width=0.8, opacity=0.16))
     # faint emblem in the middle: a diamond of the four suits
     cx, cy = W / 2.0, H / 2.0
     emb = []
     for suit, (sx, sy) in zip(("spade", "heart", "club", "diamond"),
                               ((cx, cy - 62), (cx + 92, cy), (cx, cy + 62), (cx - 92, cy))):
-        emb.append(g(art_cards._fill_all(art_cards.suit_shapes(suit), "#d8ffe0"),
+        emb.append(g(art_cards._fill_all(art_cards.suit_shapes(suit), emblem),
                      transform="translate(%s %s) scale(0.5) translate(-32 -32)" % (fmt(sx), fmt(sy))))
-    emb.append(ellipse(cx, cy, 150, 96, fill="none", stroke="#d8ffe0", stroke_width=2))
+    emb.append(ellipse(cx, cy, 150, 96, fill="none", stroke=emblem, stroke_width=2))
     d.add(g(emb, opacity=0.07))
-    return d.save(os.path.join(root, "table", "felt.svg"))
+    return d.save(os.path.join(root, "table", name + ".svg"))
 
 
 def build_seat_panel(root):
@@ -230,7 +243,8 @@ def build_deck_pile(root):
 
 
 def build(root):
-    files = [build_felt(root), build_seat_panel(root), build_glow(root), build_trump_badge(root),
+    files = [build_felt(root, *f) for f in FELTS]
+    files += [build_seat_panel(root), build_glow(root), build_trump_badge(root),
              build_score_panel(root), build_mindi_panel(root)]
     files += build_chips(root)
     files += [build_chip_pile(root), build_timer_ring(root), build_deck_pile(root)]
