@@ -120,9 +120,11 @@ void Random_Change_Manager::update() {
 void Random_Change_Manager::InternetChack() {
     if (Level_ManagerValues::lvlcount == 0 || mGuardStopped) return;
     // Each call is its own probe; whichever finishes last decides.
+    ++mProbesInFlight;
     engine::Http::instance().get(
         engine::Settings::current().probeUrl,
         [this](const engine::HttpResult& r) {
+            --mProbesInFlight;
             if (mGuardStopped) return;
             applyProbe(r.bytesReceived > 0);
         },
@@ -130,7 +132,8 @@ void Random_Change_Manager::InternetChack() {
 }
 
 void Random_Change_Manager::retryProbe() {
-    if (Level_ManagerValues::lvlcount == 0 || mGuardStopped || mRetryInFlight) return;
+    // One probe at a time: an earlier one still on its way is waited for.
+    if (Level_ManagerValues::lvlcount == 0 || mGuardStopped || mRetryInFlight || mProbesInFlight > 0) return;
     // Unscaled: the game's clock stands still while the table is frozen.
     const double now = engine::Time::unscaledTime();
     if (now - mLastRetry < kRetrySeconds) return;

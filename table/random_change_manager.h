@@ -69,6 +69,7 @@ private:
     void applyProbe(bool online);
     bool mGuardStopped = false;
     bool mRetryInFlight = false;
+    int mProbesInFlight = 0;  // those started after computer cards
     double mLastRetry = -1e9;
     void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
               std::string& name);

@@ -800,6 +800,8 @@ TEST_F(TableProbeTest, AFrozenTableKeepsAskingOneProbeAtATimeAndTheFirstSuccessR
     ASSERT_TRUE(shown(paths::kNetworkPanel));
 
     // Ten seconds behind the panel with no computer card to start a probe: the panel asks itself.
+    // Probes of earlier computer cards may still be on their way: the first retry waits for them.
+    ASSERT_TRUE(stepUntilReal([] { return engine::Http::instance().inFlight() == 0; }));
     const size_t before = server.requestCount();
     const size_t cards = loggedCount("cardObj: ");
     const double until = Time::unscaledTime() + 10;
