@@ -30,7 +30,7 @@ bool Script::parse(const std::string& text, std::string* error) {
         line = line.substr(b, e - b + 1);
         size_t sp = line.find(' ');
         Step s{line.substr(0, sp), sp == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', sp)), no};
-        static const char* verbs[] = {"wait", "tap", "back", "key", "screenshot", "dump", "quit"};
+        static const char* verbs[] = {"wait", "tap", "back", "key", "hold", "release", "screenshot", "dump", "quit"};
         bool known = false;
         for (auto* v : verbs) known = known || s.verb == v;
         bool needsArg = s.verb != "back" && s.verb != "quit";
@@ -70,7 +70,13 @@ void Script::run(double now, const std::function<bool(const std::string&)>& scre
         } else if (s.verb == "back") {
             eng.pressBack();
         } else if (s.verb == "key") {
+            // A press and its release: seen as pressed this frame, held no longer.
             eng.pressKey(s.arg);
+            eng.releaseKey(s.arg);
+        } else if (s.verb == "hold") {
+            eng.pressKey(s.arg);
+        } else if (s.verb == "release") {
+            eng.releaseKey(s.arg);
         } else if (s.verb == "screenshot") {
             if (screenshot && !screenshot(s.arg)) {
                 eng.quit(1);

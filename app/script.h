@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-// Inputs for tests and demos, one a line: wait S, tap PATH, back, key NAME, screenshot FILE,
-// dump FILE, quit. Lines starting with # are comments. A dump starts with "scene: <name>" and
+// Inputs for tests and demos, one a line: wait S, tap PATH, back, key NAME (pressed and
+// released), hold NAME, release NAME, screenshot FILE, dump FILE, quit. Lines starting with # are comments. A dump starts with "scene: <name>" and
 // gives each shown node's box in window pixels (rect=x,y,w,h), so a window test can click it.
 class Script {
 public:

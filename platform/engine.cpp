@@ -16,6 +16,7 @@ namespace {
 struct InputState {
     bool back = false;
     std::set<std::string> keys;
+    std::set<std::string> heldKeys;
     bool held = false, down = false, up = false;
     Vec2 pos;
     NodeRef pressed;
@@ -62,6 +63,7 @@ Node* hitIn(Node& n, Vec2 p) {
 
 bool Input::backDown() { return in().back; }
 bool Input::keyDown(const std::string& name) { return in().keys.count(name) > 0; }
+bool Input::keyHeld(const std::string& name) { return in().heldKeys.count(name) > 0; }
 bool Input::pointerHeld() { return in().held; }
 Vec2 Input::pointerPosition() { return in().pos; }
 bool Input::pointerDown() { return in().down; }
@@ -248,6 +250,10 @@ void Engine::pointerMove(Vec2 p) { events_.push_back({RawEvent::Kind::Move, p, {
 void Engine::pointerUp(Vec2 p) { events_.push_back({RawEvent::Kind::Up, p, {}}); }
 void Engine::pressBack() { events_.push_back({RawEvent::Kind::Back, {}, {}}); }
 void Engine::pressKey(const std::string& name) { events_.push_back({RawEvent::Kind::Key, {}, name}); }
+void Engine::releaseKey(const std::string& name) { events_.push_back({RawEvent::Kind::KeyUp, {}, name}); }
+void Engine::scrollWheel(Vec2 p, float notches) {
+    events_.push_back({RawEvent::Kind::Wheel, p, std::to_string(notches)});
+}
 void Engine::typeText(const std::string& utf8) { events_.push_back({RawEvent::Kind::Text, {}, utf8}); }
 
 Node* Engine::hitTest(Vec2 p) const {
@@ -335,8 +341,20 @@ void Engine::processInput() {
             break;
         }
         case RawEvent::Kind::Back: s.back = true; break;
+        case RawEvent::Kind::KeyUp: s.heldKeys.erase(e.text); break;
+        case RawEvent::Kind::Wheel: {
+            constexpr float kNotch = 60;  // canvas units a wheel notch scrolls
+            for (Node* n = hitTest(e.pos); n; n = n->parent())
+                if (auto* sv = n->get<ScrollView>()) {
+                    sv->scrollBy(std::stof(e.text) * kNotch);
+                    markVisualChange();
+                    break;
+                }
+            break;
+        }
         case RawEvent::Kind::Key: {
             s.keys.insert(e.text);
+            s.heldKeys.insert(e.text);
             auto* f = Input::focusedField();
             if (e.text == "Backspace") {
                 if (f) f->backspace();

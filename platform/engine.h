@@ -19,6 +19,8 @@ public:
     // The device back key (Escape, the Android back key, Backspace unless typing) went down this frame.
     static bool backDown();
     static bool keyDown(const std::string& name);
+    // Held since its press, until its release (keys a player holds, such as a look at the last trick).
+    static bool keyHeld(const std::string& name);
     static bool pointerHeld();
     static Vec2 pointerPosition();  // canvas coordinates, origin at the centre, y up
     static bool pointerDown();      // went down this frame
@@ -68,6 +70,10 @@ public:
     void pointerUp(Vec2 p);
     void pressBack();
     void pressKey(const std::string& name);
+    void releaseKey(const std::string& name);
+    // The mouse wheel over p: the scrolling view under it moves by `notches` (positive: towards
+    // the end of its content).
+    void scrollWheel(Vec2 p, float notches);
     void typeText(const std::string& utf8);
     // Taps a node by path at a point of it that is not covered; returns false when the node is
     // missing or hidden. What receives the tap is decided by the hit test, as for a finger.
@@ -126,7 +132,7 @@ private:
     std::vector<Component*> frameList_;  // in the order they were enabled; null: left
     size_t frameListHoles_ = 0;
     struct RawEvent {
-        enum class Kind { Down, Move, Up, Back, Key, Text } kind;
+        enum class Kind { Down, Move, Up, Back, Key, KeyUp, Wheel, Text } kind;
         Vec2 pos;
         std::string text;
     };

@@ -301,6 +301,8 @@ void GameManager::createNewGame() {
 
     mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
     mOurTrumpTens = 0;
+    mLastTrick.clear();
+    mLastTrickWinner = -1;
     saveTableStats();
     updateScores();
     setFirstTurn();
@@ -574,6 +576,8 @@ Routine GameManager::decideTheWinner() {
     if (!winner) co_return;
     Log::write("Winning Card: " + winning.toString() + ", winner: " + winner->mName);
 
+    mLastTrick = mThrownCards;
+    mLastTrickWinner = winner->mPlayerPosition;
     routines.start(clearDiscardPile(winner, mindiCount));
     routines.start(showMindiWonAnimation(mindiCount, winner));
     if (rules::isOurTeam(winner->mPlayerPosition) && mHukumSuite != CardSymbols::None &&

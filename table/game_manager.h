@@ -89,6 +89,10 @@ public:
     int mTotalWins = 0, mWinStreak = 0;
     // Tens our team took this game with a trick won by cutting with a trump (statistics).
     int mOurTrumpTens = 0;
+    // The previous trick of this game (each card's mPlayerID is its seat) and its winner, for a
+    // look back; -1 before the first trick.
+    std::vector<Card> mLastTrick;
+    int mLastTrickWinner = -1;
     bool mCreatingNewGame = false;
     bool mPlacedAlready = false;
     bool mTrumpSet = false;

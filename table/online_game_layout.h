@@ -220,4 +220,18 @@ inline constexpr std::array<std::string_view, 8> EFFECT_CLIPS{
 inline constexpr std::string_view TABLE_MUSIC = "sounds/table_music.wav";
 inline constexpr float MUSIC_VOLUME = 0.45f;
 
+// ---- Keyboard play and the last trick (our own) ----
+inline constexpr std::string_view KEY_FRAME = "ui/key_frame.svg";
+inline constexpr Vec3 KEY_HINT_POS{-120, -142, 0};  // clear of the chips and the played cards
+inline constexpr Vec2 KEY_HINT_SIZE{600, 30};
+inline constexpr float KEY_HINT_FONT = 19;
+// The pile, where holding shows the last trick (clear of the hand below it).
+inline constexpr Vec3 LAST_TRICK_AREA_POS{0, 25, 0};
+inline constexpr Vec2 LAST_TRICK_AREA_SIZE{440, 320};
+inline constexpr Color LAST_TRICK_DIM = Color::rgba8(0, 0, 0, 90);
+inline constexpr Vec3 LAST_TRICK_CAPTION_POS{0, 20, 0};  // between the four cards
+inline constexpr Vec2 LAST_TRICK_CAPTION_SIZE{200, 40};
+inline constexpr float LAST_TRICK_CAPTION_FONT = 22;
+inline constexpr float LAST_TRICK_CARD_SCALE = 0.8f;  // as the played cards lie
+
 } // namespace table_layout

@@ -18,6 +18,7 @@
 #include "table/deck.h"
 #include "presentation/dialogs.h"
 #include "table/game_manager.h"
+#include "table/keyboard_play.h"
 #include "table/online_game_layout.h"
 
 using namespace engine;
@@ -259,6 +260,9 @@ void buildOnlineGameScene(Node& root) {
         &wordClip(effects, "TheirMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::THEIR_COLOR);
     Node& coins = picture(effects, "RewardCoinAnimation", L::COINS_PILE, {0, 0, 0}, L::REWARD_COINS_SIZE);
     gm.mRewardCoinAnimation = &celebration(coins, false);
+
+    // ---- Keyboard play and the last trick, over the cards ----
+    buildKeyboardPlay(table, gm, deck);
 
     // ---- Sound ----
     Node& sound = table.addChild("Sound");

@@ -19,7 +19,9 @@
 #include "support/lobby_fixture.h"
 #include "support/table_deals.h"
 #include "table/deck.h"
+#include "table/card_object.h"
 #include "table/game_manager.h"
+#include "table/keyboard_play.h"
 #include "table/online_game_scene.h"
 #include "table/rules.h"
 #include "table/win_dialog.h"
@@ -261,6 +263,104 @@ TEST_F(TableComfortsTest, TheComputersNeverSeeAnotherHand) {
 }
 
 } // namespace
+
+// The left seat holds the four aces and leads them once it has the lead.
+const Hands kLossDeal = {{
+    {"C10", "D10", "H10", "S10", "C6", "D6", "H6", "S6", "C7", "D7", "H7", "S7", "D5"},
+    {"C1", "D1", "H1", "S1", "C3", "D3", "H3", "S3", "C4", "D4", "H4", "S4", "C5"},
+    {"C2", "D2", "H2", "S2", "C8", "D8", "H8", "S8", "C9", "D9", "H9", "S9", "H5"},
+    {"C11", "C12", "C13", "D11", "D12", "D13", "H11", "H12", "H13", "S11", "S12", "S13", "S5"},
+}};
+
+TEST_F(TableComfortsTest, KeysMoveOverTheBrightCardsAndEnterPlaysLikeATap) {
+    openScripted(kLossDeal);
+    ASSERT_TRUE(advanceUntil([&] { return gm().isYourTurnSettled(); }, 30));
+    KeyboardPlay& keys = *node("Table")->get<KeyboardPlay>();
+    EXPECT_EQ(keys.highlighted(), nullptr) << "nothing is highlighted before a key";
+    EXPECT_FALSE(node("Table/KeyHighlight")->activeInHierarchy());
+
+    eng().pressKey("Home");
+    step();
+    const std::vector<engine::Node*> all = keys.candidates();
+    ASSERT_EQ(all.size(), 13u);
+    EXPECT_EQ(keys.highlighted(), all.front());
+    EXPECT_TRUE(node("Table/KeyHighlight")->activeInHierarchy());
+    EXPECT_TRUE(node("Table/KeyHint")->activeInHierarchy()) << "the hint shows at the first key";
+    eng().pressKey("Right");
+    step();
+    eng().pressKey("Right");
+    step();
+    engine::Node* chosen = keys.highlighted();
+    ASSERT_EQ(chosen, all[2]);
+    const std::string name = nameOf(chosen);
+    eng().pressKey("Return");
+    step();
+    EXPECT_TRUE(logged("onCardClicked: " + name)) << "the same log line as a tap";
+    ASSERT_FALSE(gm().mThrownCards.empty());
+    EXPECT_EQ(gm().mThrownCards.back().toString(), name);
+
+    // Following the left seat's ace: the keys skip the dimmed cards.
+    ASSERT_TRUE(advanceUntil([&] { return gm().isYourTurnSettled() && !gm().mThrownCards.empty(); }, 30));
+    const CardSymbols led = gm().mThrownCards.front().mSymbol;
+    eng().pressKey("End");
+    step();
+    const std::vector<engine::Node*> bright = keys.candidates();
+    ASSERT_FALSE(bright.empty());
+    ASSERT_LT(bright.size(), gm().you().mCards.size()) << "some cards are dimmed";
+    for (engine::Node* c : bright) EXPECT_EQ(c->get<CardObject>()->card.mSymbol, led) << nameOf(c);
+    EXPECT_EQ(keys.highlighted(), bright.back());
+    for (int i = 0; i < 20; ++i) {
+        eng().pressKey("Left");
+        step();
+        ASSERT_FALSE(keys.highlighted()->get<CardObject>()->card.mSelected) << "a dimmed card was highlighted";
+    }
+    EXPECT_EQ(keys.highlighted(), bright.front());
+
+    // A tap elsewhere hides the highlight.
+    eng().pointerDown({0, 300});
+    eng().pointerUp({0, 300});
+    step();
+    EXPECT_EQ(keys.highlighted(), nullptr);
+    EXPECT_FALSE(node("Table/KeyHighlight")->activeInHierarchy());
+}
+
+TEST_F(TableComfortsTest, HoldingLShowsTheLastTrickWithoutDelayingAnyTurn) {
+    // The same game twice, once with L held from the second trick on: every card comes at the
+    // same moment.
+    std::vector<double> times[2];
+    for (int run = 0; run < 2; ++run) {
+        HeadlessTest::SetUp();
+        SetUp();
+        openScripted(kWinDeal);
+        gm().onCardPlayed = [&, run](const Player&, const Card&) { times[run].push_back(engine::Time::timeUs() / 1e6); };
+        play(kWinPlays[0]);
+        ASSERT_TRUE(advanceUntil([&] { return gm().mLastTrick.size() == 4; }, 10));
+        if (run == 1) {
+            ASSERT_NE(node("Table/LastTrick"), nullptr);
+            EXPECT_FALSE(node("Table/LastTrick")->activeInHierarchy());
+            eng().pressKey("L");
+            step();
+            ASSERT_TRUE(node("Table/LastTrick")->activeInHierarchy());
+            const char* glows[4] = {"Table/LastTrick/GlowYou", "Table/LastTrick/GlowLeft", "Table/LastTrick/GlowTop",
+                                    "Table/LastTrick/GlowRight"};
+            for (int seat = 0; seat < 4; ++seat) {
+                ASSERT_NE(node(glows[seat]), nullptr) << glows[seat];
+                EXPECT_EQ(node(glows[seat])->activeInHierarchy(), seat == gm().mLastTrickWinner) << glows[seat];
+            }
+            ASSERT_NE(node("Table/LastTrick/CardYou"), nullptr);
+            ASSERT_NE(node("Table/LastTrick/CardYou")->get<CardObject>(), nullptr);
+            EXPECT_EQ(node("Table/LastTrick/CardYou")->get<CardObject>()->card.toString(), kWinPlays[0]);
+        }
+        for (size_t i = 1; i < kWinPlays.size(); ++i) play(kWinPlays[i]);
+        ASSERT_TRUE(advanceUntil([&] { return gm().mWinDialog->isShowing; }, 20));
+        if (run == 1) {
+            EXPECT_FALSE(node("Table/LastTrick")->activeInHierarchy()) << "hidden once the game is over";
+            eng().releaseKey("L");
+            step();
+        }
+    }
+    EXPECT_EQ(times[0], times[1]);
+}
 
 // ---- The lobby's panels ----
 

@@ -245,7 +245,18 @@ def build_icons(root):
     save("spinner", icon_spinner(), False)
     save("trophy", icon_trophy)
     save("edit", icon_edit(), True)
+    files.append(build_key_frame(root))
     return files
+
+
+def build_key_frame(root):
+    """The keyboard highlight: a gold frame with a soft glow, drawn over a card."""
+    W, H = 126, 170
+    d = Svg(W, H, "keyframe")
+    d.add(rect(3, 3, W - 6, H - 6, rx=14, fill="none", stroke="#ffd666", stroke_width=6, opacity=0.35))
+    d.add(rect(6, 6, W - 12, H - 12, rx=12, fill="none", stroke="#ffe08a", stroke_width=4))
+    d.add(rect(9, 9, W - 18, H - 18, rx=10, fill="none", stroke="#ffffff", stroke_width=1.5, opacity=0.7))
+    return d.save(os.path.join(root, "ui", "key_frame.svg"))
 
 
 # ---------------------------------------------------------------- backgrounds

@@ -617,6 +617,15 @@ bool SdlFront::pumpEvents(double waitSeconds) {
         case SDL_KEYDOWN:
             if (!ev.key.repeat) eng.pressKey(keyName(ev.key.keysym.sym));
             break;
+        case SDL_KEYUP: eng.releaseKey(keyName(ev.key.keysym.sym)); break;
+        case SDL_MOUSEWHEEL: {
+            int mx = 0, my = 0;
+            SDL_GetMouseState(&mx, &my);
+            const float notches = float(ev.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -ev.wheel.y : ev.wheel.y);
+            // Wheel down shows what comes later in the list.
+            eng.scrollWheel(toCanvas(mx, my), -notches);
+            break;
+        }
         case SDL_TEXTINPUT: eng.typeText(ev.text.text); break;
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
