@@ -51,18 +51,85 @@ std::string_view bearerToken(std::string_view header) {
     return token;
 }
 
+bool validUtf8(std::string_view s) {
+    for (std::size_t i = 0; i < s.size();) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        std::size_t len = c < 0x80 ? 1 : c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+        if (len == 0 || i + len > s.size()) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            if ((static_cast<unsigned char>(s[i + k]) & 0xC0) != 0x80) return false;
+        }
+        const auto c1 = static_cast<unsigned char>(s[i + 1 < s.size() ? i + 1 : i]);
+        if ((c == 0xE0 && c1 < 0xA0) || (c == 0xED && c1 > 0x9F) || (c == 0xF0 && c1 < 0x90) || (c == 0xF4 && c1 > 0x8F)) {
+            return false;
+        }
+        i += len;
+    }
+    return true;
+}
+
+// A JSON string; the players reply is the hot path, so valid text is escaped here directly and only
+// broken UTF-8 goes through the library, which replaces it.
+void appendJson(std::string& out, std::string_view s) {
+    if (!validUtf8(s)) {
+        out += nlohmann::json(std::string(s)).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+        return;
+    }
+    static constexpr char hex[] = "0123456789abcdef";
+    out.push_back('"');
+    for (const char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == '"' || c == '\\') {
+            out.push_back('\\');
+            out.push_back(ch);
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out.push_back(hex[c >> 4]);
+            out.push_back(hex[c & 15]);
+        } else {
+            out.push_back(ch);
+        }
+    }
+    out.push_back('"');
+}
+
 }  // namespace
+
+std::optional<PictureCache::Entry> PictureCache::find(const std::string& sha256) const {
+    std::shared_lock lock(mutex_);
+    const auto it = entries_.find(sha256);
+    if (it == entries_.end()) return std::nullopt;
+    return it->second;
+}
+
+void PictureCache::add(const std::string& sha256, Entry entry) {
+    std::unique_lock lock(mutex_);
+    if (held_ + entry.bytes->size() > limit_ || entries_.count(sha256) > 0) return;
+    held_ += entry.bytes->size();
+    entries_.emplace(sha256, std::move(entry));
+}
 
 Handler::Handler(std::string publicUrl) : publicUrl_(std::move(publicUrl)) {}
 
 Reply Handler::players(const std::vector<Profile>& profiles) const {
-    nlohmann::ordered_json list = nlohmann::ordered_json::array();
-    for (const Profile& p : profiles) {
-        std::string avatar;
-        if (!p.pictureSha.empty()) avatar = publicUrl_ + "/pictures/" + p.pictureSha + "." + extensionOf(p.pictureMime);
-        list.push_back({{"id", std::to_string(p.id)}, {"name", p.name}, {"avatarUrl", std::move(avatar)}});
+    std::string body = R"({"Profiles":{"player":[)";
+    body.reserve(64 + profiles.size() * (publicUrl_.size() + 160));
+    for (std::size_t i = 0; i < profiles.size(); ++i) {
+        const Profile& p = profiles[i];
+        body += i == 0 ? R"({"id":")" : R"(,{"id":")";
+        body += std::to_string(p.id);
+        body += R"(","name":)";
+        appendJson(body, p.name);
+        body += R"(,"avatarUrl":)";
+        if (p.pictureSha.empty()) {
+            body += R"("")";
+        } else {
+            appendJson(body, publicUrl_ + "/pictures/" + p.pictureSha + "." + extensionOf(p.pictureMime));
+        }
+        body.push_back('}');
     }
-    return Reply{200, kJson, dump({{"Profiles", {{"player", std::move(list)}}}}), {{"Cache-Control", "no-store"}}};
+    body += "]}}";
+    return Reply{200, kJson, std::move(body), {{"Cache-Control", "no-store"}}};
 }
 
 Reply Handler::handle(const Incoming& in, Connection& db, std::string* why) const {
@@ -85,11 +152,23 @@ Reply Handler::handle(const Incoming& in, Connection& db, std::string* why) cons
                 return players(found);
             }
             case Route::Picture: {
-                std::optional<StoredPicture> pic = db.pictureBySha(req.id);
+                std::optional<PictureCache::Entry> pic = pictures_.find(req.id);
+                if (!pic) {
+                    if (std::optional<StoredPicture> stored = db.pictureBySha(req.id)) {
+                        pic = PictureCache::Entry{stored->mime,
+                                                  std::make_shared<const std::string>(std::move(stored->bytes))};
+                        pictures_.add(req.id, *pic);
+                    }
+                }
                 if (!pic || extensionOf(pic->mime) != req.extension) return error(Rejection{404, "no such picture"});
                 const std::string etag = "\"" + req.id + "\"";
-                Reply reply = in.ifNoneMatch == etag ? Reply{304, "", "", {}}
-                                                     : Reply{200, pic->mime, std::move(pic->bytes), {}};
+                Reply reply;
+                if (in.ifNoneMatch == etag) {
+                    reply.status = 304;
+                } else {
+                    reply.contentType = pic->mime;
+                    reply.shared = pic->bytes;
+                }
                 reply.headers = {{"Cache-Control", "public, max-age=31536000, immutable"}, {"ETag", etag}};
                 return reply;
             }

@@ -2,8 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -21,10 +26,34 @@ struct Incoming {
 };
 
 struct Reply {
+    Reply() = default;
+    Reply(int s, std::string type, std::string b, std::vector<std::pair<std::string, std::string>> h = {})
+        : status(s), contentType(std::move(type)), body(std::move(b)), headers(std::move(h)) {}
     int status = 200;
     std::string contentType;
     std::string body;
     std::vector<std::pair<std::string, std::string>> headers;
+    std::shared_ptr<const std::string> shared;  // the body instead, when set: sent without a copy
+    std::string_view bodyView() const { return shared ? std::string_view(*shared) : std::string_view(body); }
+};
+
+// Pictures by hash, shared by all workers. A hash names its bytes forever, so nothing goes stale;
+// it stops taking more once it holds `limit` bytes.
+class PictureCache {
+public:
+    struct Entry {
+        std::string mime;
+        std::shared_ptr<const std::string> bytes;
+    };
+    explicit PictureCache(std::size_t limit) : limit_(limit) {}
+    std::optional<Entry> find(const std::string& sha256) const;
+    void add(const std::string& sha256, Entry entry);
+
+private:
+    std::size_t limit_;
+    std::size_t held_ = 0;
+    mutable std::shared_mutex mutex_;
+    std::unordered_map<std::string, Entry> entries_;
 };
 
 class Handler {
@@ -36,6 +65,7 @@ public:
 private:
     Reply players(const std::vector<Profile>& profiles) const;
     std::string publicUrl_;
+    mutable PictureCache pictures_{64u << 20};
 };
 
 }  // namespace server

@@ -259,7 +259,17 @@ bool HttpServer::respond(MHD_Connection* connection, Exchange& ex, bool hasBody)
         reply = Reply{500, "application/json; charset=utf-8", R"({"error":{"code":500,"message":"internal error"}})", {}};
     }
     if (!why.empty()) std::cerr << "mindi-server: store error: " << why << "\n";
-    MHD_Response* response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
+    MHD_Response* response = nullptr;
+    if (reply.shared) {
+        // The response holds its own reference to the shared bytes until it is sent.
+        auto* hold = new std::shared_ptr<const std::string>(reply.shared);
+        response = MHD_create_response_from_buffer_with_free_callback_cls(
+            reply.shared->size(), const_cast<char*>(reply.shared->data()),
+            [](void* cls) { delete static_cast<std::shared_ptr<const std::string>*>(cls); }, hold);
+        if (response == nullptr) delete hold;
+    } else {
+        response = MHD_create_response_from_buffer(reply.body.size(), reply.body.data(), MHD_RESPMEM_MUST_COPY);
+    }
     if (response == nullptr) return false;
     if (!reply.contentType.empty()) MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, reply.contentType.c_str());
     MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");

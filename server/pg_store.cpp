@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <utility>
 
 #include "server/store.h"
@@ -50,7 +51,8 @@ public:
                  "mime text NOT NULL, bytes bytea NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS profiles(id bigserial PRIMARY KEY, name text NOT NULL, "
                  "picture_id bigint REFERENCES pictures(id), rk bigint NOT NULL)");
-            exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk)");
+            // Covers the random walk, so it can be answered from the index.
+            exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk) INCLUDE (id, name, picture_id)");
             exec("CREATE TABLE IF NOT EXISTS accounts(profile_id bigint NOT NULL REFERENCES profiles(id), "
                  "token_sha256 text NOT NULL UNIQUE)");
             Result version = query("SELECT COALESCE(max(schema_version), 0) FROM meta", {});
@@ -66,13 +68,22 @@ public:
 
     std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) override {
         const std::string a = std::to_string(from), b = std::to_string(exclude), c = std::to_string(count);
+        // One round trip: the wrap-around arm only runs when the first comes up short.
         Result r = prepared("random",
-                            std::string("(") + kProfileColumns +
-                                "WHERE p.rk >= $1 AND p.id <> $2 ORDER BY p.rk LIMIT $3) UNION ALL (" +
-                                kProfileColumns + "WHERE p.rk < $1 AND p.id <> $2 ORDER BY p.rk LIMIT $3) LIMIT $3",
+                            "(SELECT id, name, COALESCE(picture_id, 0) FROM profiles WHERE rk >= $1 AND id <> $2 "
+                            "ORDER BY rk LIMIT $3) UNION ALL (SELECT id, name, COALESCE(picture_id, 0) FROM profiles "
+                            "WHERE rk < $1 AND id <> $2 ORDER BY rk LIMIT $3) LIMIT $3",
                             {a.c_str(), b.c_str(), c.c_str()});
         std::vector<Profile> out;
-        for (int i = 0; i < r.rows(); ++i) out.push_back(row(r, i));
+        for (int i = 0; i < r.rows(); ++i) {
+            Profile p{r.integer(i, 0), r.text(i, 1), "", ""};
+            if (const std::int64_t pictureId = r.integer(i, 2); pictureId != 0) {
+                const auto& [sha, mime] = pictureMeta(pictureId);
+                p.pictureSha = sha;
+                p.pictureMime = mime;
+            }
+            out.push_back(std::move(p));
+        }
         return out;
     }
 
@@ -188,6 +199,19 @@ private:
         return StoredPicture{r.text(0, 0), r.text(0, 1)};
     }
 
+    // A picture's hash never changes, so each is looked up once per connection.
+    const std::pair<std::string, std::string>& pictureMeta(std::int64_t id) {
+        auto known = pictures_.find(id);
+        if (known == pictures_.end()) {
+            const std::string a = std::to_string(id);
+            Result r = prepared("picture_meta", "SELECT sha256, mime FROM pictures WHERE id = $1", {a.c_str()});
+            std::pair<std::string, std::string> found;
+            if (r.rows() > 0) found = {r.text(0, 0), r.text(0, 1)};
+            known = pictures_.emplace(id, std::move(found)).first;
+        }
+        return known->second;
+    }
+
     bool isPrepared(const char* name) const {
         for (const std::string& n : preparedNames_) {
             if (n == name) return true;
@@ -199,6 +223,7 @@ private:
 
     PGconn* conn_;
     std::vector<std::string> preparedNames_;
+    std::unordered_map<std::int64_t, std::pair<std::string, std::string>> pictures_;
 };
 
 }  // namespace

@@ -2,6 +2,8 @@
 #include <sqlite3.h>
 
 #include <string>
+#include <unordered_map>
+#include <utility>
 
 #include "server/store.h"
 
@@ -77,6 +79,8 @@ public:
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
+        // The profiles and their index stay in memory: random walks touch pages all over them.
+        exec("PRAGMA cache_size=-32768");
     }
     ~SqliteConnection() override {
         statements_.reset();
@@ -91,7 +95,8 @@ public:
                  "mime TEXT NOT NULL, bytes BLOB NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS profiles(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
                  "picture_id INTEGER REFERENCES pictures(id), rk INTEGER NOT NULL)");
-            exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk)");
+            // Covers the random walk, so it reads the index alone (the id is the rowid, in every index).
+            exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk, name, picture_id)");
             exec("CREATE TABLE IF NOT EXISTS accounts(profile_id INTEGER NOT NULL REFERENCES profiles(id), "
                  "token_sha256 TEXT NOT NULL UNIQUE)");
             Statement version(db_, "SELECT max(schema_version) FROM meta");
@@ -109,12 +114,15 @@ public:
 
     std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) override {
         Statements& s = statements();
-        auto use = s.random.use();
-        s.random.bind(1, from);
-        s.random.bind(2, exclude);
-        s.random.bind(3, std::int64_t(count));
         std::vector<Profile> out;
-        while (s.random.step()) out.push_back(row(s.random));
+        for (Statement* walk : {&s.randomFrom, &s.randomWrap}) {
+            auto use = walk->use();
+            walk->bind(1, from);
+            walk->bind(2, exclude);
+            walk->bind(3, std::int64_t(count) - std::int64_t(out.size()));
+            while (walk->step()) out.push_back(walkRow(*walk));
+            if (int(out.size()) >= count) break;
+        }
         return out;
     }
 
@@ -211,11 +219,11 @@ public:
 private:
     struct Statements {
         explicit Statements(sqlite3* db)
-            : random(db, (std::string("SELECT * FROM (") + kProfileColumns +
-                          "WHERE p.rk >= ?1 AND p.id <> ?2 ORDER BY p.rk LIMIT ?3) "
-                          "UNION ALL SELECT * FROM (" + kProfileColumns +
-                          "WHERE p.rk < ?1 AND p.id <> ?2 ORDER BY p.rk LIMIT ?3) LIMIT ?3")
-                             .c_str()),
+            : randomFrom(db, "SELECT id, name, picture_id FROM profiles WHERE rk >= ?1 AND id <> ?2 "
+                             "ORDER BY rk LIMIT ?3"),
+              randomWrap(db, "SELECT id, name, picture_id FROM profiles WHERE rk < ?1 AND id <> ?2 "
+                             "ORDER BY rk LIMIT ?3"),
+              pictureMeta(db, "SELECT sha256, mime FROM pictures WHERE id = ?1"),
               profile(db, (std::string(kProfileColumns) + "WHERE p.id = ?1").c_str()),
               pictureBySha(db, "SELECT mime, bytes FROM pictures WHERE sha256 = ?1"),
               profilePicture(db, "SELECT c.mime, c.bytes FROM profiles p JOIN pictures c ON c.id = p.picture_id "
@@ -224,7 +232,7 @@ private:
                            "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = ?1")
                               .c_str()),
               addProfile(db, "INSERT INTO profiles(name, picture_id, rk) VALUES (?1, ?2, ?3)") {}
-        Statement random, profile, pictureBySha, profilePicture, account, addProfile;
+        Statement randomFrom, randomWrap, pictureMeta, profile, pictureBySha, profilePicture, account, addProfile;
     };
 
     // Prepared on first use, after the schema exists.
@@ -234,6 +242,25 @@ private:
     }
 
     static Profile row(Statement& s) { return Profile{s.integer(0), s.text(1), s.text(2), s.text(3)}; }
+
+    // A row of id, name, picture_id; a picture's hash never changes, so it is looked up once.
+    Profile walkRow(Statement& s) {
+        Profile p{s.integer(0), s.text(1), "", ""};
+        const std::int64_t pictureId = s.integer(2);
+        if (pictureId == 0) return p;
+        auto known = pictures_.find(pictureId);
+        if (known == pictures_.end()) {
+            Statement& meta = statements().pictureMeta;
+            auto use = meta.use();
+            meta.bind(1, pictureId);
+            std::pair<std::string, std::string> found;
+            if (meta.step()) found = {meta.text(0), meta.text(1)};
+            known = pictures_.emplace(pictureId, std::move(found)).first;
+        }
+        p.pictureSha = known->second.first;
+        p.pictureMime = known->second.second;
+        return p;
+    }
 
     void exec(const std::string& sql) {
         char* error = nullptr;
@@ -246,6 +273,7 @@ private:
 
     sqlite3* db_ = nullptr;
     std::unique_ptr<Statements> statements_;
+    std::unordered_map<std::int64_t, std::pair<std::string, std::string>> pictures_;
 };
 
 }  // namespace

@@ -1,10 +1,15 @@
 // mindi-server's pure parts: request validation, the request log's view, picture checks, names, options.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <set>
 #include <string>
 #include <variant>
 
+#include <nlohmann/json.hpp>
+
 #include "server/admin.h"
+#include "server/handler.h"
 #include "server/options.h"
 #include "server/picture.h"
 #include "server/request.h"
@@ -17,6 +22,8 @@ using server::Route;
 const std::string kSha(64, 'a');
 
 struct Case {
+    Case(const char* w, std::string m, std::string t, bool b, int s, Route r = Route::Health, std::string i = "")
+        : what(w), method(std::move(m)), target(std::move(t)), body(b), status(s), route(r), id(std::move(i)) {}
     const char* what;
     std::string method;
     std::string target;
@@ -168,10 +175,12 @@ std::string jpeg(unsigned w, unsigned h, bool withFrame = true) {
 
 TEST(ServerPicture, ChecksTable) {
     struct Row {
+        Row(const char* w, std::string b, std::string m, int x = 0, int y = 0)
+            : what(w), bytes(std::move(b)), mime(std::move(m)), width(x), height(y) {}
         const char* what;
         std::string bytes;
         std::string mime;  // "" when refused
-        int width = 0, height = 0;
+        int width, height;
     };
     std::string big = png(100, 100);
     big.resize(server::kMaxPictureBytes + 1, '\0');
@@ -232,7 +241,7 @@ TEST(ServerStore, ProfileIdsAndNames) {
     for (const std::string good : {"Asha", "Zoë", "Chen Jing", "Joon-ho", "\xE0\xA4\x85"}) {
         EXPECT_TRUE(server::validName(good)) << good;
     }
-    for (const std::string bad : {std::string(), std::string("a\tb"), std::string("a\x7f"), std::string("\xC3"),
+    for (const std::string& bad : std::vector<std::string>{std::string(), std::string("a\tb"), std::string("a\x7f"), std::string("\xC3"),
                                   std::string("\xC0\xAF"), std::string("\xED\xA0\x80"), std::string("\xC2\x85"),
                                   std::string(129, 'a')}) {
         EXPECT_FALSE(server::validName(bad)) << bad;
@@ -264,6 +273,41 @@ TEST(ServerOptions, CommandLineTable) {
         for (const auto& a : r.args) line += a + " ";
         EXPECT_EQ(std::holds_alternative<server::Options>(server::parseOptions(r.args)), r.ok) << line;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The players reply on a real SQLite file, with names no import would let in.
+TEST(ServerHandler, PlayersReplyIsJsonForAnyStoredName) {
+    const std::string path = ::testing::TempDir() + "/handler_names.db";
+    std::remove(path.c_str());
+    auto db = server::connectSqlite(path);
+    db->createSchema();
+    const std::vector<std::string> names = {"quote \" back \\ slash", "tab\there\x01", "Zoë", "bad \xC3\x28 byte"};
+    for (const std::string& n : names) db->addProfile(n, std::nullopt, server::randomKey());
+    server::Handler handler("http://127.0.0.1:9");
+    std::set<std::string> seen;
+    for (std::int64_t id = 1; id <= 4; ++id) {
+        const std::string target = "/webserver/Trevu_Server.php?command=getPlayer&id=" + std::to_string(id);
+        const server::Reply reply = handler.handle({"GET", target, false, "", "", 0}, *db);
+        ASSERT_EQ(reply.status, 200);
+        const auto list = nlohmann::json::parse(reply.body).at("Profiles").at("player");
+        ASSERT_EQ(list.size(), 1u);
+        EXPECT_EQ(list[0].at("id"), std::to_string(id));
+        EXPECT_EQ(list[0].at("avatarUrl"), "");
+        seen.insert(list[0].at("name").get<std::string>());
+    }
+    EXPECT_TRUE(seen.count(names[0]) && seen.count(names[1]) && seen.count(names[2]));
+    EXPECT_TRUE(seen.count("bad \xEF\xBF\xBD( byte"));  // the broken byte became U+FFFD
+    const server::Reply three = handler.handle(
+        {"GET", "/webserver/Trevu_Server.php?command=getRandomPlayers&id=2", false, "", "", 0}, *db);
+    const auto list = nlohmann::json::parse(three.body).at("Profiles").at("player");
+    ASSERT_EQ(list.size(), 3u);
+    for (const auto& p : list) EXPECT_NE(p.at("id"), "2");
+    db.reset();
+    std::remove(path.c_str());
 }
 
 }  // namespace

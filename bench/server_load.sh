@@ -1,0 +1,89 @@
+#!/usr/bin/env bash
+# Load test of mindi-server over 127.0.0.1 with wrk (-t4 -c64 -d10s --latency) and 100 000 generated
+# profiles: getRandomPlayers on SQLite, the same on a throwaway PostgreSQL, and one picture.
+#
+#   bench/server_load.sh [BUILD_DIR]      # default build/test; builds mindi-server when missing
+#
+# Prints requests per second, the 99th-percentile latency and any errors for each, and the core count.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/test}
+if [ ! -x "$build/mindi-server" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" --target mindi-server
+fi
+command -v wrk >/dev/null || tools/setup-debian.sh --test
+server="$PWD/$build/mindi-server"
+tmp=$(mktemp -d)
+pid=""
+pg_bin=""
+as_pg=()
+cleanup() {
+  [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
+  if [ -n "$pg_bin" ] && [ -d "$tmp/pg/data" ]; then
+    "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$tmp/pg/data" -m immediate -w stop >/dev/null 2>&1 || true
+  fi
+  rm -rf "$tmp"
+}
+trap cleanup EXIT
+
+# serve DB: starts the server on a free port and sets $url
+serve() {
+  "$server" --db "$1" --port 0 --log "$tmp/requests.log" >"$tmp/out" 2>"$tmp/err" &
+  pid=$!
+  for _ in $(seq 100); do
+    url=$(sed -n 's/^listening on //p' "$tmp/out")
+    [ -n "$url" ] && return 0
+    sleep 0.1
+  done
+  echo "mindi-server did not start:" >&2
+  cat "$tmp/err" >&2
+  exit 1
+}
+
+stop() {
+  kill -TERM "$pid"
+  wait "$pid"
+  pid=""
+}
+
+# load NAME URL: one wrk run, one result line
+load() {
+  wrk -t4 -c64 -d10s --latency "$2" >"$tmp/wrk.txt"
+  local rps p99 errors
+  rps=$(awk '/^Requests\/sec:/ {print $2}' "$tmp/wrk.txt")
+  p99=$(awk '$1 == "99%" {print $2}' "$tmp/wrk.txt")
+  errors=$(awk '/Non-2xx or 3xx responses:/ {n += $NF} /Socket errors:/ {gsub(",", ""); n += $4 + $6 + $8 + $10} END {print n + 0}' "$tmp/wrk.txt")
+  printf "%-34s %12s req/s   p99 %9s   errors %s\n" "$1" "$rps" "$p99" "$errors"
+}
+
+profiles=100000
+echo "cores: $(nproc)   profiles: $profiles   wrk -t4 -c64 -d10s"
+
+"$server" --db "$tmp/bench.db" --import server/seed --generate $profiles 2>/dev/null
+serve "$tmp/bench.db"
+load "getRandomPlayers, SQLite" "$url/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"
+picture=$(curl -s "$url/webserver/Trevu_Server.php?command=getPlayer&id=1" | sed -n 's/.*"avatarUrl":"\([^"]*\)".*/\1/p')
+load "picture (/pictures/<sha256>.png)" "$picture"
+stop
+
+pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
+if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ]; then
+  echo "getRandomPlayers, PostgreSQL: skipped, no initdb under /usr/lib/postgresql/*/bin"
+  exit 0
+fi
+mkdir -p "$tmp/pg"
+if [ "$(id -u)" -eq 0 ]; then
+  chown postgres: "$tmp/pg"
+  chmod 755 "$tmp"
+  as_pg=(runuser -u postgres --)
+fi
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+"${as_pg[@]}" "$pg_bin/initdb" -D "$tmp/pg/data" -A trust --no-sync -U postgres -E UTF8 >/dev/null
+"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$tmp/pg/data" -l "$tmp/pg/server.log" -w \
+  -o "-c listen_addresses=127.0.0.1 -p $port -k $tmp/pg -c fsync=off -c synchronous_commit=off" start >/dev/null
+db="postgresql://postgres@127.0.0.1:$port/postgres"
+"$server" --db "$db" --import server/seed --generate $profiles 2>/dev/null
+serve "$db"
+load "getRandomPlayers, PostgreSQL" "$url/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"
+stop
