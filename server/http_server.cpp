@@ -286,7 +286,8 @@ void Callbacks::onCompleted(void* cls, MHD_Connection*, void** state, MHD_Reques
     auto* ex = static_cast<HttpServer::Exchange*>(*state);
     if (ex == nullptr) return;
     *state = nullptr;
-    const LogView view = logView(ex->method.empty() ? std::string_view("OTHER") : std::string_view(ex->method), ex->target);
+    LogView view = logView(ex->method, ex->target);
+    if (ex->method.empty()) view.method = "-";  // the request ended before its head was read
     const std::int64_t micros = nowMicros() - ex->started;
     char when[32];
     const std::time_t t = std::time(nullptr);
