@@ -1,6 +1,8 @@
 #pragma once
 // Where the lobby's pieces sit and how they look, on the 1280x720 canvas (origin at the
 // centre, y up).
+#include <array>
+
 #include "platform/math.h"
 
 namespace title_layout {
@@ -25,6 +27,14 @@ inline constexpr float kTopY = 302;
 inline constexpr Vec2 kLogoPos{0, 296};
 inline constexpr Vec2 kLogoSize{216, 108};
 inline constexpr Vec2 kTitlePos{0, 234};
+// The light behind the logo, and the sparkle's two routes round it (from the logo's centre).
+inline constexpr Vec2 kLogoLightSize{300, 300};
+inline constexpr Color kLogoLightColour = Color::rgba8(255, 230, 160, 90);
+inline constexpr Vec2 kSparkleSize{28, 28};
+inline constexpr std::array<std::array<Vec2, 4>, 2> kSparkleRoutes{{
+    {{{-118, 8}, {-70, 60}, {70, 60}, {118, 8}}},
+    {{{112, -30}, {46, 20}, {-40, -52}, {-104, -10}}},
+}};
 inline constexpr Vec2 kProfilePos{-470, kTopY};
 inline constexpr Vec2 kProfileSize{320, 76};
 inline constexpr float kAvatarSize = 84;

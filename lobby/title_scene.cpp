@@ -18,6 +18,7 @@
 #include "platform/text_util.h"
 #include "presentation/sound_manager.h"
 #include "presentation/dialogs.h"
+#include "presentation/motion.h"
 #include "state/scene_values.h"
 
 using engine::Color;
@@ -284,8 +285,24 @@ void buildTitleScene(Node& root) {
     TitleSceneScript* s = &script;
     MainMenu* m = &menu;
 
+    // A light turning behind the logo and a sparkle that flies its routes round it.
+    Node& light = place(root, "LogoLight", L::kLogoPos, L::kLogoLightSize);
+    picture(light, "ui/win_burst.svg", L::kLogoLightColour);
+    light.add<Rotate>();
     Node& logo = place(root, "Logo", L::kLogoPos, L::kLogoSize);
     picture(logo, "ui/logo.svg");
+    Node& sparkleRoutes = place(root, "SparkleRoutes", L::kLogoPos, {0, 0});
+    auto& follow = icon(sparkleRoutes, "Sparkle", "ui/icon_star.svg", L::kSparkleRoutes[0][0], L::kSparkleSize.x)
+                       .add<Bezierfollow>();
+    for (size_t r = 0; r < L::kSparkleRoutes.size(); ++r) {
+        Node& route = place(sparkleRoutes, "Route" + std::to_string(r), {0, 0}, {0, 0});
+        auto& points = route.add<Route>();
+        for (size_t i = 0; i < 4; ++i)
+            points.controlpoints[i] = &place(route, "Point" + std::to_string(i), L::kSparkleRoutes[r][i], {0, 0});
+        follow.routes.push_back(&route);
+    }
+    // The sparkle flies in front of the logo, its routes stay out of the way.
+    follow.node().setAsLastSibling();
     auto& title = text(root, "Title", "MINDI", 44, L::kTitlePos, {300, 54}, L::kGold, true);
     title.outline = L::kShadow;
 

@@ -1,0 +1,69 @@
+#pragma once
+// Motion for the art: a follower of cubic Bézier routes and a constant spin. Pure motion: no
+// rule of any game reads them.
+#include <array>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/node.h"
+#include "platform/routine.h"
+
+namespace motion {
+
+using Points = std::array<engine::Vec2, 4>;
+
+// (1-t)^3 P0 + 3(1-t)^2 t P1 + 3(1-t) t^2 P2 + t^3 P3.
+engine::Vec2 cubicBezier(const Points& p, float t);
+
+// One frame along a route: the parameter moves on first, then the point is taken there, so
+// the last point of a route may lie a little past P3.
+struct BezierStep {
+    float t;
+    engine::Vec2 point;
+};
+BezierStep bezierStep(const Points& p, float t, double frameSeconds, float speed);
+
+} // namespace motion
+
+// A route: its four control points are its children 0 to 3; it does nothing by itself.
+class Route : public engine::ComponentOf<Route> {
+public:
+    Route() : ComponentOf(false) {}
+    std::array<engine::Node*, 4> controlpoints{};
+};
+
+// Moves its object along the routes in turn, each in about 2 s at the speed of 0.5, with a
+// rest of 1 s after each; the routes repeat without end. Positions are local, in the space
+// the route points share with the object.
+class Bezierfollow : public engine::ComponentOf<Bezierfollow> {
+public:
+    static constexpr double kRestSeconds = 1.0;
+
+    std::vector<engine::Node*> routes;  // each with four child points
+    int routetogo = 0;
+    float tparam = 0;
+    engine::Vec2 catposition{};
+    float speedModefier = 0.5f;
+    bool coroutineAllowed = true;  // lets the next route begin
+
+    void start() override;
+    void update() override;
+
+private:
+    engine::Routine goByTheRoute(int routeNumber);
+    engine::Routines routines;  // last: its routines never outlive what they use
+};
+
+// Turns its object about z by 100° a second.
+class Rotate : public engine::ComponentOf<Rotate> {
+public:
+    static constexpr float kDegreesPerSecond = 100;
+    Rotate() : ComponentOf(false) {}
+    void onEnable() override;
+    void onDisable() override;
+
+private:
+    // A routine that waits a frame at a time, so the window keeps drawing while it turns.
+    engine::Routine turn();
+    engine::Routines routines;
+};
