@@ -388,6 +388,11 @@ TEST_F(TableSceneTest, HumanHidesFaceDownAndTheRevealComesBackAsTheOnlyTrumpsToP
     EXPECT_FALSE(hidden->get<CardObject>()->isFaceUp());
     EXPECT_EQ(gm().mCurrentMode, GameManager::PLAY_MODE);
     EXPECT_EQ(gm().mHukumSuite, CardSymbols::None);
+    // The tap that hid and a quick second one are one gesture: nothing is played during the
+    // wait that follows the hiding, while the hand turns up and settles.
+    step();
+    ASSERT_TRUE(tapCard("D2"));
+    EXPECT_TRUE(gm().mThrownCards.empty()) << "a double tap does not play a card unseen";
     ASSERT_TRUE(waitYourTurn());
     ASSERT_TRUE(eng().tapNode(*hidden));
     EXPECT_TRUE(gm().mThrownCards.empty()) << "the hidden card cannot be played";
