@@ -71,8 +71,10 @@ void GameManager::FBUserInfoAPIcallback(const social::GraphResult& result) {
     Player& me = mPlayers[YOU];
     const std::string name = net::sanitiseName(textOf(reply.value("first_name", nlohmann::json())));
     if (!name.empty()) me.mName = name;
-    me.mID = textOf(reply.value("id", nlohmann::json()));
     const std::string userId = social::SocialSdk::instance().userId();
+    me.mID = textOf(reply.value("id", nlohmann::json()));
+    // A graph that leaves the id out of the reply still has the logged-in user's.
+    if (me.mID.empty()) me.mID = userId;
     me.mAvatarUrl = Settings::current().graphEndpoint + "/" + net::percentEncode(userId.empty() ? me.mID : userId) +
                     "/picture?width=90&height=90";
     routines.start(loadImage(YOU));
