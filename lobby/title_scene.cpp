@@ -191,8 +191,10 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
 }
 
 // The social login row at the foot of the profile dialog: who is logged in, LOG IN / LOG OUT.
+// The login panel's controller sits on the lobby's own node: it starts with the lobby, not
+// when the dialog first opens.
 void buildSocialRow(Node& panel, TitleSceneScript& script, float y) {
-    auto& fb = panel.add<FbManager>();
+    auto& fb = script.node().add<FbManager>();
     text(panel, "SocialLabel", "SOCIAL", 22, {-288, y}, {90, 40}, L::kMutedText, true);
     auto& who = text(panel, "DialogUsername", FbManager::kLoggedOutText, 24, {-50, y}, {380, 40}, Color::white(), true);
     who.setFit(engine::TextFit::ShrinkThenEllipsis);
