@@ -14,12 +14,15 @@ void logMasked(const std::string& line) {
 }
 } // namespace
 
-void FbManager::awake() {
+void FbManager::start() {
     engine::Time::setTimeScale(1);
     std::weak_ptr<const void> alive = lifetime();
     auto& sdk = social::SocialSdk::instance();
-    sdk.init([this, alive] { if (!alive.expired()) SetInit(); },
-             [this, alive](bool shown) { if (!alive.expired()) isGameShown(shown); });
+    // The lobby has usually initialised it already: a second init would take its visibility
+    // handler away, so only a missing init is done here.
+    if (!sdk.isInitialized())
+        sdk.init([this, alive] { if (!alive.expired()) SetInit(); },
+                 [this, alive](bool shown) { if (!alive.expired()) isGameShown(shown); });
     if (sdk.isLoggedIn()) {
         DealWithFBMenus(true);
         showLoggedIn(true);

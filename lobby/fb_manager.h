@@ -16,7 +16,8 @@ public:
     engine::Node* btnwatch = nullptr;  // LOG OUT
     int fbcoincount = 0;
 
-    void awake() override;
+    // When the lobby starts, after its controller (which may initialise the SDK first).
+    void start() override;
     void update() override;
 
     void SetInit();
