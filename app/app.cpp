@@ -26,7 +26,10 @@
 #include "presentation/save_notice.h"
 
 #include "lobby/level_manager.h"
+#include "services/android_native_listener.h"
+#include "services/native_platform.h"
 #include "services/social_sdk.h"
+#include "services/web_client_new.h"
 #include "lobby/title_scene.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
@@ -150,6 +153,18 @@ int runApp(const std::vector<std::string>& args) {
 
     auto& eng = Engine::instance();
     eng.addFrameHook([] { Http::instance().poll(); });
+    // The phone's platform calls, as a computer can answer them.
+    {
+        native::DesktopNativePlatform::Hooks hooks;
+        hooks.setClipboard = [](const std::string& text) { SDL_SetClipboardText(text.c_str()); };
+        hooks.openBrowser = [](const std::string& url) { return SDL_OpenURL(url.c_str()) == 0; };
+        auto desktop = std::make_unique<native::DesktopNativePlatform>(std::move(hooks));
+        auto* platform = desktop.get();
+        native::NativePlatform::setInstance(std::move(desktop));
+        front.onFileDropped = [platform](const std::string& path) { platform->fileDropped(path); };
+        AndroidNativeListener::ensure();
+        WebClientNew::ensure();
+    }
     eng.addFrameHook([] {
         Store::instance().tick(Time::unscaledDeltaTime());
         if (Input::keyDown("__background")) Store::instance().flush();

@@ -639,6 +639,13 @@ bool SdlFront::pumpEvents(double waitSeconds) {
             markVisualChange();
             break;
         case SDL_APP_WILLENTERBACKGROUND: eng.pressKey("__background"); break;
+        case SDL_DROPFILE:
+            if (ev.drop.file) {
+                const std::string path = ev.drop.file;
+                SDL_free(ev.drop.file);
+                if (onFileDropped) onFileDropped(path);
+            }
+            break;
         default: break;
         }
         got = SDL_PollEvent(&ev) != 0;

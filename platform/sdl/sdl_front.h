@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,8 @@ public:
     bool screenshot(const std::string& path);
     // Pumps SDL events into the engine; returns false when the window was closed.
     bool pumpEvents(double waitSeconds);
+    // A file dragged onto the window (its path).
+    std::function<void(const std::string&)> onFileDropped;
     bool headless() const { return headless_; }
     std::string rendererName() const;
 
