@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/fb_manager.h"
+#include "services/fb_img_set.h"
 #include "tests/support/fake_social_sdk.h"
 #include "tests/support/lobby_fixture.h"
 
@@ -92,6 +93,27 @@ TEST_F(FbManagerTest, AlreadyLoggedInTheDialogShowsTheSocialName) {
     EXPECT_FALSE(fb().loging->activeSelf());
     EXPECT_TRUE(fb().btnwatch->activeSelf());
     EXPECT_EQ(stored("chips"), 1000) << "no login, no bonus";
+}
+
+TEST_F(FbManagerTest, TheDisplayComponentShowsTheStoredNameNotTheReplys) {
+    auto* sdk = install();
+    sdk->firstName = "FromGraph";
+    engine::Store::instance().setString("username", "Stored");
+    for (bool loggedIn : {false, true}) {
+        sdk->loggedIn = loggedIn;
+        sdk->graphRequests.clear();
+        auto& n = eng().persistentRoot().addChild("Display");
+        auto& label = n.addChild("Name").add<engine::Text>();
+        // Fields are set with the scene, before it is created.
+        auto& set = n.add<Fb_Img_Set>();
+        set.DialogUsername = &label;
+        set.SetInit();
+        step(2);
+        EXPECT_EQ(label.text(), loggedIn ? "Stored" : "");
+        EXPECT_EQ(sdk->graphRequests.size(), loggedIn ? 4u : 0u) << "on creation and on SetInit";
+        n.destroy();
+        step();
+    }
 }
 
 } // namespace
