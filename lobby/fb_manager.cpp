@@ -98,6 +98,12 @@ void FbManager::DisplayUsername(const social::GraphResult& result) {
     if (DialogUsername) DialogUsername->setText(name);
     MainMenu::username = name;
     wallet::write(wallet::keys::username, name);
+    // The lobby's name label and field show it at once, not from the next visit on.
+    if (auto* menu = node().get<MainMenu>()) {
+        if (menu->txt) menu->txt->setText(name);
+        if (menu->fildtxt) menu->fildtxt->setText(name);
+        if (menu->InputField) menu->InputField->text = name;
+    }
 }
 
 void FbManager::DisplayProfilePic(const social::GraphResult& result) {

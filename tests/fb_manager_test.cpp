@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "lobby/fb_manager.h"
+#include "platform/text_util.h"
 #include "services/fb_img_set.h"
 #include "tests/support/fake_social_sdk.h"
 #include "tests/support/lobby_fixture.h"
@@ -45,6 +46,7 @@ TEST_F(FbManagerTest, TheFirstLoginPaysFiveHundredOnceAndLaterLoginsNothing) {
     EXPECT_EQ(engine::Store::instance().getString("username", ""), "Zoë") << "stored unchanged";
     EXPECT_EQ(MainMenu::username, "Zoë");
     EXPECT_EQ(fb().DialogUsername->text(), "Zoë");
+    EXPECT_EQ(engine::toUpperUnicode(textOf("TopBar/Profile/Name")), "ZOË") << "the lobby's label follows";
     EXPECT_EQ(sdk->graphRequests,
               (std::vector<std::string>{"/me?fields=first_name", "/me/picture?type=square&height=128&width=128"}));
 
