@@ -191,6 +191,12 @@ int runApp(const std::vector<std::string>& args) {
             if (!shotDone) step = std::min(step, std::max(1e-6, o.after - Time::unscaledTime()));
             double s = script.secondsToNext(Time::unscaledTime());
             if (s > 0) step = std::min(step, s);
+            // Replies come in real time: while a transfer runs, the virtual clock keeps to the
+            // wall clock, so a scripted wait covers a server's answer however busy the machine.
+            if (Http::instance().inFlight() > 0) {
+                step = std::min(step, 1.0 / 60);
+                std::this_thread::sleep_for(std::chrono::duration<double>(step));
+            }
             eng.frame(step);
             script.run(Time::unscaledTime(), shoot);
             if (!shotDone && Time::unscaledTime() + 1e-9 >= o.after) {
