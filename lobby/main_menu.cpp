@@ -19,6 +19,8 @@ void MainMenu::awake() {
         InputField->onValueChanged = [this](const std::string& typed) {
             if (fildtxt) fildtxt->setText(typed);
         };
+        // Enter saves as the save button does.
+        InputField->onSubmit = [this](const std::string&) { SaveTxt(); };
     }
     if (wallet::has(wallet::keys::username)) {
         username = wallet::readText(wallet::keys::username);

@@ -254,6 +254,9 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     // A long name keeps its end in view, where the typing goes on.
     shown.setFit(engine::TextFit::ShrinkThenEllipsis, 20, true);
     input.textNode = &shown.node();
+    Node& caret = place(field, "Caret", {0, 0}, {2.5f, 30});
+    flat(caret, L::kFieldText, 0);
+    caret.add<engine::FieldCaret>().field = &input;
     menu.InputField = &input;
     menu.fildtxt = &shown;
     MainMenu* m = &menu;

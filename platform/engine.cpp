@@ -365,6 +365,17 @@ void Engine::processInput() {
                 f->focused = false;
                 s.focused = {};
                 if (f->onEndEdit) f->onEndEdit(f->text);
+                if (f->onSubmit) f->onSubmit(f->text);
+            } else if (f && e.text == "Left") {
+                f->moveCaret(-1);
+            } else if (f && e.text == "Right") {
+                f->moveCaret(+1);
+            } else if (f && e.text == "Home") {
+                f->caretHome();
+            } else if (f && e.text == "End") {
+                f->caretEnd();
+            } else if (f && e.text == "Delete") {
+                f->deleteForward();
             }
             break;
         }

@@ -1,6 +1,9 @@
 #include "platform/ui.h"
 
 #include <algorithm>
+#include <cmath>
+
+#include "platform/time.h"
 
 namespace engine {
 
@@ -32,6 +35,7 @@ const FittedLine& Text::fitted() const {
 }
 
 void InputField::insert(const std::string& utf8) {
+    size_t at = caretPosition();
     for (size_t i = 0; i < utf8.size();) {
         size_t len = 1;
         unsigned char c = utf8[i];
@@ -39,20 +43,94 @@ void InputField::insert(const std::string& utf8) {
         else if (c >= 0xE0) len = 3;
         else if (c >= 0xC0) len = 2;
         if (characterLimit && utf8Length(text) >= characterLimit) break;
-        text += utf8.substr(i, len);
+        const std::string piece = utf8.substr(i, len);
+        text.insert(at, piece);
+        at += piece.size();
         i += len;
     }
+    caret = at >= text.size() ? std::string::npos : at;
     if (onValueChanged) onValueChanged(text);
     markVisualChange();
 }
 
+namespace {
+// The start of the character before / after a byte position.
+size_t previousStart(const std::string& s, size_t at) {
+    if (at == 0) return 0;
+    size_t i = at - 1;
+    while (i > 0 && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) --i;
+    return i;
+}
+size_t nextStart(const std::string& s, size_t at) {
+    if (at >= s.size()) return s.size();
+    size_t i = at + 1;
+    while (i < s.size() && (static_cast<unsigned char>(s[i]) & 0xC0) == 0x80) ++i;
+    return i;
+}
+} // namespace
+
 void InputField::backspace() {
-    if (text.empty()) return;
-    size_t i = text.size() - 1;
-    while (i > 0 && (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80) --i;
-    text.erase(i);
+    const size_t at = caretPosition();
+    if (at == 0) return;
+    const size_t from = previousStart(text, at);
+    text.erase(from, at - from);
+    caret = caret == std::string::npos ? caret : from;
     if (onValueChanged) onValueChanged(text);
     markVisualChange();
+}
+
+void InputField::deleteForward() {
+    const size_t at = caretPosition();
+    if (at >= text.size()) return;
+    text.erase(at, nextStart(text, at) - at);
+    if (onValueChanged) onValueChanged(text);
+    markVisualChange();
+}
+
+void InputField::moveCaret(int characters) {
+    size_t at = caretPosition();
+    for (; characters < 0; ++characters) at = previousStart(text, at);
+    for (; characters > 0; --characters) at = nextStart(text, at);
+    caret = at >= text.size() ? std::string::npos : at;
+    markVisualChange();
+}
+
+void FieldCaret::update() {
+    Node& self = node();
+    const bool blinkOn = std::fmod(Time::unscaledTime(), 1.0) < 0.6;
+    Text* label = field && field->textNode ? field->textNode->get<Text>() : nullptr;
+    const bool show = field && field->focused && label && blinkOn;
+    // Only the image blinks: the node stays on and keeps running this update.
+    if (auto* img = self.get<Image>()) {
+        Color c = img->color();
+        c.a = show ? 1.f : 0.f;
+        img->setColor(c);
+    }
+    if (!field || !label) return;
+    const FittedLine& line = label->fitted();
+    const std::string& full = field->text;
+    const size_t at = field->caretPosition();
+    // The shown text is the whole text, or an ellipsis and the end of it.
+    float before = 0;
+    if (line.text == full) {
+        before = measureText(std::string_view(full).substr(0, at), line.fontSize, label->bold);
+    } else if (line.text.size() > kEllipsis.size() && line.text.compare(0, kEllipsis.size(), kEllipsis) == 0) {
+        const size_t tail = line.text.size() - kEllipsis.size();
+        const size_t tailStart = full.size() >= tail ? full.size() - tail : 0;
+        before = measureText(kEllipsis, line.fontSize, label->bold);
+        if (at > tailStart)
+            before += measureText(std::string_view(full).substr(tailStart, at - tailStart), line.fontSize, label->bold);
+    } else {
+        before = measureText(line.text, line.fontSize, label->bold);
+    }
+    const float width = measureText(line.text, line.fontSize, label->bold);
+    const float box = field->textNode->size().x;
+    float left = -width / 2;
+    if (label->align() == Align::Left) left = -box / 2;
+    else if (label->align() == Align::Right) left = box / 2 - width;
+    const Vec3 textPos = field->textNode->localPosition();
+    self.setLocalPosition({textPos.x + left + before, textPos.y, textPos.z});
+    self.setSize({2.5f, line.fontSize * 1.15f});
 }
 
 float ScrollView::maxScroll() const {

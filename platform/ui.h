@@ -122,6 +122,16 @@ public:
     std::function<void(Vec2)> onPointerDown, onPointerUp, onDragBegin, onDrag, onDragEnd;
 };
 
+class InputField;
+
+// The blinking caret of a field, drawn where typing goes in its shown text (a thin image on a
+// node beside the field's text).
+class FieldCaret : public ComponentOf<FieldCaret> {
+public:
+    InputField* field = nullptr;
+    void update() override;
+};
+
 class InputField : public ComponentOf<InputField> {
 public:
     InputField() : ComponentOf(false) {}
@@ -130,9 +140,18 @@ public:
     size_t characterLimit = 0;  // 0: none
     bool focused = false;
     std::function<void(const std::string&)> onValueChanged, onEndEdit;
+    // Enter while typing (after which the edit ends as for any other way out).
+    std::function<void(const std::string&)> onSubmit;
     Node* textNode = nullptr;  // a child Text that shows the content (found by the field)
+    // Where typing goes, in bytes, always at a character's start; npos: the end.
+    size_t caret = std::string::npos;
+    size_t caretPosition() const { return caret < text.size() ? caret : text.size(); }
     void insert(const std::string& utf8);
     void backspace();
+    void deleteForward();
+    void moveCaret(int characters);  // -1 left, +1 right
+    void caretHome() { caret = 0; markVisualChange(); }
+    void caretEnd() { caret = std::string::npos; markVisualChange(); }
 };
 
 class ScrollView : public ComponentOf<ScrollView> {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lobby/level_manager.h"
+#include "lobby/profile_dialog.h"
 #include "platform/store.h"
 #include "presentation/on_eneble.h"
 #include "services/constants_new.h"
@@ -406,3 +407,62 @@ TEST_F(LobbyComfortsTest, SettingsAndStatisticsPanelsStoreTheirValuesAndCloseOnT
 }
 
 } // namespace
+
+namespace {
+
+// ---- Typing on the desktop ----
+
+class FieldKeysTest : public HeadlessTest {};
+
+TEST_F(FieldKeysTest, TheCaretMovesByCharactersAndTypingGoesWhereItIs) {
+    eng().registerScene("Field", [](engine::Node& root) {
+        engine::Node& f = root.addChild("field");
+        f.setSize({300, 60});
+        f.add<engine::InputField>();
+    });
+    load("Field");
+    ASSERT_TRUE(tap("field"));
+    step();
+    auto& field = *node("field")->get<engine::InputField>();
+    struct Case {
+        std::vector<std::string> inputs;  // "key:NAME" or text to type
+        std::string text;
+    };
+    const Case cases[] = {
+        {{"Joha", "key:Left", "key:Left", "x"}, "Joxha"},
+        {{"key:Home", "key:Delete"}, "oxha"},
+        {{"key:End", "key:Backspace"}, "oxh"},
+        {{"key:Home", "key:Right", "\u00e9"}, "o\u00e9xh"},
+        {{"key:Left", "key:Backspace"}, "\u00e9xh"},
+        {{"key:Right", "key:Right", "key:Right", "key:Right", "!"}, "\u00e9xh!"},
+    };
+    for (const Case& c : cases) {
+        for (const std::string& in : c.inputs) {
+            if (in.rfind("key:", 0) == 0) eng().pressKey(in.substr(4));
+            else eng().typeText(in);
+        }
+        step();
+        EXPECT_EQ(field.text, c.text);
+    }
+}
+
+class NameEntryKeysTest : public LobbyTest {};
+
+TEST_F(NameEntryKeysTest, EnterSavesTheNameAsTheSaveButtonDoes) {
+    openLobby(1000);
+    ASSERT_TRUE(tap(lobby_paths::kProfile));
+    advance(0.4);
+    ASSERT_TRUE(tap(lobby_paths::kNameField));
+    auto* field = node(lobby_paths::kNameField)->get<engine::InputField>();
+    while (!field->text.empty()) field->backspace();
+    eng().typeText("Ravi");
+    eng().pressKey("Return");
+    step();
+    EXPECT_EQ(engine::Store::instance().getString("username", "<absent>"), "Ravi");
+    EXPECT_TRUE(logged("Text has been entered"));
+    advance(0.4);
+    EXPECT_FALSE(lobby().mProfileDialog->isShowing);
+}
+
+} // namespace
+
