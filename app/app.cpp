@@ -14,6 +14,7 @@
 #include "app/options.h"
 #include "app/script.h"
 #include "platform/engine.h"
+#include "presentation/keyboard_focus.h"
 #include "platform/http.h"
 #include "platform/instance_lock.h"
 #include "platform/log.h"
@@ -165,6 +166,7 @@ int runApp(const std::vector<std::string>& args) {
         AndroidNativeListener::ensure();
         WebClientNew::ensure();
     }
+    KeyboardFocus::ensure();
     eng.addFrameHook([] {
         Store::instance().tick(Time::unscaledDeltaTime());
         if (Input::keyDown("__background")) Store::instance().flush();

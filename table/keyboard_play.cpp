@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/engine.h"
+#include "presentation/keyboard_focus.h"
 #include "state/options.h"
 #include "table/card_object.h"
 #include "table/deck.h"
@@ -49,7 +50,8 @@ std::vector<Node*> KeyboardPlay::candidates() const {
 void KeyboardPlay::update() {
     if (Input::pointerDown()) mActive = false;
     const bool moveKey = anyKey({"Left", "Right", "Home", "End"});
-    const bool playKey = anyKey({"Return", "Enter", "Space"}) && !Input::focusedField();
+    // A button Tab has focused takes Enter and Space.
+    const bool playKey = anyKey({"Return", "Enter", "Space"}) && !Input::focusedField() && !KeyboardFocus::holdsFocus();
     if (moveKey || playKey) {
         if (!mHintShown && mShowHints && mHint) {
             mHintShown = true;

@@ -11,6 +11,7 @@
 #include "lobby/level_manager.h"
 #include "lobby/profile_dialog.h"
 #include "platform/store.h"
+#include "presentation/keyboard_focus.h"
 #include "presentation/on_eneble.h"
 #include "services/constants_new.h"
 #include "state/options.h"
@@ -466,3 +467,53 @@ TEST_F(NameEntryKeysTest, EnterSavesTheNameAsTheSaveButtonDoes) {
 
 } // namespace
 
+
+namespace {
+
+class DialogKeysTest : public HeadlessTest {};
+
+TEST_F(DialogKeysTest, TabMovesOverTheOpenDialogsButtonsAndEnterPressesTheFocusedOne) {
+    std::vector<std::string> pressed;
+    eng().registerScene("Dialog", [&](engine::Node& root) {
+        auto button = [&](engine::Node& parent, const char* name, engine::Vec2 pos) {
+            engine::Node& b = parent.addChild(name);
+            b.setSize({160, 60});
+            b.setLocalPosition({pos.x, pos.y, 0});
+            b.add<engine::Button>([&pressed, name] { pressed.push_back(name); });
+        };
+        button(root, "Under", {0, 300});  // covered by the dialog's dimming
+        engine::Node& dialog = root.addChild("Dialog");
+        dialog.setSize({1280, 720});
+        dialog.add<engine::Image>().raycastTarget = true;
+        button(dialog, "Yes", {-120, 0});
+        button(dialog, "No", {120, 0});
+    });
+    load("Dialog");
+    KeyboardFocus::ensure();
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), nullptr);
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/Yes")) << "the covered button is skipped";
+    EXPECT_TRUE(node("KeyboardFocus/Ring")->activeInHierarchy());
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/No"));
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/Yes")) << "Tab goes round";
+    eng().pressKey("Return");
+    step();
+    EXPECT_EQ(pressed, std::vector<std::string>{"Yes"});
+    // A click elsewhere takes the focus away; Enter then presses nothing.
+    eng().pointerDown({500, -300});
+    eng().pointerUp({500, -300});
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), nullptr);
+    EXPECT_FALSE(node("KeyboardFocus/Ring")->activeInHierarchy());
+    eng().pressKey("Return");
+    step();
+    EXPECT_EQ(pressed.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,31 @@
+#pragma once
+// Tab moves a focus ring over the buttons a finger could press now (those of the open dialog,
+// since it covers the rest); Enter or Space presses the focused one as a tap would. The ring
+// goes at the next mouse or touch input. Escape stays the back key.
+#include <vector>
+
+#include "platform/node.h"
+#include "platform/ui.h"
+
+class KeyboardFocus : public engine::ComponentOf<KeyboardFocus> {
+public:
+    static inline KeyboardFocus* instance = nullptr;
+
+    // One per run, on the persistent root.
+    static KeyboardFocus& ensure();
+    // A button has the focus: Enter and Space belong to it.
+    static bool holdsFocus() { return instance && instance->focused() != nullptr; }
+
+    void awake() override;
+    void update() override;
+    void onDestroy() override;
+
+    engine::Node* focused() const;
+    // The buttons Tab moves over now, top to bottom and left to right.
+    static std::vector<engine::Node*> reachableButtons();
+
+private:
+    void placeRing(engine::Node* button);
+    engine::NodeRef focus_;
+    engine::Node* ring_ = nullptr;
+};
