@@ -98,8 +98,28 @@ void AdRewardManager::awake() {
 }
 
 void AdRewardManager::start() {
+    if (Instance != this) return;
     auto& eng = engine::Engine::instance();
-    if (Instance == this && node().parent() != &eng.persistentRoot()) eng.dontDestroyOnLoad(node());
+    if (node().parent() != &eng.persistentRoot()) eng.dontDestroyOnLoad(node());
+    initialise();
+}
+
+void AdRewardManager::initialise() {
+    if (initialised_) return;
+    initialised_ = true;
+    AdNetwork& net = AdNetwork::current();
+    net.init(engine::Settings::current().adAppKey, {AdNetwork::kRewardedVideoUnit});
+    net.setAdaptersDebug(true);
+    events_.add(AdEvents::rewardedRewarded, [this](void*, AdPlacement p) { onRewarded(p); });
+    events_.add(AdEvents::rewardedShowFailed, [this](void*, AdError e) { onShowFailed(e); });
+    events_.add(AdEvents::rewardedOpened, [this](void*) { onOpened(); });
+    events_.add(AdEvents::rewardedClosed, [this](void*) { onClosed(); });
+    events_.add(AdEvents::rewardedStarted, [](void*) { engine::Log::write("AdRewardManager: video started"); });
+    events_.add(AdEvents::rewardedEnded, [](void*) { engine::Log::write("AdRewardManager: video ended"); });
+    events_.add(AdEvents::rewardedClicked, [](void*, AdPlacement p) {
+        engine::Log::write("AdRewardManager: video clicked " + p.rewardName);
+    });
+    events_.add(AdEvents::rewardedAvailabilityChanged, [](void*, bool) {});
 }
 
 void AdRewardManager::onDestroy() {
@@ -121,7 +141,42 @@ void AdRewardManager::ShowVideoAd() { request(""); }
 
 void AdRewardManager::request(const std::string& placement) {
     rewardType_ = placement;
-    engine::Log::write("AdRewardManager: no video for " + (placement.empty() ? std::string("-") : placement));
+    const std::string shown = placement.empty() ? std::string("-") : placement;
+    if (shows_.showing()) {
+        engine::Log::write("AdRewardManager: a video is already showing; " + shown + " not shown");
+        return;
+    }
+    AdNetwork& net = AdNetwork::current();
+    if (!net.isRewardedVideoAvailable()) {
+        engine::Log::write("AdRewardManager: no video available for " + shown + " (none loaded)");
+        return;
+    }
+    engine::Log::write("Ad shown: rewarded " + shown);
+    shows_.begin(placement);
+    net.showRewardedVideo(AdNetwork::kDefaultPlacement);
+}
+
+void AdRewardManager::onRewarded(const AdPlacement& placement) {
+    if (auto paid = shows_.rewarded()) {
+        if (!grant(*paid)) engine::Log::write("AdRewardManager: nothing here pays " + *paid);
+    }
+    engine::Log::write("AdRewardManager: rewarded " + std::to_string(placement.rewardAmount) + " " +
+                       placement.rewardName);
+}
+
+void AdRewardManager::onShowFailed(const AdError& error) {
+    shows_.showFailed();
+    engine::Log::write("AdRewardManager: show failed " + std::to_string(error.code) + " " + error.description);
+}
+
+void AdRewardManager::onOpened() {
+    shows_.opened();
+    engine::Log::write("AdRewardManager: video opened");
+}
+
+void AdRewardManager::onClosed() {
+    shows_.closed();
+    engine::Log::write("AdRewardManager: video closed");
 }
 
 void AdRewardManager::ShowInterstial() { IronInter::ShowInst(); }

@@ -3,6 +3,11 @@
 #include <functional>
 #include <string>
 
+#include <optional>
+
+#include "ads/ad_network.h"
+#include "ads/ad_rules.h"
+#include "platform/event.h"
 #include "platform/node.h"
 
 // Asks the ad network for rewarded videos under named placements and pays each watched video
@@ -82,8 +87,21 @@ public:
     // Tests: forget every registered grant.
     static void clearGrants();
 
+    // The SDK's rewarded-video events, as the manager handles them.
+    void onRewarded(const AdPlacement& placement);
+    void onShowFailed(const AdError& error);
+    void onOpened();
+    void onClosed();
+
+    // A video is on screen (between its show and its close or failure).
+    bool videoShowing() const { return shows_.showing(); }
+
 private:
     void request(const std::string& placement);
+    void initialise();
 
     std::string rewardType_;
+    RewardedShows shows_;
+    bool initialised_ = false;
+    engine::Subscriptions events_;
 };

@@ -15,6 +15,7 @@ namespace engine {
 namespace {
 struct InputState {
     bool back = false;
+    bool heldBack = false;
     std::set<std::string> keys;
     std::set<std::string> heldKeys;
     bool held = false, down = false, up = false;
@@ -62,6 +63,7 @@ Node* hitIn(Node& n, Vec2 p) {
 } // namespace
 
 bool Input::backDown() { return in().back; }
+bool Input::backDownWhileHeld() { return in().heldBack; }
 bool Input::keyDown(const std::string& name) { return in().keys.count(name) > 0; }
 bool Input::keyHeld(const std::string& name) { return in().heldKeys.count(name) > 0; }
 bool Input::pointerHeld() { return in().held; }
@@ -126,7 +128,15 @@ void Engine::frameList(Component* c, bool add) {
     }
 }
 
+void Engine::holdScene(Node* holder) {
+    holder_ = NodeRef(holder);
+    Time::setHeld(holder != nullptr);
+    markVisualChange();
+}
+
 void Engine::frame(double unscaledSeconds) {
+    // A holder that went away releases the scene.
+    if (Time::held() && !holder_) Time::setHeld(false);
     Time::advance(Time::toUs(unscaledSeconds));
     processInput();
 
@@ -142,6 +152,7 @@ void Engine::frame(double unscaledSeconds) {
     for (size_t i = 0; i < count; ++i) {
         Component* c = frameList_[i];
         if (!c || c->node().destroyPending()) continue;
+        if (Time::held() && scene_ && scene_->isAncestorOf(&c->node())) continue;
         if (!c->started_) {
             c->started_ = true;
             c->start();
@@ -157,7 +168,7 @@ void Engine::frame(double unscaledSeconds) {
     switchScene();
 
     auto& s = in();
-    s.back = false;
+    s.back = s.heldBack = false;
     s.keys.clear();
     s.down = s.up = false;
 }
@@ -166,7 +177,7 @@ double Engine::clampedStep(double step) const {
     const auto w = Scheduler::instance().waits();
     int64_t d = w.gameUs;
     float scale = Time::timeScale();
-    if (d > Time::timeUs() && scale > 0) {
+    if (d > Time::timeUs() && scale > 0 && !Time::held()) {
         double toDeadline = double(d - Time::timeUs()) * 1e-6 / scale;
         if (toDeadline < step) step = toDeadline;
     }
@@ -257,6 +268,7 @@ void Engine::scrollWheel(Vec2 p, float notches) {
 void Engine::typeText(const std::string& utf8) { events_.push_back({RawEvent::Kind::Text, {}, utf8}); }
 
 Node* Engine::hitTest(Vec2 p) const {
+    if (Node* h = holder_.get()) return hitIn(*h, p);
     if (persistent_)
         if (Node* h = hitIn(*persistent_, p)) return h;
     if (scene_) return hitIn(*scene_, p);
@@ -267,6 +279,13 @@ void Engine::processInput() {
     auto events = std::move(events_);
     events_.clear();
     auto& s = in();
+    struct RouteBack {
+        InputState& s;
+        bool held;
+        ~RouteBack() {
+            if (held && s.back) { s.back = false; s.heldBack = true; }
+        }
+    } routeBack{s, holder_.alive()};
     for (auto& e : events) {
         switch (e.kind) {
         case RawEvent::Kind::Down: {
@@ -426,7 +445,7 @@ double Engine::secondsToNextDeadline() const {
     double best = -1;
     const auto w = Scheduler::instance().waits();
     int64_t g = w.gameUs;
-    if (g >= 0 && Time::timeScale() > 0)
+    if (g >= 0 && Time::timeScale() > 0 && !Time::held())
         best = std::max(0.0, double(g - Time::timeUs()) * 1e-6 / Time::timeScale());
     int64_t r = w.realUs;
     if (r >= 0) {
@@ -498,6 +517,7 @@ void Engine::reset() {
     hooks_.clear();
     quitRequested_ = false;
     exitCode_ = 0;
+    holder_ = {};
     pixelMapping_ = {};
     in() = InputState{};
     Time::reset();

@@ -26,6 +26,9 @@ public:
     static bool pointerDown();      // went down this frame
     static bool pointerUp();
     static InputField* focusedField();
+    // The back key for the node holding the scene (an advert over it); backDown() is false
+    // for everything else meanwhile.
+    static bool backDownWhileHeld();
 };
 
 using SceneBuilder = std::function<void(Node& root)>;
@@ -60,6 +63,13 @@ public:
     bool advanceUntil(const std::function<bool()>& cond, double maxSeconds, double step = 1.0 / 60);
     // The frame time to use next in headless mode (clamped to the next deadline).
     double clampedStep(double step) const;
+
+    // Holds the running scene still under `holder` (a persistent node: an advert over the
+    // game): scene components get no frames and no input, game time stands still, and only
+    // routines and tweens marked to run while held go on. Taps reach `holder` alone. Null
+    // releases the scene. Not the time scale, which the game itself writes.
+    void holdScene(Node* holder);
+    Node* sceneHolder() const { return holder_.get(); }
 
     // Work the application adds to every frame (HTTP polling, store schedule).
     void addFrameHook(std::function<void()> hook) { hooks_.push_back(std::move(hook)); }
@@ -137,6 +147,7 @@ private:
         std::string text;
     };
     std::vector<RawEvent> events_;
+    NodeRef holder_;
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool screenAwake_ = false;

@@ -95,4 +95,22 @@ private:
     typename Event<Args...>::Key key_;
 };
 
+// The subscriptions of one component, all undone when it dies; a copied component starts with
+// none.
+class Subscriptions {
+public:
+    Subscriptions() = default;
+    Subscriptions(const Subscriptions&) {}
+    Subscriptions& operator=(const Subscriptions&) = delete;
+    template <class... Args>
+    void add(Event<Args...>& ev, typename Event<Args...>::Handler h) {
+        items_.push_back(std::make_shared<Subscription<Args...>>(ev, std::move(h)));
+    }
+    void clear() { items_.clear(); }
+    size_t size() const { return items_.size(); }
+
+private:
+    std::vector<std::shared_ptr<void>> items_;
+};
+
 } // namespace engine

@@ -106,6 +106,7 @@ void Scheduler::run(Pass pass) {
     const size_t n = entries_.size();
     for (size_t i = 0; i < n && i < entries_.size(); ++i) {
         if (entries_[i].dead) continue;
+        if (Time::held() && !(entries_[i].owner && entries_[i].owner->runsWhileHeld)) continue;
         // The vector may grow while a routine runs: keep the handle, not a reference.
         Routine::Handle h = entries_[i].routine.handle();
         tick(h, pass);

@@ -125,13 +125,15 @@ private:
 class Routines {
 public:
     Routines() = default;
-    Routines(const Routines&) {}  // a copied component starts with no routines
+    Routines(const Routines& o) : runsWhileHeld(o.runsWhileHeld) {}  // a copied component starts with no routines
     Routines& operator=(const Routines&) = delete;
     ~Routines() { stopAll(); }
     uint64_t start(Routine r);
     void stop(uint64_t id);
     void stopAll();
     size_t running() const;
+    // Resumed while the scene is held (the advert overlay); every other routine waits.
+    bool runsWhileHeld = false;
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "platform/log.h"
@@ -104,14 +105,52 @@ private:
     void readAds(const toml::table& t) {
         for (const auto& [key, node] : t) {
             const std::string name(key.str());
-            if (name != "app_key") {
-                unknown("ads." + name);
-                continue;
+            const std::string path = "ads." + name;
+            if (name == "app_key") {
+                if (!readString(path, node, s_.adAppKey)) continue;
+                if (!s_.adAppKey.empty() && !isHexKey(s_.adAppKey))
+                    Log::write("Settings: ads.app_key in " + source_ + " is not 8 hexadecimal digits");
+            } else if (name == "network") {
+                std::string value;
+                if (!readString(path, node, value)) continue;
+                if (value == "simulated" || value == "none") s_.adNetwork = value;
+                else Log::write("Settings: " + path + " in " + source_ + " is neither \"simulated\" nor \"none\"; keeping the default");
+            } else if (name == "fill_rate") {
+                readNumber(path, node, 0, 1, s_.adFillRate);
+            } else if (name == "load_seconds") {
+                readNumber(path, node, 0, 3600, s_.adLoadSeconds);
+            } else if (name == "interstitial_close_seconds") {
+                readNumber(path, node, 0, 3600, s_.adInterstitialCloseSeconds);
+            } else if (name == "video_seconds") {
+                readNumber(path, node, 0, 3600, s_.adVideoSeconds);
+            } else if (name == "reward_after_close_seconds") {
+                readNumber(path, node, -1, 3600, s_.adRewardAfterCloseSeconds);
+            } else if (name == "show_fails") {
+                if (auto v = node.value<bool>(); v && node.is_boolean()) s_.adShowFails = *v;
+                else Log::write("Settings: " + path + " in " + source_ + " is not true or false; keeping the default");
+            } else {
+                unknown(path);
             }
-            if (!readString("ads.app_key", node, s_.adAppKey)) continue;
-            if (!s_.adAppKey.empty() && !isHexKey(s_.adAppKey))
-                Log::write("Settings: ads.app_key in " + source_ + " is not 8 hexadecimal digits");
         }
+    }
+
+    // An integer or a decimal number within [lo, hi].
+    void readNumber(const std::string& path, const toml::node& node, double lo, double hi, double& out) {
+        std::optional<double> v;
+        if (node.is_floating_point()) v = node.value<double>();
+        else if (node.is_integer()) v = double(*node.value<int64_t>());
+        if (!v || !(*v >= lo && *v <= hi)) {
+            Log::write("Settings: " + path + " in " + source_ + " is not a number from " + trimmed(lo) + " to " +
+                       trimmed(hi) + "; keeping the default");
+            return;
+        }
+        out = *v;
+    }
+
+    static std::string trimmed(double d) {
+        std::ostringstream o;
+        o << d;
+        return o.str();
     }
 
     void readApp(const toml::table& t) {

@@ -15,6 +15,18 @@ struct Settings {
     std::string probeUrl = "http://www.google.com";
     // Ad-mediation application key (8 hexadecimal digits). Secret: never logged.
     std::string adAppKey;
+    // The ad network: "simulated" (adverts drawn by the game itself) or "none" (nothing loads).
+    std::string adNetwork = "simulated";
+    // The simulated network: share of loads that fill (0 fails every load), seconds a load
+    // takes, whether every show fails, seconds before an interstitial can be closed, length of
+    // a rewarded video, and when its reward is reported: -1 before the close, 0 or more that
+    // many seconds after it.
+    double adFillRate = 1.0;
+    double adLoadSeconds = 1;
+    bool adShowFails = false;
+    double adInterstitialCloseSeconds = 3;
+    double adVideoSeconds = 15;
+    double adRewardAfterCloseSeconds = -1;
     // The app's identifier in the store, for the rate link.
     std::string packageId = "com.mindi.cardgame";
     // Social graph base address, no trailing "/".

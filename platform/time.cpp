@@ -7,7 +7,7 @@ namespace engine {
 void Time::advance(int64_t unscaledDeltaUs) {
     unscaledDeltaUs_ = unscaledDeltaUs;
     unscaledUs_ += unscaledDeltaUs;
-    double scaled = double(unscaledDeltaUs) * double(timeScale_) + scaledRemainder_;
+    double scaled = held_ ? scaledRemainder_ : double(unscaledDeltaUs) * double(timeScale_) + scaledRemainder_;
     int64_t whole = int64_t(std::floor(scaled));
     scaledRemainder_ = scaled - double(whole);
     scaledDeltaUs_ = whole;
@@ -19,6 +19,7 @@ void Time::reset() {
     scaledUs_ = scaledDeltaUs_ = unscaledUs_ = unscaledDeltaUs_ = 0;
     frame_ = 0;
     timeScale_ = 1;
+    held_ = false;
     scaledRemainder_ = 0;
 }
 

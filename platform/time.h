@@ -17,6 +17,9 @@ public:
     static void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
     static int64_t frameCount() { return frame_; }
     static int targetFrameRate() { return targetFps_; }
+    // Game time stands still while the scene is held (an advert over it), whatever the scale.
+    static bool held() { return held_; }
+    static void setHeld(bool on) { held_ = on; }
     static void setTargetFrameRate(int fps) { targetFps_ = fps; }
 
     static constexpr int64_t toUs(double seconds) { return int64_t(seconds * 1e6 + (seconds >= 0 ? 0.5 : -0.5)); }
@@ -29,6 +32,7 @@ private:
     static inline int64_t scaledUs_ = 0, scaledDeltaUs_ = 0, unscaledUs_ = 0, unscaledDeltaUs_ = 0;
     static inline int64_t frame_ = 0;
     static inline float timeScale_ = 1;
+    static inline bool held_ = false;
     static inline int targetFps_ = 60;
     static inline double scaledRemainder_ = 0;
 };

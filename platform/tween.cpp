@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/time.h"
+
 namespace engine {
 
 namespace {
@@ -426,6 +428,7 @@ void Tweens::update(double scaledDt, double unscaledDt) {
     for (auto& t : list) {
         if (!t->isActive()) continue;
         if (!t->targetAlive()) { t->killed_ = true; continue; }
+        if (Time::held() && !t->runsWhileHeld_) continue;
         t->advance(t->unscaled_ ? unscaledDt : scaledDt);
         markVisualChange();
     }

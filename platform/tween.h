@@ -29,6 +29,8 @@ public:
     Tween& onComplete(std::function<void()> f) { onComplete_ = std::move(f); return *this; }
     Tween& setId(std::string id) { id_ = std::move(id); return *this; }
     Tween& setUnscaled(bool on = true) { unscaled_ = on; return *this; }
+    // Keeps running while the scene is held (the advert overlay's own tweens).
+    Tween& setRunsWhileHeld(bool on = true) { runsWhileHeld_ = on; return *this; }
     Tween& setRelative(bool on = true) { relative_ = on; return *this; }
     // Dies with this node even when it targets something else.
     Tween& bindTo(Node& n) { bound_ = NodeRef(&n); hasBound_ = true; return *this; }
@@ -79,6 +81,7 @@ private:
     bool killed_ = false;
     bool completed_ = false;
     bool unscaled_ = false;
+    bool runsWhileHeld_ = false;
     bool relative_ = false;
     bool isSequence_ = false;
     std::string id_;

@@ -27,6 +27,13 @@ void expectDefaults(const Settings& s) {
     EXPECT_EQ(s.probeUrl, d.probeUrl);
     EXPECT_EQ(s.adAppKey, d.adAppKey);
     EXPECT_EQ(s.packageId, d.packageId);
+    EXPECT_EQ(s.adNetwork, d.adNetwork);
+    EXPECT_EQ(s.adFillRate, d.adFillRate);
+    EXPECT_EQ(s.adLoadSeconds, d.adLoadSeconds);
+    EXPECT_EQ(s.adShowFails, d.adShowFails);
+    EXPECT_EQ(s.adInterstitialCloseSeconds, d.adInterstitialCloseSeconds);
+    EXPECT_EQ(s.adVideoSeconds, d.adVideoSeconds);
+    EXPECT_EQ(s.adRewardAfterCloseSeconds, d.adRewardAfterCloseSeconds);
     EXPECT_EQ(s.graphEndpoint, d.graphEndpoint);
     EXPECT_EQ(s.socialAccessToken, d.socialAccessToken);
     EXPECT_EQ(s.achievementIds, d.achievementIds);
@@ -124,6 +131,44 @@ achievement_close_call = 5
     EXPECT_TRUE(Log::contains("network.game_server_url"));
     EXPECT_TRUE(Log::contains("unknown key network.typo_url"));
     EXPECT_TRUE(Log::contains("games_service.achievement_close_call"));
+}
+
+TEST_F(SettingsTest, SimulatedAdvertsAreSetInTheAdsSection) {
+    std::string error;
+    const Settings s = Settings::parse(R"(
+[ads]
+network = "none"
+fill_rate = 0
+load_seconds = 2.5
+show_fails = true
+interstitial_close_seconds = 1
+video_seconds = 5
+reward_after_close_seconds = 0.5
+)",
+                                       &error);
+    EXPECT_EQ(error, "");
+    EXPECT_TRUE(Log::captured().empty());
+    EXPECT_EQ(s.adNetwork, "none");
+    EXPECT_EQ(s.adFillRate, 0);
+    EXPECT_EQ(s.adLoadSeconds, 2.5);
+    EXPECT_TRUE(s.adShowFails);
+    EXPECT_EQ(s.adInterstitialCloseSeconds, 1);
+    EXPECT_EQ(s.adVideoSeconds, 5);
+    EXPECT_EQ(s.adRewardAfterCloseSeconds, 0.5);
+
+    const Settings bad = Settings::parse(R"(
+[ads]
+network = "real"
+fill_rate = 1.5
+video_seconds = -3
+show_fails = "yes"
+reward_after_close_seconds = "soon"
+)",
+                                         &error);
+    expectDefaults(bad);
+    for (const char* key : {"ads.network", "ads.fill_rate", "ads.video_seconds", "ads.show_fails",
+                            "ads.reward_after_close_seconds"})
+        EXPECT_TRUE(Log::contains(key)) << key;
 }
 
 TEST_F(SettingsTest, PackageIdMustBeADottedNameSinceTheRateLinkIsBuiltFromIt) {
