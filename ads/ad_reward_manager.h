@@ -20,13 +20,14 @@ public:
 
     using Grant = std::function<void()>;
 
-    // Keeps a grant registered; unregisters it when destroyed or reset.
+    // Keeps a grant registered; unregisters it when destroyed or reset. A copy holds nothing,
+    // so a copied component (a cloned template) starts unregistered, like its routines.
     class [[nodiscard]] GrantHandle {
     public:
         GrantHandle() = default;
         GrantHandle(GrantHandle&& o) noexcept;
         GrantHandle& operator=(GrantHandle&& o) noexcept;
-        GrantHandle(const GrantHandle&) = delete;
+        GrantHandle(const GrantHandle&) noexcept {}
         GrantHandle& operator=(const GrantHandle&) = delete;
         ~GrantHandle() { reset(); }
         void reset();

@@ -32,6 +32,8 @@
 #include "services/social_sdk.h"
 #include "services/web_client_new.h"
 #include "lobby/title_scene.h"
+#include "rewards/scratch_scene.h"
+#include "rewards/spin_wheel.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
 
@@ -40,6 +42,12 @@ using namespace engine;
 void registerScenes() {
     registerTableScenes();
     registerLobbyScenes();
+    registerScratchScene();
+    // The lobby hosts the spin wheel; neither knows the other.
+    Engine::instance().registerScene("TitleScene", [](Node& root) {
+        buildTitleScene(root);
+        if (Node* lobby = root.find("Lobby")) buildSpinWheel(*lobby);
+    });
 }
 
 namespace {

@@ -17,8 +17,10 @@
 #include "platform/engine.h"
 #include "platform/text_util.h"
 #include "presentation/sound_manager.h"
+#include "presentation/coin_move.h"
 #include "presentation/dialogs.h"
 #include "presentation/motion.h"
+#include "platform/animator.h"
 #include "state/scene_values.h"
 
 using engine::Color;
@@ -190,6 +192,41 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
     return n;
 }
 
+// The "+" on a counter that offers a video for more.
+Node& freeButton(Node& counterNode, const std::string& name, std::function<void()> click) {
+    Node& b = place(counterNode, name, {L::kCounterSize.x / 2 + 8, 0}, {46, 46});
+    picture(b, "ui/button_green.svg");
+    b.add<engine::Button>(std::move(click));
+    auto& plus = text(b, "Label", "+", 34, {0, 2}, {46, 46}, Color::white(), true);
+    plus.outline = L::kShadow;
+    return b;
+}
+
+// A video's success panel: what it pays, and the COLLECT button that pays it.
+Notice successPanel(Node& parent, const std::string& name, const std::string& amount, const std::string& iconAsset,
+                    std::function<void()> collect) {
+    auto n = notice(parent, name, "VIDEO REWARD", "", {600, 400});
+    n.panel.find("Message")->setActive(false);
+    icon(n.panel, "Icon", iconAsset, {-150, 20}, 96);
+    text(n.panel, "Amount", amount, 44, {60, 20}, {360, 60}, L::kGold, true).outline = L::kShadow;
+    dialog_art::makeButton(n.panel, "CollectButton", "ui/button_green.svg", "COLLECT", {0, -118, 0}, {240, 72},
+                           std::move(collect));
+    return n;
+}
+
+// Coins that fly from the middle of the screen to a counter's icon on each collect.
+coin_Move& coinFlight(Node& parent, const std::string& name, const std::string& coinAsset, Node& landing) {
+    Node& holder = place(parent, name, {0, 0}, {10, 10});
+    auto& flight = holder.add<coin_Move>();
+    flight.mBetPosition = &landing;
+    for (int i = 0; i < 6; ++i) {
+        Node& c = icon(holder, "Coin" + std::to_string(i), coinAsset, {0, 0}, 40);
+        c.setActive(false);
+        flight.mCoinObjects.push_back(&c);
+    }
+    return flight;
+}
+
 // The social login row at the foot of the profile dialog: who is logged in, LOG IN / LOG OUT.
 // The login panel's controller sits on the lobby's own node: it starts with the lobby, not
 // when the dialog first opens.
@@ -327,11 +364,14 @@ void buildTitleScene(Node& root) {
     icon(profile, "EditIcon", "ui/icon_edit.svg", {L::kProfileSize.x / 2 - 30, 0}, 30);
 
     engine::Text* chipsText = nullptr;
-    counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", chipsText);
+    Node& chips = counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", chipsText);
     script.mCoinText = chipsText;
+    freeButton(chips, "FreeChips", [s] { s->ShopChipAds(); });
     engine::Text* diamondsText = nullptr;
     Node& diamonds = counter(top, "Diamonds", L::kDiamondsPos, "ui/icon_diamond.svg", diamondsText);
-    diamonds.add<Diamond_Manager>().Daimontxt = diamondsText;
+    auto& diamondManager = diamonds.add<Diamond_Manager>();
+    diamondManager.Daimontxt = diamondsText;
+    freeButton(diamonds, "FreeDiamonds", [s] { s->ShopDaimondAds(); });
 
     Node& help = roundButton(root, "HelpButton", L::kHelpPos, [s] { s->onHelp(); });
     icon(help, "Icon", "ui/icon_help.svg", {0, 0}, 36);
@@ -369,6 +409,8 @@ void buildTitleScene(Node& root) {
     menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH",
                                                  {0, 0, 0}, L::kBottomButton,
                                                  [m] { m->Sratch(); });
+    script.mSpinButton = &dialog_art::makeButton(bottom, "SpinButton", "ui/button_gold.svg", "SPIN", {0, 0, 0},
+                                                 L::kBottomButton, [s] { s->openSpinWheel(); });
 
     // Dialogs, over everything above.
     buildChooseModeDialog(lobby, {[s] { s->onCutMode(); }, [s] { s->onHideMode(); }, [s] { s->onCloseModeDialog(); }});
@@ -401,6 +443,36 @@ void buildTitleScene(Node& root) {
     script.ConnectLoading = &loadingPanel(root, "ConnectLoading", "JOINING THE TABLE...", "Finding players online");
     script.Loading = &loadingPanel(root, "Loading", "LOADING...", "");
     menu.Loading = script.Loading;
+
+    // The two video rewards, collected on their panels; coins fly to the counter.
+    Diamond_Manager* dm = &diamondManager;
+    auto freeChips = successPanel(lobby, "FreeChipsPanel", "1000 CHIPS", "ui/icon_coin.svg", [s] { s->ChipPluse(); });
+    script.Adsuc_penal = &freeChips.root;
+    auto freeDiamonds = successPanel(lobby, "FreeDiamondsPanel", "5 DIAMONDS", "ui/icon_diamond.svg", [dm, s] {
+        const bool open = dm->DimondPenal && dm->DimondPenal->activeSelf();
+        dm->add();
+        if (open && s->mDiamondsFlight) s->mDiamondsFlight->Play();
+    });
+    diamondManager.DimondPenal = &freeDiamonds.root;
+    script.mChipsFlight = &coinFlight(root, "ChipsFlight", "ui/icon_coin.svg", *chips.find("Icon"));
+    script.mDiamondsFlight = &coinFlight(root, "DiamondsFlight", "ui/icon_diamond.svg", *diamonds.find("Icon"));
+
+    // The reward-video button: shown only when the ad facade has a video loaded.
+    Node& rewards = roundButton(root, "RewardsButton", {L::kHelpPos.x - 80, L::kTopY}, [s] { s->showReward(); });
+    script.mCoinsImage = &picture(place(rewards, "Coins", {0, 0}, {40, 40}), "ui/icon_coin.svg");
+    rewards.setActive(false);
+    script.mRewardsButton = &rewards;
+    Node& coinsClip = place(root, "RewardCoins", {0, 0}, {220, 160});
+    picture(coinsClip, "ui/coins_pile.svg");
+    auto& clip = coinsClip.add<engine::ClipPlayer>();
+    clip.frames = 45;
+    clip.pose = [](Node& n, float t) {
+        const float k = t < 0.5f ? t * 2 : 2 - t * 2;
+        n.setLocalScale({0.6f + 0.6f * k, 0.6f + 0.6f * k, 1});
+        n.setActive(t < 1);
+    };
+    coinsClip.setActive(false);
+    script.mRewardCoinAnimation = &clip;
 
     // The controller's dialogs open over the lobby, under its full-screen notices.
     lobby.setSiblingIndex(buttons.siblingIndex() + 1);

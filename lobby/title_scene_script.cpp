@@ -17,7 +17,12 @@
 #include "services/net_text.h"
 #include "services/social_sdk.h"
 #include "services/constants_new.h"
+#include "platform/tween.h"
+#include "presentation/coin_move.h"
+#include "state/diamond_manager.h"
 #include "presentation/dialogs.h"
+#include "ads/ad_helper.h"
+#include "platform/animator.h"
 
 TitleSceneScript::TitleSceneScript() {
     for (int i = 0; i < avatars::kCount; ++i) mProfilePics.push_back(avatars::picture(i));
@@ -25,6 +30,14 @@ TitleSceneScript::TitleSceneScript() {
 
 void TitleSceneScript::awake() {
     if (!Instance) Instance = this;
+    freeCoinGrant_ = AdRewardManager::registerGrant(AdRewardManager::kFreeCoin, [] {
+        if (Instance) Instance->Adsuc_Open_penal();
+    });
+    // The diamond counter lives below the game folders and knows no adverts: its panel is
+    // opened from here.
+    freeDiamondGrant_ = AdRewardManager::registerGrant(AdRewardManager::kFreeDiamond, [] {
+        if (Diamond_Manager::Instance) Diamond_Manager::Instance->Dimond_Suc_Penal();
+    });
 
     // A table left while frozen by its connection guard must not freeze the lobby.
     engine::Time::setTimeScale(1);
@@ -44,6 +57,7 @@ void TitleSceneScript::onDestroy() {
 
 void TitleSceneScript::start() {
     if (Loading) Loading->setActive(false);
+    if (mSpinButton) mSpinButton->setActive(spinWheel() != nullptr);
     if (!mChooseModeDialog) mChooseModeDialog = node().getInChildren<ChooseModeDialog>();
     if (!mProfileDialog) mProfileDialog = node().getInChildren<ProfileDialog>();
     if (!mMessageBox) mMessageBox = node().getInChildren<MessageBox>();
@@ -78,8 +92,9 @@ void TitleSceneScript::start() {
 void TitleSceneScript::update() {
     modeadcount = wallet::readInt(wallet::keys::modeadcount);
     probe();
-    // Under the social network's screens the back key is theirs, as on a phone.
-    if (engine::Input::backDown() && !sCoveredBySocialScreens) onBack();
+    // Under the social network's screens the back key is theirs, as on a phone; an open panel
+    // that keeps the back key for itself (the wheel) answers it alone.
+    if (engine::Input::backDown() && !sCoveredBySocialScreens && !ownBackKeyPanelOpen()) onBack();
     const std::string chips = engine::groupDigits(wallet::readInt(wallet::keys::chips));
     if (mCoinText) mCoinText->setText(chips);
     if (shopcointxt) shopcointxt->setText(chips);
@@ -123,7 +138,8 @@ void TitleSceneScript::onBack() {
         return;
     }
     for (engine::Node* panel : {RatePenal, mTableList.Nocoin_penal,
-                                mTableList.NoInternet}) {
+                                mTableList.NoInternet, Adsuc_penal,
+                                Diamond_Manager::Instance ? Diamond_Manager::Instance->DimondPenal : nullptr}) {
         if (panel && panel->activeSelf()) {
             panel->setActive(false);
             return;
@@ -338,4 +354,123 @@ void TitleSceneScript::onRateNow() {
 
 void TitleSceneScript::onRateLater() {
     if (RatePenal) RatePenal->setActive(false);
+}
+
+// ---- free chips, free diamonds, the wheel and the reward video ----------------------------
+
+engine::Node* TitleSceneScript::spinWheel() const { return node().find("SpinWheel"); }
+
+bool TitleSceneScript::ownBackKeyPanelOpen() const {
+    for (const auto& c : node().children())
+        if (c->tag == "OwnBackKey" && c->activeSelf()) return true;
+    return false;
+}
+
+void TitleSceneScript::openSpinWheel() {
+    if (leaving_) return;
+    engine::Node* wheel = spinWheel();
+    if (!wheel) return;
+    playSound(BUTTON_TAP);
+    wheel->setActive(true);
+}
+
+void TitleSceneScript::ShopChipAds() {
+    playSound(BUTTON_TAP);
+    AdRewardManager::create().FreeCoin();
+}
+
+void TitleSceneScript::Adsuc_Open_penal() {
+    if (Adsuc_penal) Adsuc_penal->setActive(true);
+}
+
+void TitleSceneScript::ChipPluse() {
+    // The panel is the proof of the payout: a second tap finds it closed and pays nothing.
+    if (!Adsuc_penal || !Adsuc_penal->activeSelf()) return;
+    mChips = wallet::creditStoredChips(kFreeChips);
+    engine::Log::write("ChipPluse: " + std::to_string(mChips));
+    Adsuc_penal->setActive(false);
+    playSound(2);
+    if (mChipsFlight) mChipsFlight->Play();
+}
+
+void TitleSceneScript::ShopDaimondAds() {
+    playSound(BUTTON_TAP);
+    AdRewardManager::create().FreeDiamond();
+}
+
+
+void TitleSceneScript::showReward() {
+    if (AdHelper::myInstance) AdHelper::myInstance->ShowRewardAd();
+    if (mRewardsButton) mRewardsButton->setActive(false);
+}
+
+void TitleSceneScript::onEnable() {
+    AdHelper::onRewardAdLaoded.add({this, "onRewardAdLoaded"}, [this](void*) { onRewardAdLoaded(); });
+    AdHelper::onRewardAdComplete.add({this, "onRewardAdCompleted"}, [this](void*) { onRewardAdCompleted(); });
+    AdHelper::onRewardAdClosed.add({this, "onRewardAdClosed"}, [this](void*) { onRewardAdClosed(); });
+    if (AdHelper::myInstance && AdHelper::myInstance->rewardAdLoaded) {
+        if (mRewardsButton) mRewardsButton->setActive(true);
+        wiggle(0.3);
+    }
+}
+
+void TitleSceneScript::onDisable() {
+    AdHelper::onRewardAdLaoded.removeAll(this);
+    AdHelper::onRewardAdComplete.removeAll(this);
+    AdHelper::onRewardAdClosed.removeAll(this);
+}
+
+void TitleSceneScript::onRewardAdLoaded() {
+    engine::Log::write("onRewardAdLoaded");
+    if (mRewardsButton) mRewardsButton->setActive(true);
+    wiggle(0.3);
+}
+
+void TitleSceneScript::onRewardAdCompleted() {
+    engine::Log::write("Congrats, you got 500 chips");
+    mRewarded = true;
+}
+
+void TitleSceneScript::onRewardAdClosed() {
+    if (!mRewarded) return;
+    engine::Log::write("title screen onRewardAdClosed, you got 500 chips: " + std::to_string(mChips));
+    mChips = wallet::addSaturating(wallet::readInt(wallet::keys::chips), kRewardChips);
+    engine::Log::write("Chips after adding 500: " + std::to_string(mChips));
+    routines.start(rewardChips());
+    wallet::saveChips(mChips, /*flush=*/true);
+    mRewarded = false;
+}
+
+engine::Routine TitleSceneScript::rewardChips() {
+    engine::Log::write("rewardChips");
+    co_await engine::wait(0.3);
+    if (mRewardCoinAnimation) {
+        mRewardCoinAnimation->onStop = [this](engine::ClipPlayer&) {
+            if (mCoinText) mCoinText->setText(engine::groupDigits(mChips));
+        };
+        mRewardCoinAnimation->node().setActive(true);
+        mRewardCoinAnimation->play(1);
+    }
+    co_await engine::wait(0.1);
+}
+
+void TitleSceneScript::wiggle(double delay) {
+    if (!mCoinsImage) return;
+    engine::Node& n = mCoinsImage->node();
+    engine::Tweens::kill(n);
+    auto seq = engine::Tweens::sequence(&n);
+    seq->appendInterval(delay);
+    struct Step {
+        float angle;
+        double seconds;
+        bool bounce;
+    };
+    static constexpr Step kSteps[] = {{-15, 0.3, false}, {15, 0.1, false}, {-10, 0.1, true}, {10, 0.1, false},
+                                      {-5, 0.2, true},   {5, 0.2, true},   {0, 0.1, true}};
+    for (const auto& st : kSteps) {
+        auto t = engine::Tweens::rotateLocal(n, {0, 0, st.angle}, st.seconds);
+        if (st.bounce) t->setEase(engine::Ease::InOutBounce);
+        seq->append(t);
+    }
+    seq->appendCallback([this] { wiggle(0.7); });
 }

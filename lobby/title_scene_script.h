@@ -6,12 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "ads/ad_reward_manager.h"
 #include "state/wallet.h"
 #include "platform/audio.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
 
 class ChooseModeDialog;
+class coin_Move;
 class MessageBox;
 class ProfileDialog;
 namespace engine { class ClipPlayer; }
@@ -70,7 +72,13 @@ public:
     engine::Node* mRewardsButton = nullptr;
     engine::Image* mCoinsImage = nullptr;
     engine::ClipPlayer* mRewardCoinAnimation = nullptr;
-    engine::Node* Adsuc_penal = nullptr;
+    engine::Node* Adsuc_penal = nullptr;      // success panel of the free-chips video
+    coin_Move* mChipsFlight = nullptr;         // coins flying to the chips counter
+    coin_Move* mDiamondsFlight = nullptr;      // and to the diamonds counter
+    // The wheel's SPIN button and the wheel panel a hosting app adds under this controller.
+    engine::Node* mSpinButton = nullptr;
+    static constexpr int kFreeChips = 1000;
+    static constexpr int kRewardChips = 500;
 
     std::vector<engine::Picture> mProfilePics;
     engine::Image* mProfilePic = nullptr;
@@ -84,7 +92,18 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void onEnable() override;
+    void onDisable() override;
     void onDestroy() override;
+
+    // Free chips and diamonds (rewarded videos), the reward video.
+    void ShopChipAds();
+    void Adsuc_Open_penal();
+    void ChipPluse();
+    void ShopDaimondAds();
+    void showReward();
+    // The wheel's panel, when the app added one.
+    void openSpinWheel();
 
     void onBack();
     // The mode dialog's close button: back to browsing while the dialog shows; never quits.
@@ -121,10 +140,18 @@ private:
     void probe();
     engine::Routine changeScene();
     engine::Routine loadHelp();
+    engine::Routine rewardChips();
+    void wiggle(double delay);
+    void onRewardAdLoaded();
+    void onRewardAdCompleted();
+    void onRewardAdClosed();
+    engine::Node* spinWheel() const;
+    bool ownBackKeyPanelOpen() const;
 
     bool probeInFlight_ = false;
     double lastProbeStart_ = -1e9;
     // Set once a table or the help scene is on its way: further picks are ignored.
     bool leaving_ = false;
+    AdRewardManager::GrantHandle freeCoinGrant_, freeDiamondGrant_;
     engine::Routines routines;
 };
