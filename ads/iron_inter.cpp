@@ -46,7 +46,7 @@ void IronInter::setUp() {
     if (initialised_ || probing_) return;
     probing_ = true;
     engine::Http::instance().get(
-        engine::Settings::current().probeUrl,
+        engine::Settings::current().probeUrl, engine::Http::probeOptions(),
         [this](const engine::HttpResult& r) {
             probing_ = false;
             if (r.bytesReceived > 0) initialise();

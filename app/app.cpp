@@ -11,6 +11,9 @@
 #include <malloc.h>
 #endif
 
+#include "ads/ad_reward_manager.h"
+#include "ads/iron_inter.h"
+#include "ads/simulated_ad_network.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "platform/engine.h"
@@ -24,6 +27,7 @@
 #include "platform/settings.h"
 #include "platform/store.h"
 #include "platform/time.h"
+#include "platform/trusted_clock.h"
 #include "presentation/save_notice.h"
 
 #include "lobby/level_manager.h"
@@ -83,6 +87,24 @@ void applyTableOptions(const Options& o, bool startAtTable) {
     }
     GameManager::sAutoplay = o.autoplay;
     GameManager::sQuitAfterGames = o.quitAfterGames;
+}
+
+// The ad network, the game's clock, and the two advert components of the run.
+void installAdverts(const Options& o) {
+    TrustedClock::begin(/*followVirtual=*/o.headless);
+    TrustedClock::setOffsetSeconds(o.clockOffset);
+    if (Settings::current().adNetwork == "none") {
+        AdNetwork::set(std::make_unique<NoAdNetwork>());
+    } else {
+        AdPlay play = o.headless || o.autoplay ? AdPlay::Watch : AdPlay::Player;
+        if (o.ads == "watch") play = AdPlay::Watch;
+        else if (o.ads == "close") play = AdPlay::Close;
+        else if (o.ads == "player") play = AdPlay::Player;
+        AdNetwork::set(std::make_unique<SimulatedAdNetwork>(play));
+        Log::write(std::string("Adverts: simulated, ") + adPlayName(play));
+    }
+    IronInter::create();
+    AdRewardManager::create();
 }
 
 } // namespace
@@ -180,6 +202,7 @@ int runApp(const std::vector<std::string>& args) {
         if (Input::keyDown("__background")) Store::instance().flush();
     });
     installSaveNotice();
+    installAdverts(o);
     const std::string first = o.scene;
     applyTableOptions(o, first == "OnlineGame");
     // Started straight at the table: the balance is what the lobby would have copied.
@@ -273,6 +296,7 @@ int runApp(const std::vector<std::string>& args) {
     eng.shutdown();
     Store::instance().close();
     Http::instance().cancelAll();
+    AdNetwork::set(nullptr);
     Audio::setBackend(nullptr);
     closeMixerAudio();
     front.shutdown();

@@ -6,7 +6,7 @@ const char* usageText() {
     return "Usage: mindi [options]\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"
-           "  --scene NAME           start scene (TitleScene, OnlineGame, HelpScene)\n"
+           "  --scene NAME           start scene (TitleScene, OnlineGame, Sratch, HelpScene)\n"
            "  --headless             no window, no audio device; virtual clock\n"
            "  --seed N               seed every random draw\n"
            "  --data-dir DIR         where the saved game lives (also MINDI_DATA_DIR)\n"
@@ -21,7 +21,10 @@ const char* usageText() {
            "  --table N              table index when starting at the table (0 General, 1-6 cities)\n"
            "  --mode cut|hide        table mode when starting at the table\n"
            "  --autoplay             the computer plays the human seat\n"
-           "  --quit-after-games N   leave after the N-th game\n";
+           "  --quit-after-games N   leave after the N-th game\n"
+           "  --ads watch|close|player  adverts run to their end, are closed as they open, or wait\n"
+           "                         for the player (default: watch headless and with --autoplay)\n"
+           "  --clock-offset SECONDS with --headless: shift the game's clock (free spins)\n";
 }
 
 Options parseOptions(const std::vector<std::string>& args) {
@@ -71,10 +74,20 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--quit-after-games") {
             if (need(i, v) && !(optval::parseInt(v, o.quitAfterGames) && o.quitAfterGames > 0))
                 o.error = optval::badValue(a, v, "a whole number from 1 to 2147483647");
+        } else if (a == "--ads") {
+            if (need(i, v) && v != "watch" && v != "close" && v != "player")
+                o.error = optval::badValue(a, v, "watch, close or player");
+            else o.ads = v;
+        } else if (a == "--clock-offset") {
+            constexpr long long kTenYears = 10LL * 366 * 24 * 3600;
+            if (need(i, v) &&
+                !(optval::parseInt(v, o.clockOffset) && o.clockOffset >= -kTenYears && o.clockOffset <= kTenYears))
+                o.error = optval::badValue(a, v, "a whole number of seconds within ten years");
         } else {
             o.error = "unknown option: " + a;
         }
     }
+    if (o.error.empty() && o.clockOffset != 0 && !o.headless) o.error = "--clock-offset needs --headless";
     if (o.error.empty() && !o.screenshot.empty() && o.after < 0) o.after = 0;
     return o;
 }

@@ -20,6 +20,11 @@ struct Options {
     std::string mode = "cut";
     bool autoplay = false;
     int quitAfterGames = 0;
+    // How adverts end: "watch", "close" or "player"; empty: watch in headless and autoplay
+    // runs (no run stalls on an advert), player in a window.
+    std::string ads;
+    // Headless only: shifts the game's clock by this many seconds.
+    long long clockOffset = 0;
     std::string error;  // set when the command line cannot be used
 };
 

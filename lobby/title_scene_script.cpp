@@ -95,6 +95,7 @@ void TitleSceneScript::update() {
     // Under the social network's screens the back key is theirs, as on a phone; an open panel
     // that keeps the back key for itself (the wheel) answers it alone.
     if (engine::Input::backDown() && !sCoveredBySocialScreens && !ownBackKeyPanelOpen()) onBack();
+    raiseForOwnPanels();
     const std::string chips = engine::groupDigits(wallet::readInt(wallet::keys::chips));
     if (mCoinText) mCoinText->setText(chips);
     if (shopcointxt) shopcointxt->setText(chips);
@@ -372,6 +373,22 @@ void TitleSceneScript::openSpinWheel() {
     if (!wheel) return;
     playSound(BUTTON_TAP);
     wheel->setActive(true);
+    raiseForOwnPanels();
+}
+
+void TitleSceneScript::raiseForOwnPanels() {
+    // A full-screen panel of this controller (the wheel) is drawn over the whole lobby while
+    // open; closed, the controller goes back to its place under the notices.
+    const bool open = ownBackKeyPanelOpen();
+    engine::Node* parent = node().parent();
+    if (!parent || open == raised_) return;
+    if (open) {
+        siblingIndex_ = node().siblingIndex();
+        node().setAsLastSibling();
+    } else {
+        node().setSiblingIndex(siblingIndex_);
+    }
+    raised_ = open;
 }
 
 void TitleSceneScript::ShopChipAds() {

@@ -147,11 +147,14 @@ private:
     void onRewardAdClosed();
     engine::Node* spinWheel() const;
     bool ownBackKeyPanelOpen() const;
+    void raiseForOwnPanels();
 
     bool probeInFlight_ = false;
     double lastProbeStart_ = -1e9;
     // Set once a table or the help scene is on its way: further picks are ignored.
     bool leaving_ = false;
+    bool raised_ = false;
+    int siblingIndex_ = 0;
     AdRewardManager::GrantHandle freeCoinGrant_, freeDiamondGrant_;
     engine::Routines routines;
 };

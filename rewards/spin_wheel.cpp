@@ -64,7 +64,7 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
 
 Node& buildSpinWheel(Node& parent) {
     Node& root = place(parent, "SpinWheel", {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
-    root.add<engine::Image>(engine::Picture{}, Color::rgba8(8, 0, 20, 215)).raycastTarget = true;
+    root.add<engine::Image>(engine::Picture{}, Color::rgba8(10, 2, 24, 242)).raycastTarget = true;
     root.tag = "OwnBackKey";  // the host leaves the back key to the wheel while it is open
     auto& s = root.add<Spinner>();
     Spinner* sp = &s;
@@ -115,7 +115,7 @@ Node& buildSpinWheel(Node& parent) {
                                            {300, 92}, [sp] { sp->Spin(); });
     s.Spinbtn = &spinBtn;
     s.s_btn = spinBtn.get<engine::Button>();
-    Node& videoBtn = dialog_art::makeButton(root, "videospinbtn", "ui/button_gold.svg", "WATCH VIDEO",
+    Node& videoBtn = dialog_art::makeButton(root, "videospinbtn", "ui/button_gold.svg", "VIDEO SPIN",
                                             {360, 40, 0}, {300, 92}, [sp] { sp->WatchAdSpin(); });
     s.videospinbtn = &videoBtn;
     s.v_s_btn = videoBtn.get<engine::Button>();
@@ -135,6 +135,7 @@ Node& buildSpinWheel(Node& parent) {
     // The reward panel, with its own sequence.
     auto [panelRoot, panel] = dialog_art::makeDialog(root, "RewardPenal", {560, 380});
     panel.setLocalPosition({0, 0, 0});
+    panel.setActive(true);
     panelRoot.setSize({engine::Engine::kWidth, engine::Engine::kHeight});
     panelRoot.add<engine::Image>(engine::Picture{}, Color::rgba8(0, 0, 0, 120)).raycastTarget = true;
     s.RewardPenal = &panelRoot;
