@@ -189,9 +189,8 @@ void ScratchCardEffect::awake() {
         for (int c = 0; c < kColumns; ++c) paintCell(c, r, true);
     engine::Picture p;
     p.pixels = cover_;
+    // The node carries the picture (and a tap area); components are not added while waking.
     if (auto* img = node().get<engine::Image>()) img->setPicture(p);
-    else node().add<engine::Image>(p);
-    node().add<engine::BoxBounds>();
 }
 
 void ScratchCardEffect::paintCell(int col, int row, bool covered) {

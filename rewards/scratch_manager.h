@@ -76,7 +76,7 @@ private:
 };
 
 // The scratch-off cover: a grid of cells over the card; while the finger is down each frame
-// stamps the cells under it clear. The card is revealed 4 s after the first touch, however
+// stamps the cells under it clear. Its node carries an Image (the cover) and a BoxBounds. The card is revealed 4 s after the first touch, however
 // little was scratched.
 class ScratchCardEffect : public engine::ComponentOf<ScratchCardEffect> {
 public:

@@ -119,6 +119,8 @@ void buildScratchScene(Node& root) {
     Node& face = place(panel, "Face", {0, 40}, kOpenCard);
     m.sp.push_back(&picture(face, kFacePictures[0]));
     Node& cover = place(panel, "scratch", {0, 40}, {kOpenCard.x - 24, kOpenCard.y - 24});
+    cover.add<engine::Image>();
+    cover.add<engine::BoxBounds>();
     auto& effect = cover.add<ScratchCardEffect>();
     m.scratch = &cover;
     // What goes with the cover at the reveal.

@@ -57,7 +57,14 @@ void GameManager::awake() {
         playerNames[size_t(i + 1)] = general ? GENERAL_NAMES[i] : *chosen[i];
     }
     if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
+    coin500Grant_ = AdRewardManager::registerGrant(AdRewardManager::kFreeCoinlvlSuc, [this] {
+        wallet::creditChips(mChips, kCoin500Chips, /*flush=*/true);
+        if (mCoinText) mCoinText->setText(engine::groupDigits(mChips));
+        Log::write("Coin500: " + std::to_string(mChips));
+    });
 }
+
+void GameManager::Coin500() { AdRewardManager::create().FreeCoinlvlSuc(); }
 
 void GameManager::onEnable() {
     CardObject::onCardDealAnimComplete.add({this, "onCardDealComplete"},

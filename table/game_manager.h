@@ -1,4 +1,5 @@
 #pragma once
+#include "ads/ad_reward_manager.h"
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -287,6 +288,10 @@ public:
     void onCloseMessageBox();
     // Rewarded video after a game.
     void showRewardAd();
+    // The table's "+500" button: a rewarded video that pays 500 chips at once, saved and
+    // flushed, with no new game.
+    void Coin500();
+    static constexpr int kCoin500Chips = 500;
     void onRewardAdCompleted();
     void onRewardAdClosed();
     engine::Routine rewardChips();
@@ -354,6 +359,7 @@ private:
     void notifyCardPlayed(const Player& seat, engine::Node* card);
     bool networkReachable() const;
 
+    AdRewardManager::GrantHandle coin500Grant_;
     engine::Routines routines;  // last: its routines never outlive what they use
 };
 

@@ -118,6 +118,8 @@ inline constexpr float COIN_FONT = 26;
 inline constexpr float MODE_FONT = 20;
 inline constexpr Vec3 COIN_TEXT_POS{405, 322, 0};
 inline constexpr Vec2 COIN_TEXT_SIZE{130, 36};
+inline constexpr Vec3 COIN500_POS{560, 322, 0};
+inline constexpr Vec2 COIN500_SIZE{110, 46};
 inline constexpr Vec3 MODE_TEXT_POS{380, 282, 0};
 inline constexpr Vec2 MODE_TEXT_SIZE{180, 30};
 

@@ -280,6 +280,11 @@ void buildOnlineGameScene(Node& root) {
     gm.mSoundOnIcon = &picture(toggle, "sound", L::SOUND_ON_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
     gm.mSoundOffIcon = &picture(toggle, "mute", L::SOUND_OFF_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
     gm.mSoundOffIcon->setActive(false);
+    // A video for 500 chips, next to the balance; offered in play and between games.
+    Node& coin500 = dialog_art::makeButton(table, "Coin500Button", "ui/button_green.svg", "+500", L::COIN500_POS,
+                                           L::COIN500_SIZE, [&gm] { gm.Coin500(); });
+    coin500.find("Label")->setLocalPosition({10, 2, 0});
+    picture(coin500, "Icon", "ui/icon_coin.svg", {-30, 1, 0}, {26, 26});
     Node& leave = roundButton(table, "LeaveButton", L::LEAVE_BUTTON_POS, [&gm] { gm.ShowQuite(); });
     picture(leave, "Icon", L::LEAVE_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
 
