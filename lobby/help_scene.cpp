@@ -78,6 +78,17 @@ std::vector<HelpSection> helpText() {
           "while your chips cover its stake.",
           "Leave a table with the back key: you are asked before the game is given up. A game you leave is "
           "not counted, and the stake is not returned."}},
+        {"Fair play",
+         {"The computer players see only their own cards and the cards on the table. They never look at "
+          "another hand, at the hidden card or at the cards still to be dealt: they play by what any player "
+          "at the table could know."}},
+        {"Keyboard and mouse",
+         {"\u2190 \u2192 choose a card, Home and End jump to the ends, Enter or Space plays it. Tab moves "
+          "between the buttons of a dialog and Enter presses the one chosen; Escape goes back.",
+          "Hold L, or hold the mouse on the middle of the table, to see the last trick again. F11 switches "
+          "full screen. The mouse wheel scrolls this page.",
+          "The settings (the gear in the lobby) set the game speed, four-colour cards, the look at the last "
+          "trick and these key hints."}},
         {"Tips",
          {"Keep a ten back until you know your side will win the trick, and give your partner a ten when their "
           "card is sure to win.",

@@ -56,8 +56,12 @@ void CentredRow::update() {
 
 void TableTile::update() {
     if (!picture) return;
-    const bool affordable = GameManagerValues::mChips >= tableStake(index);
+    const int stake = tableStake(index);
+    const bool affordable = GameManagerValues::mChips >= stake;
     picture->setColor(affordable ? Color::white() : Color(0.55f, 0.52f, 0.6f, 1));
+    if (lock) lock->setActive(!affordable);
+    if (missing && !affordable)
+        missing->setText("NEED " + engine::groupDigits(static_cast<long long>(stake) - GameManagerValues::mChips) + " MORE");
 }
 
 namespace {
@@ -159,6 +163,16 @@ Node& tableTile(Node& parent, int index, std::function<void()> open) {
         flat(tag, Color::rgba8(40, 160, 90, 230), 14);
         text(tag, "Text", "ONLINE", 12, {0, 0}, {66, 28}, Color::white(), true);
     }
+
+    // Out of reach: a lock and the chips missing, in the middle of the picture.
+    Node& lock = place(pic, "Lock", {0, 8}, {200, 44});
+    flat(lock, Color::rgba8(12, 4, 24, 215), 22);
+    icon(lock, "Icon", "ui/icon_lock.svg", {-78, 0}, 28);
+    auto& missing = text(lock, "Missing", "", 17, {16, 0}, {150, 34}, L::kGold, true);
+    missing.setFit(engine::TextFit::ShrinkThenEllipsis, 11);
+    lock.setActive(false);
+    tt.lock = &lock;
+    tt.missing = &missing;
 
     // The entry stake under the picture.
     Node& pill = place(tile, "StakeLine", {0, extra / 2 + L::kStakePillY}, L::kStakePillSize);

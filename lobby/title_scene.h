@@ -32,5 +32,8 @@ class TableTile : public engine::ComponentOf<TableTile> {
 public:
     int index = 0;
     engine::Image* picture = nullptr;
+    // Out of reach: a lock and how many chips are missing, over the greyed picture.
+    engine::Node* lock = nullptr;
+    engine::Text* missing = nullptr;
     void update() override;
 };

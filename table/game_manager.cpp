@@ -1028,6 +1028,7 @@ void GameManager::showScoreCard() {
         dialog->mOurMindi = mOurMindiScore;
         dialog->mTheirScore = mTheirScore;
         dialog->mTheirMindi = mTheirMindiScore;
+        if (result.won && mWinDialog) mWinDialog->setPrize(result.prize);
         setShown(mDialogBG, true);
         dialog->show();
     }

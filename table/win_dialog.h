@@ -8,9 +8,14 @@ public:
     static constexpr double kWobbleRepeatWait = 0.8;
 
     engine::Text* gwcoin = nullptr;    // stored chips
+    // What this win pays, on a line of its own ("+500"); empty when it pays nothing. Set by the
+    // table before show(); the wallet texts keep showing the stored balance.
+    engine::Text* mPrizeLine = nullptr;
+    int mPrize = 0;
     engine::Text* gwdimond = nullptr;  // stored diamonds
 
     void update() override;
+    void setPrize(int prize);
     double wobbleRepeatWait() const override { return kWobbleRepeatWait; }
 
 protected:

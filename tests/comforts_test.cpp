@@ -163,6 +163,7 @@ TEST_F(TableComfortsTest, AWinAndALossAreCountedAtTheScoreCardAndFlushedWithTheT
     openScripted(kWinDeal);
     for (const std::string& card : kWinPlays) play(card);
     ASSERT_TRUE(advanceUntil([&] { return gm().mWinDialog->isShowing; }, 20));
+    EXPECT_EQ(node("Table/WinDialog/Panel/Prize")->get<engine::Text>()->text(), "+500") << "the prize, a line of its own";
     statistics::Counts general = statistics::forTable(0);
     EXPECT_EQ(general.played, 1);
     EXPECT_EQ(general.won, 1);
@@ -514,6 +515,60 @@ TEST_F(DialogKeysTest, TabMovesOverTheOpenDialogsButtonsAndEnterPressesTheFocuse
     eng().pressKey("Return");
     step();
     EXPECT_EQ(pressed.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+class LockedTilesTest : public LobbyTest {};
+
+TEST_F(LockedTilesTest, ATableOutOfReachShowsALockAndTheChipsMissing) {
+    openLobby(1200);
+    step();
+    struct Case {
+        const char* tile;
+        bool locked;
+        const char* missing;
+    };
+    const Case cases[] = {
+        {"General", false, ""}, {"Dubai", false, ""}, {"London", true, "NEED 1,300 MORE"},
+        {"NewYork", true, "NEED 48,800 MORE"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tile);
+        const std::string lock = std::string("Buttons/TableList/") + c.tile + "/Picture/Lock";
+        ASSERT_NE(node(lock), nullptr);
+        EXPECT_EQ(node(lock)->activeInHierarchy(), c.locked);
+        if (c.locked) EXPECT_EQ(textOf(lock + "/Missing"), c.missing);
+    }
+    // Opening a locked table still says why it cannot be entered.
+    ASSERT_TRUE(tap("Buttons/TableList/London"));
+    step();
+    EXPECT_TRUE(node("NoChipsPanel")->activeInHierarchy());
+}
+
+} // namespace
+
+namespace {
+
+class WheelTest : public LobbyTest {};
+
+TEST_F(WheelTest, TheMouseWheelScrollsTheHelp) {
+    load("HelpScene");
+    step();
+    engine::ScrollView* view = eng().sceneRoot()->getInChildren<engine::ScrollView>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_GT(view->maxScroll(), 0.f);
+    const engine::Vec3 at = view->node().position();
+    eng().scrollWheel({at.x, at.y}, 2);  // two notches down
+    step();
+    const float down = view->scrollY;
+    EXPECT_GT(down, 0.f);
+    eng().scrollWheel({at.x, at.y}, -1);
+    step();
+    EXPECT_LT(view->scrollY, down);
+    EXPECT_GE(view->scrollY, 0.f);
 }
 
 } // namespace

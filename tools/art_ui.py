@@ -182,6 +182,13 @@ def icon_settings():
                  stroke="#ffffff", stroke_width=1.5, stroke_linejoin="round")]
 
 
+def icon_lock():
+    return [path("M22 30 V22 C22 15.5 26.5 11 32 11 C37.5 11 42 15.5 42 22 V30", fill="none",
+                 stroke="#ffffff", stroke_width=6, stroke_linecap="round"),
+            rect(15, 28, 34, 26, rx=5, fill="#ffffff"),
+            circle(32, 39, 4, fill="#3a1a5e"), rect(30.5, 40, 3, 8, rx=1.5, fill="#3a1a5e")]
+
+
 def icon_close():
     return [path("M16 16 L48 48 M48 16 L16 48", fill="none", stroke="#ffffff", stroke_width=9,
                  stroke_linecap="round")]
@@ -241,6 +248,7 @@ def build_icons(root):
     save("help", icon_help(), True)
     save("settings", icon_settings(), True)
     save("close", icon_close(), True)
+    save("lock", icon_lock(), True)
     save("star", icon_star)
     save("spinner", icon_spinner(), False)
     save("trophy", icon_trophy)
