@@ -29,6 +29,7 @@ engine::Text& label(Node& parent, const std::string& name, const std::string& s,
     Node& n = place(parent, name, pos, box);
     auto& t = n.add<engine::Text>(s, size, c, align);
     t.bold = bold;
+    t.setFit(engine::TextFit::ShrinkThenEllipsis);  // a long text never leaves its box
     return t;
 }
 

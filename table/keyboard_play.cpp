@@ -199,7 +199,9 @@ void buildKeyboardPlay(Node& table, GameManager& gm, Deck& deck) {
     Node& caption = root.addChild("Caption");
     caption.setLocalPosition(L::LAST_TRICK_CAPTION_POS);
     caption.setSize(L::LAST_TRICK_CAPTION_SIZE);
-    caption.add<Text>("LAST TRICK", L::LAST_TRICK_CAPTION_FONT, L::GOLD).bold = true;
+    auto& captionText = caption.add<Text>("LAST TRICK", L::LAST_TRICK_CAPTION_FONT, L::GOLD);
+    captionText.bold = true;
+    captionText.setFit(TextFit::ShrinkThenEllipsis);
     Node* seats[4] = {gm.mYourBase, gm.mLeftPlayerTarget, gm.mTopPlayerTarget, gm.mRightPlayerTarget};
     Node* spots[4] = {gm.mYourDiscard, gm.mLeftDiscard, gm.mTopDiscard, gm.mRightDiscard};
     static const char* const kSeatNames[4] = {"You", "Left", "Top", "Right"};
@@ -231,7 +233,8 @@ void buildKeyboardPlay(Node& table, GameManager& gm, Deck& deck) {
     hint.setLocalPosition(L::KEY_HINT_POS);
     hint.setSize(L::KEY_HINT_SIZE);
     hint.add<Text>("\u2190 \u2192 choose a card   \u00b7   Enter play   \u00b7   hold L: last trick", L::KEY_HINT_FONT,
-                   L::NAME_COLOR);
+                   L::NAME_COLOR)
+        .setFit(TextFit::ShrinkThenEllipsis);
     hint.setActive(false);
     keys.mHint = &hint;
 }

@@ -572,3 +572,34 @@ TEST_F(WheelTest, TheMouseWheelScrollsTheHelp) {
 }
 
 } // namespace
+
+namespace {
+
+class ComfortLabelsTest : public LobbyTest {};
+
+// Our own texts follow the rule for long text: what is drawn fits its box.
+TEST_F(ComfortLabelsTest, LongNumbersStayInsideTheirLabels) {
+    engine::Store::instance().setInt("stat_t6_played", 2147483647);
+    engine::Store::instance().setInt("stat_t6_won", 2147483000);
+    openLobby(-2000000000);  // a balance far below every stake
+    step();
+    ASSERT_TRUE(tap("StatisticsButton"));
+    step();
+    const char* paths[] = {
+        "Comforts/StatisticsPanel/Panel/Row6/Col0",
+        "Comforts/StatisticsPanel/Panel/Row7/Col1",
+        "Buttons/TableList/NewYork/Picture/Lock/Missing",
+        "Comforts/SettingsPanel/Panel/LastTrick/Name",
+    };
+    for (const char* path : paths) {
+        SCOPED_TRACE(path);
+        engine::Node* n = node(path);
+        ASSERT_NE(n, nullptr);
+        const engine::Text& t = *n->get<engine::Text>();
+        const engine::FittedLine& line = t.fitted();
+        EXPECT_FALSE(line.text.empty());
+        EXPECT_LE(engine::measureText(line.text, line.fontSize, t.bold), n->size().x + 0.5f);
+    }
+}
+
+} // namespace
