@@ -148,7 +148,8 @@ void HttpServer::start() {
         {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, connectionLimit, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, 256, nullptr},
-        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 32 * 1024, nullptr},
+        // Room for a 2 KiB target and ordinary headers; the pool is cleared between requests, so no bigger.
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 12 * 1024, nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, 10, nullptr},
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024, nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&Callbacks::onUri), this},
