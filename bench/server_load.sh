@@ -58,13 +58,15 @@ load() {
 }
 
 profiles=100000
-echo "cores: $(nproc)   profiles: $profiles   wrk -t4 -c64 -d10s"
+echo "cores: $(nproc)   profiles: $profiles   wrk -t4 -c64 -d10s   load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 
 "$server" --db "$tmp/bench.db" --import server/seed --generate $profiles 2>/dev/null
 serve "$tmp/bench.db"
 load "getRandomPlayers, SQLite" "$url/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"
 picture=$(curl -s "$url/webserver/Trevu_Server.php?command=getPlayer&id=1" | sed -n 's/.*"avatarUrl":"\([^"]*\)".*/\1/p')
 load "picture (/pictures/<sha256>.png)" "$picture"
+# What the HTTP side alone gives on this machine now: the ceiling for the two above.
+load "/health (no database)" "$url/health"
 stop
 
 pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
@@ -87,3 +89,4 @@ db="postgresql://postgres@127.0.0.1:$port/postgres"
 serve "$db"
 load "getRandomPlayers, PostgreSQL" "$url/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"
 stop
+echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

@@ -183,6 +183,11 @@ private:
     // Text parameters, text results; prepared on this connection the first time it is named.
     Result prepared(const char* name, const std::string& sql, std::initializer_list<const char*> params,
                     int resultFormat = 0) {
+        if (PQstatus(conn_) == CONNECTION_BAD) {
+            // The server restarted or dropped us: a new session, whose statements are not prepared yet.
+            PQreset(conn_);
+            preparedNames_.clear();
+        }
         if (!isPrepared(name)) {
             Result p(PQprepare(conn_, name, sql.c_str(), int(params.size()), nullptr));
             check(p, PGRES_COMMAND_OK);

@@ -287,7 +287,11 @@ TEST(ServerHandler, PlayersReplyIsJsonForAnyStoredName) {
     db->createSchema();
     const std::vector<std::string> names = {"quote \" back \\ slash", "tab\there\x01", "Zoë", "bad \xC3\x28 byte"};
     for (const std::string& n : names) db->addProfile(n, std::nullopt, server::randomKey());
-    server::Handler handler("http://127.0.0.1:9");
+    const std::string jpegBytes = jpeg(64, 64);
+    const std::string sha = server::sha256Hex(jpegBytes);
+    db->addProfile("Pictured", db->addPicture(sha, "image/jpeg", jpegBytes), server::randomKey());
+    // Picture addresses start with the public URL, whatever address the server listens on.
+    server::Handler handler("https://cards.example");
     std::set<std::string> seen;
     for (std::int64_t id = 1; id <= 4; ++id) {
         const std::string target = "/webserver/Trevu_Server.php?command=getPlayer&id=" + std::to_string(id);
@@ -301,11 +305,21 @@ TEST(ServerHandler, PlayersReplyIsJsonForAnyStoredName) {
     }
     EXPECT_TRUE(seen.count(names[0]) && seen.count(names[1]) && seen.count(names[2]));
     EXPECT_TRUE(seen.count("bad \xEF\xBF\xBD( byte"));  // the broken byte became U+FFFD
+    const server::Reply pictured =
+        handler.handle({"GET", "/webserver/Trevu_Server.php?command=getPlayer&id=5", false, "", "", 0}, *db);
+    EXPECT_EQ(nlohmann::json::parse(pictured.body)["Profiles"]["player"][0]["avatarUrl"],
+              "https://cards.example/pictures/" + sha + ".jpg");
+    const server::Reply bytes = handler.handle({"GET", "/pictures/" + sha + ".jpg", false, "", "", 0}, *db);
+    EXPECT_EQ(bytes.status, 200);
+    EXPECT_EQ(bytes.contentType, "image/jpeg");
+    EXPECT_EQ(bytes.bodyView(), jpegBytes);
     const server::Reply three = handler.handle(
         {"GET", "/webserver/Trevu_Server.php?command=getRandomPlayers&id=2", false, "", "", 0}, *db);
     const auto list = nlohmann::json::parse(three.body).at("Profiles").at("player");
     ASSERT_EQ(list.size(), 3u);
-    for (const auto& p : list) EXPECT_NE(p.at("id"), "2");
+    for (const auto& p : list) {
+        EXPECT_NE(p.at("id"), "2");
+    }
     db.reset();
     std::remove(path.c_str());
 }
