@@ -30,6 +30,20 @@ Node& part(Node& parent, const char* name, Vec3 pos, Vec2 size) {
 
 } // namespace
 
+void Deck::setFourColour(bool fourColour) {
+    mFourColour = fourColour;
+    for (CardSymbols symbol : {CardSymbols::Diamond, CardSymbols::Club, CardSymbols::Heart, CardSymbols::Spade}) {
+        const rules::SuitArt art = rules::suitArt(symbol, fourColour);
+        const auto i = std::size_t(symbol);
+        mSuitLarge[i] = Picture::asset(std::string(art.large));
+        mSuitSmall[i] = Picture::asset(std::string(art.small));
+        mJack[i] = Picture::asset(std::string(art.jack));
+        mQueen[i] = Picture::asset(std::string(art.queen));
+        mKing[i] = Picture::asset(std::string(art.king));
+        mCornerColour[i] = art.corner;
+    }
+}
+
 void Deck::createDeck() {
     Log::write("createDeck");
     mDeck.clear();
@@ -81,8 +95,7 @@ void Deck::setCardValues(Node& cardObj, const std::string& cardType) {
         paint(cardObj, "cardFace/char_normal", largeSymbol(symbol));
         paint(cardObj, "cardFace/letter_top_right", largeSymbol(symbol));
         if (Node* corner = cardObj.find("cardFace/letter_top_left"))
-            if (auto* text = corner->get<Text>())
-                text->setColor(cornerColor(rules::isBlackSuit(symbol) ? rules::CORNER_BLACK : rules::CORNER_RED));
+            if (auto* text = corner->get<Text>()) text->setColor(cornerColor(mCornerColour[std::size_t(symbol)]));
     }
     setCardNumberValue(cardObj, cardType, symbol);
 }
@@ -128,6 +141,12 @@ void Deck::setCardNumberValue(Node& cardObj, const std::string& cardType, CardSy
     if (corner && !decoded.cornerText.empty()) {
         corner->setText(decoded.cornerText);
         corner->setFontSize(float(decoded.cornerFontSize));
+        if (mFourColour) {
+            const float s = L::FOUR_CORNER_RANK_SCALE;
+            const float w = decoded.cornerText.size() > 1 ? s * L::FOUR_CORNER_TEN_WIDTH : s;
+            corner->node().setLocalPosition(L::FOUR_CORNER_RANK_POS);
+            corner->node().setLocalScale({w, s, 1});
+        }
     }
     show(cardObj, "cardBack", false);
     cardObj.setName(card.toString());
@@ -136,12 +155,12 @@ void Deck::setCardNumberValue(Node& cardObj, const std::string& cardType, CardSy
 void Deck::setCardCharacterSprite(Node& cardObj, CardSymbols symbol, FaceCards faceCard) {
     show(cardObj, "cardFace/face_card", true);
     if (symbol == CardSymbols::None) return;
-    const bool black = rules::isBlackSuit(symbol);
+    const auto i = std::size_t(symbol);
     const Picture* picture = nullptr;
     switch (faceCard) {
-    case FaceCards::Jack: picture = black ? &mJackB : &mJackR; break;
-    case FaceCards::Queen: picture = black ? &mQueenB : &mQueenR; break;
-    case FaceCards::King: picture = black ? &mKingB : &mKingR; break;
+    case FaceCards::Jack: picture = &mJack[i]; break;
+    case FaceCards::Queen: picture = &mQueen[i]; break;
+    case FaceCards::King: picture = &mKing[i]; break;
     default: return;
     }
     paint(cardObj, "cardFace/face_card", *picture);
@@ -157,22 +176,13 @@ void Deck::turnFaceUp(Node& card) {
     show(card, "cardFace", true);
 }
 
+// None reads as spades.
 const Picture& Deck::largeSymbol(CardSymbols symbol) const {
-    switch (symbol) {
-    case CardSymbols::Diamond: return mDiamond;
-    case CardSymbols::Club: return mClub;
-    case CardSymbols::Heart: return mHeart;
-    default: return mSpade;
-    }
+    return mSuitLarge[symbol == CardSymbols::None ? std::size_t(CardSymbols::Spade) : std::size_t(symbol)];
 }
 
 const Picture& Deck::smallSymbol(CardSymbols symbol) const {
-    switch (symbol) {
-    case CardSymbols::Diamond: return mDiamondSmall;
-    case CardSymbols::Club: return mClubSmall;
-    case CardSymbols::Heart: return mHeartSmall;
-    default: return mSpadeSmall;
-    }
+    return mSuitSmall[symbol == CardSymbols::None ? std::size_t(CardSymbols::Spade) : std::size_t(symbol)];
 }
 
 Node& Deck::buildCardTemplate(Node& parent, const std::string& name) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <deque>
 #include <functional>
 #include <string>
@@ -24,28 +25,28 @@ public:
     int mDeckTopPtr = 0;
     int mCardDepth = 4;
 
-    engine::Picture mHeart = engine::Picture::asset("cards/suit_heart.svg");
-    engine::Picture mDiamond = engine::Picture::asset("cards/suit_diamond.svg");
-    engine::Picture mSpade = engine::Picture::asset("cards/suit_spade.svg");
-    engine::Picture mClub = engine::Picture::asset("cards/suit_club.svg");
-    engine::Picture mHeartSmall = engine::Picture::asset("cards/suit_heart_small.svg");
-    engine::Picture mDiamondSmall = engine::Picture::asset("cards/suit_diamond_small.svg");
-    engine::Picture mSpadeSmall = engine::Picture::asset("cards/suit_spade_small.svg");
-    engine::Picture mClubSmall = engine::Picture::asset("cards/suit_club_small.svg");
-    engine::Picture mKingB = engine::Picture::asset("cards/king_b.svg");
-    engine::Picture mQueenB = engine::Picture::asset("cards/queen_b.svg");
-    engine::Picture mJackB = engine::Picture::asset("cards/jack_b.svg");
-    engine::Picture mKingR = engine::Picture::asset("cards/king_r.svg");
-    engine::Picture mQueenR = engine::Picture::asset("cards/queen_r.svg");
-    engine::Picture mJackR = engine::Picture::asset("cards/jack_r.svg");
+    // The suits' pictures of the chosen card set, by CardSymbols (Diamond, Club, Heart, Spade).
+    // Pictures load when first drawn, so only the chosen set is ever read.
+    std::array<engine::Picture, 4> mSuitLarge, mSuitSmall, mJack, mQueen, mKing;
+    std::array<rules::Rgba, 4> mCornerColour{};
     engine::Picture mJoker = engine::Picture::asset("cards/joker.svg");
     engine::Picture mJokerTop = engine::Picture::asset("cards/joker_top.svg");
+
+    Deck() { setFourColour(false); }
+    // The card set: four colours (the player's option, read when the table starts) or two.
+    void setFourColour(bool fourColour);
+    bool fourColour() const { return mFourColour; }
 
     // Where a tap on any card of this deck goes (the table's onCardClicked).
     std::function<void(engine::Node&)> onCardTapped;
     // Scripted shoes for demos and tests: the next createDeck takes the first one, top card
     // first, instead of shuffling.
     std::deque<std::vector<std::string>> mStackedShoes;
+
+private:
+    bool mFourColour = false;
+
+public:
 
     // The table scene builds its first shoe when it starts.
     void start() override { createDeck(); }

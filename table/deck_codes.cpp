@@ -121,6 +121,36 @@ bool isBlackSuit(CardSymbols symbol) {
     return symbol == CardSymbols::Spade || symbol == CardSymbols::Club;
 }
 
+SuitArt suitArt(CardSymbols symbol, bool fourColour) {
+    static constexpr SuitArt kStandard[] = {
+        {"cards/suit_diamond.svg", "cards/suit_diamond_small.svg", "cards/jack_r.svg", "cards/queen_r.svg",
+         "cards/king_r.svg", CORNER_RED},
+        {"cards/suit_club.svg", "cards/suit_club_small.svg", "cards/jack_b.svg", "cards/queen_b.svg",
+         "cards/king_b.svg", CORNER_BLACK},
+        {"cards/suit_heart.svg", "cards/suit_heart_small.svg", "cards/jack_r.svg", "cards/queen_r.svg",
+         "cards/king_r.svg", CORNER_RED},
+        {"cards/suit_spade.svg", "cards/suit_spade_small.svg", "cards/jack_b.svg", "cards/queen_b.svg",
+         "cards/king_b.svg", CORNER_BLACK},
+    };
+    static constexpr SuitArt kFour[] = {
+        {"cards/four/suit_diamond.svg", "cards/four/suit_diamond_small.svg", "cards/four/jack_diamond.svg",
+         "cards/four/queen_diamond.svg", "cards/four/king_diamond.svg", CORNER_BLUE},
+        {"cards/four/suit_club.svg", "cards/four/suit_club_small.svg", "cards/four/jack_club.svg",
+         "cards/four/queen_club.svg", "cards/four/king_club.svg", CORNER_GREEN},
+        kStandard[2],
+        {"cards/suit_spade.svg", "cards/suit_spade_small.svg", "cards/four/jack_spade.svg",
+         "cards/four/queen_spade.svg", "cards/four/king_spade.svg", CORNER_BLACK},
+    };
+    std::size_t i = 3;
+    switch (symbol) {
+    case CardSymbols::Diamond: i = 0; break;
+    case CardSymbols::Club: i = 1; break;
+    case CardSymbols::Heart: i = 2; break;
+    default: break;
+    }
+    return fourColour ? kFour[i] : kStandard[i];
+}
+
 DecodedCard decodeCard(std::string_view code) {
     DecodedCard decoded;
     Card& card = decoded.card;

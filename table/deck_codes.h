@@ -60,6 +60,18 @@ struct Rgba {
 };
 inline constexpr Rgba CORNER_BLACK{0, 0, 0, 255};
 inline constexpr Rgba CORNER_RED{201, 0, 15, 255};
+// The four-colour set's diamonds and clubs (its spades and hearts keep black and red).
+inline constexpr Rgba CORNER_BLUE{15, 79, 192, 255};
+inline constexpr Rgba CORNER_GREEN{10, 122, 48, 255};
+
+// The pictures and the corner colour of one suit in a card set: the standard two colours, or
+// four colours (diamonds blue, clubs green, and spades' courts in charcoal so that blue
+// means diamonds only). Named by their SVG under assets/; None reads as spades.
+struct SuitArt {
+    std::string_view large, small, jack, queen, king;
+    Rgba corner;
+};
+SuitArt suitArt(CardSymbols symbol, bool fourColour);
 
 // Which art the face shows.
 enum class FaceArt {

@@ -23,6 +23,11 @@ inline constexpr Vec3 CORNER_RANK_POS{-36, 55, 0};
 inline constexpr Vec2 CORNER_RANK_SIZE{70, 62};
 // The rank text is set at 50 / 55 points and drawn at this scale so it fits the corner.
 inline constexpr float CORNER_RANK_SCALE = 0.56f;
+// Four-colour cards carry a larger index: at half the window a played card's rank is then at
+// least 9 pixels tall. "10" is set narrower so that it stays clear of the card's edge.
+inline constexpr Vec3 FOUR_CORNER_RANK_POS{-33, 55, 0};
+inline constexpr float FOUR_CORNER_RANK_SCALE = 0.7f;
+inline constexpr float FOUR_CORNER_TEN_WIDTH = 0.82f;  // of the height's scale
 inline constexpr Vec3 CORNER_SUIT_POS{-37, 24, 0};   // "letter_bottom_left": small suit under the rank
 inline constexpr Vec2 CORNER_SUIT_SIZE{22, 22};
 inline constexpr Vec3 TOP_RIGHT_SUIT_POS{33, 55, 0}; // "letter_top_right"

@@ -6,6 +6,7 @@
 
 #include "ads/ad_helper.h"
 #include "state/avatars.h"
+#include "state/options.h"
 #include "table/loss_dialog.h"
 #include "table/random_change_manager.h"
 #include "table/win_dialog.h"
@@ -230,6 +231,8 @@ void buildOnlineGameScene(Node& root) {
     deck.NUM_OF_DECK = L::NUM_OF_DECK;
     deck.CARD_THEME = L::CARD_THEME;
     deck.mDeckParent = &deckNode;
+    // The card set is the player's option as the table starts; the lobby changes it between games.
+    deck.setFourColour(options::load().fourColour);
     gm.mCardsDeck = &deck;
 
     gm.mDiscardsParent = &table.addChild("Discards");

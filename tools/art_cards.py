@@ -11,6 +11,9 @@ CARD_W, CARD_H, CARD_R = 110, 154, 9
 RED = "#c9000f"
 BLACK = "#16161c"
 GOLD = "#e2b04a"
+# The four-colour set: diamonds blue, clubs green (spades and hearts keep black and red).
+BLUE = "#0f4fc0"
+GREEN = "#0a7a30"
 
 
 # ---------------------------------------------------------------- suits (64 box)
@@ -31,24 +34,34 @@ def suit_shapes(suit):
             path("M29.6 36 C29.4 47 27.4 54 21.5 59.5 L42.5 59.5 C36.6 54 34.6 47 34.4 36 Z")]
 
 
-def suit_colour(suit):
+def suit_colour(suit, four=False):
+    if four and suit == "diamond":
+        return BLUE
+    if four and suit == "club":
+        return GREEN
     return RED if suit in ("heart", "diamond") else BLACK
+
+
+# Glossy gradient stops of each suit colour.
+GLOSS = {
+    RED: [(0, "#f0303c"), (0.55, RED), (1, "#96000b")],
+    BLACK: [(0, "#4a4a58"), (0.5, "#22222a"), (1, "#050507")],
+    BLUE: [(0, "#4f8cf5"), (0.55, BLUE), (1, "#072e7a")],
+    GREEN: [(0, "#3cb866"), (0.55, GREEN), (1, "#034a1b")],
+}
 
 
 def _fill_all(shapes, fill):
     return [s.replace("/>", ' fill="%s"/>' % fill, 1) for s in shapes]
 
 
-def suit_art(d, suit, glossy=True):
+def suit_art(d, suit, glossy=True, four=False):
     """Suit symbol in the 64 box; glossy adds depth for large uses."""
-    base = suit_colour(suit)
+    base = suit_colour(suit, four)
     shapes = suit_shapes(suit)
     if not glossy:
         return _fill_all(shapes, base)
-    if base == RED:
-        fill = d.lin([(0, "#f0303c"), (0.55, RED), (1, "#96000b")], 0, 4, 0, 60, user=True)
-    else:
-        fill = d.lin([(0, "#4a4a58"), (0.5, "#22222a"), (1, "#050507")], 0, 4, 0, 60, user=True)
+    fill = d.lin(GLOSS[base], 0, 4, 0, 60, user=True)
     out = _fill_all(shapes, fill)
     shine = {
         "heart": "M10 20 C10 13 15 9.5 20.5 9.5 C24.5 9.5 27.5 12 28.5 15.5 C22 13.5 14 15.5 10 20 Z",
@@ -69,6 +82,22 @@ def build_suits(root):
         d = Svg(28, 28, "t" + suit)
         d.add(g(suit_art(d, suit, glossy=False), transform="scale(0.4375)"))
         out.append(d.save(os.path.join(root, "cards", "suit_%s_small.svg" % suit)))
+    return out
+
+
+# Four-colour cards: only the pictures whose colour changes (hearts keep the standard art).
+FOUR_SUITS = ("spade", "diamond", "club")
+
+
+def build_four_suits(root):
+    out = []
+    for suit in ("diamond", "club"):
+        d = Svg(64, 64, "f" + suit)
+        d.add(suit_art(d, suit, glossy=True, four=True))
+        out.append(d.save(os.path.join(root, "cards", "four", "suit_%s.svg" % suit)))
+        d = Svg(28, 28, "u" + suit)
+        d.add(g(suit_art(d, suit, glossy=False, four=True), transform="scale(0.4375)"))
+        out.append(d.save(os.path.join(root, "cards", "four", "suit_%s_small.svg" % suit)))
     return out
 
 
@@ -181,6 +210,13 @@ COURT_COLOURS = {
               bg=("#fffaf0", "#efe4c8")),
     "r": dict(robe="#b8141f", robe2="#e2a93a", trim="#fff0b0", motif="#9a0d18", accent="#21408f", frame="#9a0d18",
               bg=("#fffaf0", "#f3e0c4")),
+    # Four-colour courts: spades in charcoal (blue now means diamonds), diamonds blue, clubs green.
+    "spade": dict(robe="#3a3a46", robe2="#101014", trim=GOLD, motif=GOLD, accent="#9aa0ac", frame="#1c1c22",
+                  bg=("#fffaf0", "#ebe6da")),
+    "diamond": dict(robe="#1f5fd0", robe2="#e2a93a", trim="#fff0b0", motif="#0b3f9a", accent="#fff6d0",
+                    frame="#0b3f9a", bg=("#fffaf0", "#e4e8f4")),
+    "club": dict(robe="#17843c", robe2="#e2a93a", trim="#fff0b0", motif="#0a5a26", accent="#fff6d0",
+                 frame="#0a5a26", bg=("#fffaf0", "#e2eedc")),
 }
 
 
@@ -271,7 +307,7 @@ def court(d, kind, tone):
                      transform="translate(%d %d) scale(%s)" % (hx, hy, fmt(hs))))
         out += _crown(d, hx, 14, 28, 15, c["accent"])
     elif kind == "queen":
-        hair = "#e0b25a" if tone == "r" else "#3a2519"
+        hair = "#e0b25a" if tone in ("r", "diamond") else "#3a2519"
         face = dict(skin=people.SKIN["porcelain"], hair="long", hair_col=hair, female=True, earrings=True,
                     lip="#c0304a")
         out += [g(people.head_back(d, face), transform="translate(%d %d) scale(%s)" % (hx, hy, fmt(hs)))]
@@ -292,7 +328,7 @@ def court(d, kind, tone):
         # the rose she holds
         out.append(path("M18 98 C20 90 22 84 22 78", fill="none", stroke="#2f7d3a", stroke_width=1.4))
         out.append(path("M21 88 C17 86 15 88 14 90 C17 91 19 90 21 88 Z", fill="#3a9a48"))
-        out.append(circle(22, 76, 4.6, fill=RED if tone == "b" else "#f25c78"))
+        out.append(circle(22, 76, 4.6, fill=RED if tone in ("b", "spade") else "#f25c78"))
         out.append(path("M19.5 76 C20.5 73.5 23.5 73.5 24.5 76 C23 75 21 75 19.5 76 Z", fill="#ffffff", opacity=0.4))
     else:  # jack
         face = dict(skin=people.SKIN["wheat"], hair="bob", hair_col="#a0522d" if tone == "r" else "#2b1d16")
@@ -326,6 +362,16 @@ def build_courts(root):
             d = Svg(80, 110, kind[0] + tone)
             d.add(court(d, kind, tone))
             out.append(d.save(os.path.join(root, "cards", "%s_%s.svg" % (kind, tone))))
+    return out
+
+
+def build_four_courts(root):
+    out = []
+    for kind in ("jack", "queen", "king"):
+        for suit in FOUR_SUITS:
+            d = Svg(80, 110, kind[0] + suit[0] + "4")
+            d.add(court(d, kind, suit))
+            out.append(d.save(os.path.join(root, "cards", "four", "%s_%s.svg" % (kind, suit))))
     return out
 
 
@@ -393,5 +439,7 @@ def build(root):
     files.append(build_back(root))
     files.append(build_tint(root))
     files += build_courts(root)
+    files += build_four_suits(root)
+    files += build_four_courts(root)
     files += build_joker(root)
     return files

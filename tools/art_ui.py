@@ -390,6 +390,26 @@ def build_logo(root):
     return d.save(os.path.join(root, "ui", "logo.svg"))
 
 
+def build_app_icon(root):
+    """The desktop icon: the logo's fan of cards and crown on a rounded tile, 256 square."""
+    S = 256
+    d = Svg(S, S, "icon")
+    d.add(rect(4, 8, S - 8, S - 8, rx=52, fill="#000000", opacity=0.35))
+    d.add(rect(4, 4, S - 8, S - 8, rx=52, fill=gold_lin(d)))
+    d.add(rect(12, 12, S - 24, S - 24, rx=45,
+               fill=d.rad([(0, "#7a3cc4"), (0.5, "#44197e"), (1, "#1a0836")], 0.5, 0.38, 0.8)))
+    d.add(_rays(d, S / 2, 150, 16, 130, "#ffe9a8", 0.1, 8))
+    d.add(ellipse(S / 2, 150, 110, 80, fill=d.erad([(0, "#ffe27a", 0.45), (1, "#ffe27a", 0)], S / 2, 150, 110, 80)))
+    base = 232
+    for suit, rot in zip(("club", "diamond", "spade", "heart"), (-36, -12, 12, 36)):
+        d.add(g(mini_card(d, suit, 66, 94), transform="translate(%s %s) rotate(%d) translate(0 -44)" % (
+            fmt(S / 2), fmt(base), rot)))
+    d.add(crown(d, S / 2, 58, 104, 60))
+    for sx, sy in ((46, 62), (210, 70), (66, 30), (192, 32)):
+        d.add(polygon(star_points(sx, sy, 8, 2, 4), fill="#fff3c4"))
+    return d.save(os.path.join(root, "ui", "app_icon.svg"))
+
+
 def build_win_burst(root):
     W = 600
     d = Svg(W, W, "burst")
@@ -466,5 +486,5 @@ def build(root):
     files += build_buttons(root)
     files += build_icons(root)
     files += [build_lobby_bg(root), build_help_bg(root), build_logo(root), build_win_burst(root),
-              build_coins_pile(root)]
+              build_coins_pile(root), build_app_icon(root)]
     return files
