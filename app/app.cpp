@@ -28,7 +28,10 @@
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/trusted_clock.h"
+#include "platform/window_place.h"
 #include "presentation/save_notice.h"
+#include "state/own_keys.h"
+#include "state/wallet.h"
 
 #include "lobby/level_manager.h"
 #include "services/android_native_listener.h"
@@ -57,13 +60,15 @@ void registerScenes() {
 namespace {
 
 std::string assetsDir() {
-    // Next to the executable (the build links it there), else the working directory (phones).
+    // Next to the executable (the build puts them there), else where an install puts them
+    // beside bin/, else the working directory (phones).
     if (const char* env = SDL_getenv("MINDI_ASSETS")) return env;
     if (char* base = SDL_GetBasePath()) {
-        std::string dir = std::string(base) + "assets";
+        const std::string bin = base;
         SDL_free(base);
         std::error_code ec;
-        if (std::filesystem::exists(dir + "/cards", ec)) return dir;
+        for (const std::string dir : {bin + "assets", bin + MINDI_INSTALLED_ASSETS})
+            if (std::filesystem::exists(dir + "/cards", ec)) return dir;
     }
     return "assets";
 }
@@ -167,20 +172,24 @@ int runApp(const std::vector<std::string>& args) {
         Log::write("Cannot lock " + lockPath + "; a second copy of the game would not be noticed");
         break;
     }
+    // Opened before the window, which takes its place from it.
+    if (!Store::instance().open(dir + "/" + Store::defaultFileName()))
+        Log::write("Saved game unavailable; playing without saving");
+
     SdlFront front;
     SdlFront::Config cfg;
     cfg.headless = o.headless;
     cfg.assetsDir = assets;
+    // Only a window has a place: headless runs neither read nor write it.
+    if (!o.headless) cfg.place = parseWindowPlace(wallet::readText(own_keys::win_place));
     if (!front.init(cfg)) {
+        Store::instance().close();
         std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
         return 1;
     }
     if (!o.headless) {
         if (auto audio = openMixerAudio(assets)) Audio::setBackend(std::move(audio));
     }
-
-    if (!Store::instance().open(dir + "/" + Store::defaultFileName()))
-        Log::write("Saved game unavailable; playing without saving");
 
     auto& eng = Engine::instance();
     eng.addFrameHook([] { Http::instance().poll(); });
@@ -293,6 +302,8 @@ int runApp(const std::vector<std::string>& args) {
     }
     if (eng.quitRequested()) status = status ? status : eng.exitCode();
 
+    if (!o.headless)
+        if (const auto place = front.windowPlace()) wallet::write(own_keys::win_place, formatWindowPlace(*place));
     eng.shutdown();
     Store::instance().close();
     Http::instance().cancelAll();

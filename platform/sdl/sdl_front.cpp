@@ -283,9 +283,21 @@ bool SdlFront::init(const Config& cfg) {
             return false;
         }
         bool gpu = fileReadable("/dev/dri/renderD128") && !SDL_getenv("MINDI_SOFTWARE");
-        window_ = SDL_CreateWindow(cfg.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width,
-                                   cfg.height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+        WindowPlace at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height};
+        if (cfg.place) {
+            std::vector<WindowPlace> displays;
+            SDL_Rect b;
+            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+                if (SDL_GetDisplayBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
+            if (placeOnSomeDisplay(*cfg.place, displays)) at = *cfg.place;
+            else Log::write("Window place " + formatWindowPlace(*cfg.place) + " is off every display: opening centred");
+        }
+        window_ = SDL_CreateWindow(cfg.title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return false;
+        if (SDL_Surface* icon = IMG_Load((assetsDir_ + "/ui/app_icon.png").c_str())) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
         renderer_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -316,6 +328,34 @@ void SdlFront::shutdown() {
     if (surface_) { SDL_FreeSurface(surface_); surface_ = nullptr; }
     if (window_) { SDL_DestroyWindow(window_); window_ = nullptr; }
     if (TTF_WasInit()) TTF_Quit();
+}
+
+std::optional<WindowPlace> SdlFront::windowPlace() const {
+    if (!window_) return std::nullopt;
+    if (fullscreen()) return beforeFullscreen_;
+    WindowPlace p;
+    SDL_GetWindowPosition(window_, &p.x, &p.y);
+    SDL_GetWindowSize(window_, &p.w, &p.h);
+    return p;
+}
+
+bool SdlFront::fullscreen() const { return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN); }
+
+void SdlFront::toggleFullscreen() {
+    if (!window_) return;
+    if (fullscreen()) {
+        SDL_SetWindowFullscreen(window_, 0);
+        // Not every driver gives the window back its place by itself.
+        if (beforeFullscreen_) {
+            SDL_SetWindowSize(window_, beforeFullscreen_->w, beforeFullscreen_->h);
+            SDL_SetWindowPosition(window_, beforeFullscreen_->x, beforeFullscreen_->y);
+        }
+    } else {
+        beforeFullscreen_ = windowPlace();
+        SDL_SetWindowFullscreen(window_, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    }
+    updateViewport();
+    markVisualChange();
 }
 
 std::string SdlFront::rendererName() const {
@@ -615,9 +655,15 @@ bool SdlFront::pumpEvents(double waitSeconds) {
             break;
         }
         case SDL_KEYDOWN:
-            if (!ev.key.repeat) eng.pressKey(keyName(ev.key.keysym.sym));
+            if (ev.key.keysym.sym == SDLK_F11) {
+                if (!ev.key.repeat) toggleFullscreen();  // the window's own key, not the game's
+            } else if (!ev.key.repeat) {
+                eng.pressKey(keyName(ev.key.keysym.sym));
+            }
             break;
-        case SDL_KEYUP: eng.releaseKey(keyName(ev.key.keysym.sym)); break;
+        case SDL_KEYUP:
+            if (ev.key.keysym.sym != SDLK_F11) eng.releaseKey(keyName(ev.key.keysym.sym));
+            break;
         case SDL_MOUSEWHEEL: {
             int mx = 0, my = 0;
             SDL_GetMouseState(&mx, &my);

@@ -1,9 +1,11 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/node.h"
+#include "platform/window_place.h"
 
 struct SDL_Window;
 struct SDL_Renderer;
@@ -25,6 +27,8 @@ public:
         std::string assetsDir = "assets";
         std::string title = "Mindi";
         int width = 1280, height = 720;
+        // The window's place from the last run; used when it is on some display.
+        std::optional<WindowPlace> place;
     };
     SdlFront();
     ~SdlFront();
@@ -42,6 +46,11 @@ public:
     std::function<void(const std::string&)> onFileDropped;
     bool headless() const { return headless_; }
     std::string rendererName() const;
+    // The window's place out of full screen; nothing when headless.
+    std::optional<WindowPlace> windowPlace() const;
+    // F11: the desktop's full screen and back.
+    void toggleFullscreen();
+    bool fullscreen() const;
 
     // Draw calls made in the last render (for benchmarks).
     int lastDrawCalls() const { return drawCalls_; }
@@ -68,6 +77,7 @@ private:
     int drawCalls_ = 0;
     long long activeFinger_ = -1;
     std::string assetsDir_;
+    std::optional<WindowPlace> beforeFullscreen_;
 };
 
 } // namespace engine
