@@ -75,7 +75,8 @@ std::vector<HelpSection> helpText() {
         {"Chips and diamonds",
          {"A new player starts with 1,000 chips and 10 diamonds. If your chips are all gone when a new game "
           "starts at a table, you get 10,000 chips there to carry on playing. In the lobby a table opens only "
-          "while your chips cover its stake.",
+          "while your chips cover its stake; the free-chips button beside your chips gives 1,000 chips for "
+          "watching a short video, and the spin wheel and the scratch card pay chips and diamonds too.",
           "Leave a table with the back key: you are asked before the game is given up. A game you leave is "
           "not counted, and the stake is not returned."}},
         {"Fair play",

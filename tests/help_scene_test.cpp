@@ -34,6 +34,8 @@ TEST(HelpText, SaysExactlyWhenTheRefillComes) {
     EXPECT_NE(all.find("If your chips are all gone when a new game starts at a table, you get 10,000 chips"),
               std::string::npos);
     EXPECT_NE(all.find("a table opens only while your chips cover its stake"), std::string::npos);
+    // The lobby's way back to a table: the free-chips video.
+    EXPECT_NE(all.find("the free-chips button beside your chips gives 1,000 chips"), std::string::npos);
 }
 
 TEST(HelpText, WrappedHeightGrowsWithTheTextAndShrinksWithTheWidth) {
