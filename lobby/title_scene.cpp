@@ -278,8 +278,10 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
                            dialog_art::kCloseButtonSize, [d] { d->close(); });
 
     // The current avatar, large, and the six to choose from.
+    // Shows the avatar picked in this visit; until then a figure still to choose (the stored
+    // one is marked with the ring).
     Node& current = place(panel, "Current", {-236, 44}, {170, 170});
-    script.mProfilePic2 = &picture(current, "avatars/avatar_0.svg");
+    script.mProfilePic2 = &picture(current, "avatars/avatar_choose.svg");
     text(panel, "PickHint", "Choose your avatar", 22, {-236, -62}, {240, 30}, L::kMutedText);
 
     TitleSceneScript* s = &script;

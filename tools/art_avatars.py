@@ -2,7 +2,7 @@
 
 import os
 
-from svgkit import Svg
+from svgkit import Svg, circle, ellipse, path
 from art_people import portrait, SKIN, HAIR
 
 AVATARS = [
@@ -50,8 +50,18 @@ OPPONENTS = [
 ]
 
 
+def build_choose(root):
+    # The dialog's big picture before a choice is made in this visit: a figure still to pick.
+    d = Svg(128, 128, "choose")
+    d.add(circle(64, 64, 62, fill="#4a2a78", stroke="#e2b04a", stroke_width=3))
+    d.add(circle(64, 50, 21, fill="#8e6cc4"))
+    d.add(path("M24 108 C30 80 98 80 104 108 A62 62 0 0 1 24 108 Z", fill="#8e6cc4"))
+    d.add(ellipse(64, 64, 58, 58, fill="none", stroke="#ffffff", stroke_width=1, opacity=0.15))
+    return d.save(os.path.join(root, "avatars", "avatar_choose.svg"))
+
+
 def build(root):
-    out = []
+    out = [build_choose(root)]
     for i, p in enumerate(AVATARS):
         d = Svg(128, 128, "av%d" % i)
         d.add(portrait(d, p))
