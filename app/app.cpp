@@ -33,6 +33,8 @@
 #include "state/own_keys.h"
 #include "state/wallet.h"
 
+#include "highlow/autoplay.h"
+#include "highlow/highlow_scene.h"
 #include "lobby/level_manager.h"
 #include "services/android_native_listener.h"
 #include "services/native_platform.h"
@@ -55,6 +57,7 @@ void registerScenes() {
         buildTitleScene(root);
         if (Node* lobby = root.find("Lobby")) buildSpinWheel(*lobby);
     });
+    registerHighLowScenes();
 }
 
 namespace {
@@ -92,6 +95,9 @@ void applyTableOptions(const Options& o, bool startAtTable) {
     }
     GameManager::sAutoplay = o.autoplay;
     GameManager::sQuitAfterGames = o.quitAfterGames;
+    HighLowAutoplay::sAutoplay = o.autoplay;
+    HighLowAutoplay::sDevCheats = o.devCheats;
+    HighLowAutoplay::sQuitAfterGames = o.quitAfterGames;
 }
 
 // The ad network, the game's clock, and the two advert components of the run.
@@ -126,6 +132,7 @@ int runApp(const std::vector<std::string>& args) {
 
     // Everything that can reject the command line does so before anything is made on disk.
     Script script;
+    Log::setObserver([&script](std::string_view line) { script.noteLog(line); });
     if (!o.script.empty()) {
         std::string err;
         if (!script.load(o.script, &err)) {
@@ -215,7 +222,7 @@ int runApp(const std::vector<std::string>& args) {
     const std::string first = o.scene;
     applyTableOptions(o, first == "OnlineGame");
     // Started straight at the table: the balance is what the lobby would have copied.
-    if (first == "OnlineGame") GameManager::mChips = Store::instance().getInt("chips", 0);
+    if (first == "OnlineGame" || first == "HighLow") GameManager::mChips = Store::instance().getInt("chips", 0);
     eng.loadScene(first);
 
     auto shoot = [&](const std::string& file) {
@@ -305,6 +312,7 @@ int runApp(const std::vector<std::string>& args) {
     if (!o.headless)
         if (const auto place = front.windowPlace()) wallet::write(own_keys::win_place, formatWindowPlace(*place));
     eng.shutdown();
+    Log::setObserver(nullptr);
     Store::instance().close();
     Http::instance().cancelAll();
     AdNetwork::set(nullptr);

@@ -6,7 +6,7 @@ const char* usageText() {
     return "Usage: mindi [options]\n"
            "  --help                 show this help\n"
            "  --version              show the version\n"
-           "  --scene NAME           start scene (TitleScene, OnlineGame, Sratch, HelpScene)\n"
+           "  --scene NAME           start scene (TitleScene, OnlineGame, HighLow, Sratch, HelpScene)\n"
            "  --headless             no window, no audio device; virtual clock\n"
            "  --seed N               seed every random draw\n"
            "  --data-dir DIR         where the saved game lives (also MINDI_DATA_DIR)\n"
@@ -16,12 +16,16 @@ const char* usageText() {
            "  --screenshot FILE      with --after: render the screen then exit\n"
            "  --after SECONDS        game time of the screenshot (0 to 86400)\n"
            "  --time-step SECONDS    headless frame time, 0.001 to 1 (default 1/60)\n"
-           "  --script FILE          inputs: wait S, tap PATH, back, key NAME, hold NAME, release NAME,\n"
-           "                         screenshot FILE, dump FILE, quit\n"
+           "  --script FILE          inputs: wait S, waitlog TEXT S, tap PATH, back, key NAME, hold NAME,\n"
+           "                         release NAME, screenshot FILE, dump FILE, quit (waitlog: wait for a new\n"
+           "                         log line holding TEXT; status 4 when S seconds pass without one)\n"
            "  --table N              table index when starting at the table (0 General, 1-6 cities)\n"
            "  --mode cut|hide        table mode when starting at the table\n"
-           "  --autoplay             the computer plays the human seat\n"
-           "  --quit-after-games N   leave after the N-th game\n"
+           "  --autoplay             the computer plays the human seat; in High-Low it pays for a game\n"
+           "                         (2 diamonds), guesses, collects or retries; status 3 when it cannot pay\n"
+           "  --dev-cheats           High-Low: every guess counts as right (and the C key flies a card)\n"
+           "  --quit-after-games N   leave after the N-th game (High-Low: the N-th game over, once its\n"
+           "                         winnings are collected)\n"
            "  --ads watch|close|player  adverts run to their end, are closed as they open, or wait\n"
            "                         for the player (default: watch headless and with --autoplay)\n"
            "  --clock-offset SECONDS with --headless: shift the game's clock (free spins)\n";
@@ -48,6 +52,7 @@ Options parseOptions(const std::vector<std::string>& args) {
         else if (a == "--headless") o.headless = true;
         else if (a == "--quiet") o.quiet = true;
         else if (a == "--autoplay") o.autoplay = true;
+        else if (a == "--dev-cheats") o.devCheats = true;
         else if (a == "--scene") need(i, o.scene);
         else if (a == "--data-dir") needPath(i, o.dataDir);
         else if (a == "--settings") needPath(i, o.settingsFile);

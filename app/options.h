@@ -19,6 +19,7 @@ struct Options {
     int table = 0;
     std::string mode = "cut";
     bool autoplay = false;
+    bool devCheats = false;  // High-Low: every guess counts as right
     int quitAfterGames = 0;
     // How adverts end: "watch", "close" or "player"; empty: watch in headless and autoplay
     // runs (no run stalls on an advert), player in a window.

@@ -1,5 +1,6 @@
 #include "app/script.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -30,7 +31,7 @@ bool Script::parse(const std::string& text, std::string* error) {
         line = line.substr(b, e - b + 1);
         size_t sp = line.find(' ');
         Step s{line.substr(0, sp), sp == std::string::npos ? "" : line.substr(line.find_first_not_of(' ', sp)), no};
-        static const char* verbs[] = {"wait", "tap", "back", "key", "hold", "release", "screenshot", "dump", "quit"};
+        static const char* verbs[] = {"wait", "waitlog", "tap", "back", "key", "hold", "release", "screenshot", "dump", "quit"};
         bool known = false;
         for (auto* v : verbs) known = known || s.verb == v;
         bool needsArg = s.verb != "back" && s.verb != "quit";
@@ -42,12 +43,27 @@ bool Script::parse(const std::string& text, std::string* error) {
             if (error) *error = "script line " + std::to_string(no) + ": bad wait (a time from 0 to 86400 seconds)";
             return false;
         }
+        if (s.verb == "waitlog") {
+            // The text may hold spaces; the seconds come last.
+            const size_t last = s.arg.find_last_of(' ');
+            if (last == std::string::npos || !optval::parseSeconds(s.arg.substr(last + 1), s.seconds)) {
+                if (error)
+                    *error = "script line " + std::to_string(no) + ": waitlog needs TEXT and a time from 0 to 86400 seconds";
+                return false;
+            }
+            s.arg = s.arg.substr(0, s.arg.find_last_not_of(' ', last) + 1);
+        }
         steps_.push_back(std::move(s));
     }
     return true;
 }
 
+void Script::noteLog(std::string_view line) {
+    if (waitingLog_ && !logSeen_ && line.find(waitText_) != std::string_view::npos) logSeen_ = true;
+}
+
 double Script::secondsToNext(double now) const {
+    if (waitingLog_) return logSeen_ ? 0 : std::max(0.0, logDeadline_ - now);
     if (finished()) return -1;
     if (waitUntil_ > now) return waitUntil_ - now;
     return 0;
@@ -55,6 +71,16 @@ double Script::secondsToNext(double now) const {
 
 void Script::run(double now, const std::function<bool(const std::string&)>& screenshot) {
     auto& eng = engine::Engine::instance();
+    if (waitingLog_) {
+        if (!logSeen_) {
+            if (now + 1e-9 < logDeadline_) return;
+            engine::Log::write("script: waitlog timed out: " + waitText_);
+            waitingLog_ = false;
+            eng.quit(kWaitlogTimeout);
+            return;
+        }
+        waitingLog_ = false;
+    }
     while (!finished()) {
         if (waitUntil_ >= 0) {
             if (now + 1e-9 < waitUntil_) return;
@@ -64,6 +90,13 @@ void Script::run(double now, const std::function<bool(const std::string&)>& scre
         if (s.verb == "wait") {
             waitUntil_ = now + s.seconds;
             continue;
+        }
+        if (s.verb == "waitlog") {
+            waitText_ = s.arg;
+            logDeadline_ = now + s.seconds;
+            waitingLog_ = true;
+            logSeen_ = false;
+            return;
         }
         if (s.verb == "tap") {
             if (!eng.tap(s.arg)) engine::Log::write("script: no node to tap: " + s.arg);

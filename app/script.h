@@ -1,10 +1,12 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
-// Inputs for tests and demos, one a line: wait S, tap PATH, back, key NAME (pressed and
-// released), hold NAME, release NAME, screenshot FILE, dump FILE, quit. Lines starting with # are comments. A dump starts with "scene: <name>" and
+// Inputs for tests and demos, one a line: wait S, waitlog TEXT S (a new log line holding TEXT),
+// tap PATH, back, key NAME (pressed and released), hold NAME, release NAME, screenshot FILE,
+// dump FILE, quit. Lines starting with # are comments. A dump starts with "scene: <name>" and
 // gives each shown node's box in window pixels (rect=x,y,w,h), so a window test can click it.
 class Script {
 public:
@@ -21,9 +23,17 @@ public:
     void run(double unscaledNow, const std::function<bool(const std::string&)>& screenshot);
     // Seconds until the current wait ends (0 when a step is due, -1 when finished).
     double secondsToNext(double unscaledNow) const;
+    // Every log line, so "waitlog" can see the ones written after it started.
+    void noteLog(std::string_view line);
+    // Exit status when a "waitlog" runs out of time.
+    static constexpr int kWaitlogTimeout = 4;
 
 private:
     std::vector<Step> steps_;
     size_t next_ = 0;
     double waitUntil_ = -1;
+    std::string waitText_;   // the text a running "waitlog" waits for
+    bool waitingLog_ = false;
+    bool logSeen_ = false;
+    double logDeadline_ = -1;
 };

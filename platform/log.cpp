@@ -11,6 +11,7 @@ struct LogState {
     bool capture = false;
     FILE* file = nullptr;
     std::vector<std::string> lines;
+    std::function<void(std::string_view)> observer;
     ~LogState() { if (file) std::fclose(file); }
 };
 LogState& state() {
@@ -38,7 +39,10 @@ void Log::write(std::string_view raw) {
         std::fflush(s.file);
     }
     if (s.capture) s.lines.emplace_back(line);
+    if (s.observer) s.observer(line);
 }
+
+void Log::setObserver(std::function<void(std::string_view)> observer) { state().observer = std::move(observer); }
 
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 

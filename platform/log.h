@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -17,6 +18,8 @@ public:
     static const std::vector<std::string>& captured();
     static void clearCaptured();
     static bool contains(std::string_view needle);
+    // Called with every line written (the script runner waits for lines); nullptr removes it.
+    static void setObserver(std::function<void(std::string_view)> observer);
     static size_t count(std::string_view needle);
 };
 

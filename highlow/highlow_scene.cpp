@@ -1,0 +1,509 @@
+#include "highlow/highlow_scene.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "ads/iron_inter.h"
+#include "highlow/autoplay.h"
+#include "highlow/card_views.h"
+#include "highlow/dealer.h"
+#include "highlow/feedback.h"
+#include "highlow/game_manager_new.h"
+#include "highlow/game_prefs.h"
+#include "highlow/highlow_layout.h"
+#include "highlow/score_manager.h"
+#include "highlow/ui_manager.h"
+#include "platform/animator.h"
+#include "platform/audio.h"
+#include "platform/engine.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "presentation/dialogs.h"
+#include "presentation/screen_shake.h"
+#include "presentation/sound_manager_new.h"
+#include "services/games_service.h"
+#include "state/diamond_manager.h"
+#if __has_include("ads/ad_reward_manager.h")
+#include "ads/ad_reward_manager.h"
+#define MINDI_HAS_AD_REWARDS 1
+#endif
+
+using namespace engine;
+namespace L = highlow_layout;
+
+namespace {
+
+Picture pic(std::string_view path) { return Picture::asset(std::string(path)); }
+
+Node& place(Node& parent, const char* name, Vec3 pos, Vec2 size = {0, 0}) {
+    Node& n = parent.addChild(name);
+    n.setLocalPosition(pos);
+    n.setSize(size);
+    return n;
+}
+
+Node& picture(Node& parent, const char* name, std::string_view path, Vec3 pos, Vec2 size) {
+    Node& n = place(parent, name, pos, size);
+    n.add<Image>(pic(path)).preserveAspect = true;
+    return n;
+}
+
+Text& label(Node& parent, const char* name, const std::string& text, float size, Vec3 pos, Vec2 box,
+            Color color = L::TEXT, Align align = Align::Center) {
+    Node& n = place(parent, name, pos, box);
+    Text& t = n.add<Text>(text, size, color, align);
+    t.bold = true;
+    t.outline = L::SHADOW;
+    return t;
+}
+
+Node& button(Node& parent, const char* name, std::string_view art, const std::string& text, Vec3 pos, Vec2 size,
+             std::function<void()> onClick) {
+    return dialog_art::makeButton(parent, name, std::string(art), text, pos, size, std::move(onClick));
+}
+
+// A round button with an icon; `icon` may be empty.
+Node& roundButton(Node& parent, const char* name, Vec3 pos, std::string_view icon, std::function<void()> onClick) {
+    Node& b = picture(parent, name, L::ROUND, pos, L::ROUND_SIZE);
+    b.add<Button>(std::move(onClick));
+    if (!icon.empty()) picture(b, "Icon", icon, {0, 0, 0}, L::ICON_SIZE);
+    return b;
+}
+
+// A full-screen layer that swallows taps, with a dimmed backdrop when asked.
+Node& screen(Node& parent, const char* name, bool dim) {
+    Node& s = place(parent, name, {0, 0, 0}, L::SCREEN);
+    s.add<CanvasGroup>();
+    if (dim) s.add<Image>(Picture{}, L::DIM).raycastTarget = true;
+    s.setActive(false);
+    return s;
+}
+
+Node& panel(Node& parent, const char* title, Vec2 size) {
+    Node& p = picture(parent, "Panel", L::PANEL, {0, 0, 0}, size);
+    p.get<Image>()->preserveAspect = false;
+    p.get<Image>()->raycastTarget = true;
+    dialog_art::makeText(p, "Title", title, 34, {0, size.y * dialog_art::kTitleBarCentre, 0}, {size.x - 120, 60},
+                         dialog_art::kTitleColor, true);
+    return p;
+}
+
+// Open and close clips of a screen: a short fade and settle.
+void screenStates(Animator& anim, AnimBool flag, Node& target) {
+    const int layer = animLayer(flag);
+    Node* n = &target;
+    anim.addState({std::string(animBoolName(flag)) + "Open", L::CLIP_SECONDS, false,
+                   [n](Node&, float t) {
+                       n->setActive(true);
+                       if (auto* g = n->get<CanvasGroup>()) g->setAlpha(t);
+                       const float s = 0.96f + 0.04f * t;
+                       n->setLocalScale({s, s, 1});
+                   }},
+                  layer);
+    anim.addState({std::string(animBoolName(flag)) + "Close", L::CLIP_SECONDS, false,
+                   [n](Node&, float t) {
+                       if (auto* g = n->get<CanvasGroup>()) g->setAlpha(1 - t);
+                       if (t >= 1) n->setActive(false);
+                   }},
+                  layer);
+}
+
+std::string cardPicture(const std::string& name) { return std::string(L::CARD_FOLDER) + name + ".svg"; }
+
+// One card view: body, rank in the corner, suit in the middle; the "+N" spot above it.
+Node& cardView(Node& parent, const char* name) {
+    Node& card = place(parent, name, {0, 0, 0}, L::CARD_SIZE);
+    card.add<CanvasGroup>();
+    CardUI& ui = card.add<CardUI>();
+    Node& body = place(card, "Body", {0, 0, 0}, L::CARD_SIZE);
+    ui.cardImage = &body.add<Image>();
+    Node& rank = place(card, "Rank", L::CARD_RANK_POS, L::CARD_RANK_SIZE);
+    ui.rankImage = &rank.add<Image>();
+    ui.rankImage->preserveAspect = true;
+    Node& suit = place(card, "Suit", L::CARD_SUIT_POS, L::CARD_SUIT_SIZE);
+    ui.suitImage = &suit.add<Image>();
+    ui.scorePopupPos = &place(card, "PopupPos", L::CARD_POPUP_POS);
+    return card;
+}
+
+#ifdef MINDI_HAS_AD_REWARDS
+// Holds the two video grants while the screens live.
+class VideoGrants : public ComponentOf<VideoGrants> {
+public:
+    UIManager* ui = nullptr;
+    VideoGrants() : ComponentOf(false) {}
+    VideoGrants(const VideoGrants& o) : ComponentOf<VideoGrants>(o), ui(o.ui) {}
+    void awake() override {
+        auto* ads = AdRewardManager::Instance;
+        if (!ads || !ui) return;
+        UIManager* u = ui;
+        using Handle = decltype(ads->registerGrant(std::string(), AdRewardManager::Grant()));
+        play_ = std::make_shared<Handle>(ads->registerGrant("PlayHighLow", [u] { u->AdsCallback(); }));
+        double_ = std::make_shared<Handle>(ads->registerGrant("DubbleCoinHighlow", [u] { u->Dubblecoin(); }));
+    }
+    void onDestroy() override {
+        play_.reset();
+        double_.reset();
+    }
+
+private:
+    std::shared_ptr<void> play_, double_;
+};
+#endif
+
+void requestVideo(const std::string& placement) {
+#ifdef MINDI_HAS_AD_REWARDS
+    if (auto* ads = AdRewardManager::Instance) {
+        if (placement == "PlayHighLow") ads->PlayHighLow();
+        else if (placement == "DubbleCoinHighlow") ads->DubbleCoinHighlow();
+        return;
+    }
+#endif
+    Log::write("Rewarded video " + placement + ": no video");
+}
+
+} // namespace
+
+void buildHighLowScene(Node& root) {
+    Node& hl = root.addChild("HighLow");
+    hl.setSize(L::SCREEN);
+    Node& canvas = place(hl, "Canvas", {0, 0, 0}, L::SCREEN);
+    Node& ctl = hl.addChild("Controllers");
+
+    // ---- Controllers, in the order they wake: the wallet and the services first ----
+    GamePrefs& prefs = ctl.add<GamePrefs>();
+    (void)prefs;
+    Diamond_Manager& diamonds = ctl.add<Diamond_Manager>();
+    CardSpriteManager& sprites = ctl.add<CardSpriteManager>();
+    for (const char* n : {"card_front", "card_back", "Spades", "Hearts", "Diamonds", "Clubs"})
+        sprites.sprites.push_back(Picture::asset(cardPicture(n)));
+    for (int r = 2; r <= 14; ++r) sprites.sprites.push_back(Picture::asset(cardPicture(std::to_string(r))));
+    GPGSManager& gpgs = ctl.add<GPGSManager>();
+    gpgs.gsEnabled = pic(L::GS_ON);
+    gpgs.gsDisabled = pic(L::GS_OFF);
+    gpgs.lbEnabled = pic(L::LB_ON);
+    gpgs.lbDisabled = pic(L::LB_OFF);
+    gpgs.achEnabled = pic(L::ACH_ON);
+    gpgs.achDisabled = pic(L::ACH_OFF);
+    GameServicesManager& services = ctl.add<GameServicesManager>();
+    services.followGameOver(GameManagerNew::GameOver);
+    ctl.add<GCManager>();
+
+    Node& sound = ctl.addChild("Sound");
+    SoundManagerNew& sfx = sound.add<SoundManagerNew>();
+    sfx.source = &sound.addChild("Source1").add<AudioSource>();
+    sfx.source2 = &sound.addChild("Source2").add<AudioSource>();
+    sfx.source3 = &sound.addChild("Source3").add<AudioSource>();
+    sfx.dealCard = AudioClip::asset(std::string(L::DEAL_CARD));
+    sfx.menuButtonPress = AudioClip::asset(std::string(L::MENU_BUTTON));
+    sfx.menuSwitch = AudioClip::asset(std::string(L::MENU_SWITCH));
+    sfx.levelUp = AudioClip::asset(std::string(L::LEVEL_UP));
+    sfx.gameOver = AudioClip::asset(std::string(L::GAME_OVER));
+    sfx.achievement = AudioClip::asset(std::string(L::ACHIEVEMENT));
+    sfx.pointEarned = AudioClip::asset(std::string(L::POINT_EARNED));
+    sfx.playOn(GameManagerNew::PlayerCorrectAnswer, &SoundManagerNew::pointEarned);
+    // Every death raises the game over twice: its clip starts once.
+    sfx.playOn(GameManagerNew::GameOver, &SoundManagerNew::gameOver, true);
+    sfx.playOn(GameManagerNew::LvlCompleted, &SoundManagerNew::levelUp);
+    auto click = [&sfx](std::function<void()> f) {
+        SoundManagerNew* s = &sfx;
+        return [s, f = std::move(f)] {
+            s->ButtonClick();
+            f();
+        };
+    };
+
+    GameManagerNew& gm = ctl.add<GameManagerNew>();
+    gm.devCheats = HighLowAutoplay::sDevCheats;
+    Dealer& dealer = ctl.add<Dealer>();
+    PlayerNew& player = ctl.add<PlayerNew>();
+    ScoreManager& scorer = ctl.add<ScoreManager>();
+    Node& livesNode = ctl.addChild("Lives");
+    Animator& livesAnim = livesNode.add<Animator>();
+    LivesManager& lives = livesNode.add<LivesManager>();
+    lives._animator = &livesAnim;
+    UIManager& ui = ctl.add<UIManager>();
+    Animator& anim = ctl.add<Animator>();
+    ui._animator = &anim;
+    ui._startGameDelay = L::START_GAME_DELAY;
+    ui.gm = &gm;
+    ui.lives = &lives;
+    ui.requestVideo = requestVideo;
+    ScreenShake& shake = ctl.add<ScreenShake>();
+    shake._canvas = &canvas;
+    shake._shakeAmount = L::SHAKE_AMOUNT;
+    shake._duration = L::SHAKE_SECONDS;
+
+    gm.dealer = &dealer;
+    gm.ui = &ui;
+    gm.lives = &lives;
+    dealer.ui = &ui;
+    scorer.dealer = &dealer;
+    scorer.lives = &lives;
+
+    // ---- Background and the always-shown bar ----
+    picture(canvas, "Background", L::BACKGROUND, {0, 0, 0}, L::SCREEN).get<Image>()->preserveAspect = false;
+    Node& bar = canvas.addChild("TopBar");
+    picture(bar, "DiamondIcon", L::DIAMOND, L::DIAMONDS_POS, {40, 40});
+    Text& diamondText = label(bar, "DiamondText", "0", 28, L::DIAMONDS_POS + Vec3{80, 0, 0}, {110, 40}, L::GOLD, Align::Left);
+    diamonds.Daimontxt = &diamondText;
+    ui.Daimontxt = &diamondText;
+
+    // ---- Play screen ----
+    Node& play = screen(canvas, "InGame", false);
+    screenStates(anim, AnimBool::InGame, play);
+    picture(play, "Deck", L::DECK, L::HAND_POS + L::DECK_POS, L::DECK_SIZE);
+    Text& cardsLeft = label(play, "CardsLeft", "0", 24, L::CARDS_LEFT_POS, {200, 34}, L::TEXT);
+    label(play, "CardsLeftCaption", "CARDS LEFT", 16, L::CARDS_LEFT_POS + Vec3{0, -28, 0}, {200, 24}, L::GOLD);
+    ui._cardsLeftTxt = &cardsLeft;
+    label(play, "ScoreCaption", "SCORE", 16, L::SCORE_POS + Vec3{0, 24, 0}, {160, 24}, L::GOLD);
+    ui._scoreTxt = &label(play, "Score", "0", 30, L::SCORE_POS, {160, 40});
+    picture(play, "TrophyIcon", L::TROPHY, L::HIGHSCORE_POS + Vec3{-70, 0, 0}, {34, 34});
+    label(play, "HighscoreCaption", "BEST", 16, L::HIGHSCORE_POS + Vec3{0, 24, 0}, {160, 24}, L::GOLD);
+    ui._highscoreTxt = &label(play, "Highscore", "0", 30, L::HIGHSCORE_POS, {160, 40});
+    picture(play, "CoinIcon", L::COIN, L::WINNINGS_POS + Vec3{-80, 0, 0}, {34, 34});
+    label(play, "WinningsCaption", "WON", 16, L::WINNINGS_POS + Vec3{0, 24, 0}, {160, 24}, L::GOLD);
+    gm.counttxt = &label(play, "Winnings", "0", 30, L::WINNINGS_POS, {160, 40}, L::GOLD);
+
+    // The hand: views fly from the deck into the pile.
+    Node& handNode = place(play, "Hand", L::HAND_POS);
+    HandUI& hand = handNode.add<HandUI>();
+    hand._startPos = L::DECK_POS;
+    hand._endPos = {0, 0, 0};
+    hand._rotationOffset = L::TWIST_DEGREES;
+    hand._minRotationOffset = L::MIN_TWIST_APART;
+    hand._positionOffset = L::SCATTER;
+    hand._lerpDuration = L::FLIGHT_SECONDS;
+    hand._animcurve = Ease::OutSine;
+    hand._cardPile = &handNode.addChild("Pile");
+    hand.devKeys = HighLowAutoplay::sDevCheats;
+    gm.hand = &hand;
+    dealer.hand = &hand;
+
+    Node& poolNode = ctl.addChild("Pool");
+    poolNode.setActive(false);
+    CardPool& pool = ctl.add<CardPool>();
+    pool.poolParent = &poolNode;
+    pool._cardFadeTime = L::CARD_FADE_SECONDS;
+    pool.hand = &hand;
+    hand.pool = &pool;
+    dealer.pool = &pool;
+    Node& templates = ctl.addChild("Templates");
+    templates.setActive(false);
+    pool.cardUITemplate = &cardView(templates, "CardTemplate");
+    for (int i = 0; i < L::POOLED_VIEWS; ++i)
+        pool.cardPool.push_back(cardView(poolNode, ("Card" + std::to_string(i)).c_str()).get<CardUI>());
+
+    // Guess buttons and pause.
+    Node& higher = button(play, "HigherButton", L::BUTTON_UP, "HIGHER", L::HIGHER_POS, L::GUESS_SIZE, [&player] { player.Higher(); });
+    Node& lower = button(play, "LowerButton", L::BUTTON_DOWN, "LOWER", L::LOWER_POS, L::GUESS_SIZE, [&player] { player.Lower(); });
+    roundButton(play, "PauseButton", L::PAUSE_POS, L::ICON_PAUSE, click([&ui] { ui.OnBackButtonPress(); }));
+
+    // Lives: three hearts, shown while the lives animator's "Popup" is set.
+    Node& heartsRow = place(play, "Lives", L::LIVES_POS);
+    for (int i = 0; i < 3; ++i)
+        picture(heartsRow, ("Heart" + std::to_string(i)).c_str(), L::HEART, {(i - 1) * 46.f, 0, 0}, L::HEART_SIZE);
+    heartsRow.setActive(false);
+    livesAnim.transitions = [&heartsRow](Animator& a) { heartsRow.setActive(a.getBool("Popup")); };
+
+    // Combo lamps: five for the extra life, five more for double score.
+    Node& combo = place(play, "Combo", L::COMBO_POS);
+    ComboUI& comboUI = ctl.add<ComboUI>();
+    comboUI._comboPointOn = pic(L::LAMP_ON);
+    comboUI._comboPointOff = pic(L::LAMP_OFF);
+    for (int i = 0; i < 5; ++i)
+        comboUI._lifePoints.push_back(
+            picture(combo, ("Lamp" + std::to_string(i)).c_str(), L::LAMP_OFF, {(i - 4.5f) * L::LAMP_GAP, 0, 0}, L::LAMP_SIZE)
+                .get<Image>());
+    Node& second = place(combo, "Double", {0, 0, 0});
+    for (int i = 0; i < 5; ++i)
+        comboUI._scorePoints.push_back(
+            picture(second, ("Lamp" + std::to_string(i + 5)).c_str(), L::LAMP_OFF, {(i + 0.5f) * L::LAMP_GAP, 0, 0},
+                    L::LAMP_SIZE)
+                .get<Image>());
+    second.setActive(false);
+    comboUI._scorePointsParent = &second;
+    comboUI._popupSprites = {pic(L::POPUP_LIFE), pic(L::POPUP_DOUBLE)};
+    Node& comboPopup = picture(play, "ComboPopup", L::POPUP_LIFE, L::COMBO_POPUP_POS, L::COMBO_POPUP_SIZE);
+    comboPopup.add<CanvasGroup>().setAlpha(0);
+    comboUI._popupImage = comboPopup.get<Image>();
+    Animator& comboAnim = comboPopup.add<Animator>();
+    comboAnim.addState({"Show", L::COMBO_POPUP_SECONDS, false, [](Node& n, float t) {
+                            const float s = t < 0.2f ? 0.6f + 2.f * t : 1.f;
+                            n.setLocalScale({s, s, 1});
+                            if (auto* g = n.get<CanvasGroup>()) g->setAlpha(t < 0.75f ? 1.f : (1 - t) / 0.25f);
+                        }});
+    comboUI._animator = &comboAnim;
+
+    // "+N" over the newest card: two texts so a second can rise while the first still shows.
+    Node& popups = place(play, "ScorePopups", {0, 0, 0});
+    ScoreUI& scoreUI = ctl.add<ScoreUI>();
+    scoreUI.color_1 = L::POPUP_1;
+    scoreUI.color_2 = L::POPUP_2;
+    scoreUI.color_3 = L::POPUP_3;
+    scoreUI.hand = &hand;
+    scoreUI.showLength = L::POPUP_SECONDS;
+    Animator& popupAnim = popups.add<Animator>();
+    Text* texts[2];
+    for (int i = 0; i < 2; ++i) {
+        Node& holder = place(popups, i == 0 ? "Popup1" : "Popup2", {0, 0, 0});
+        Text& t = label(holder, "Text", "", 46, {0, 0, 0}, {160, 60});
+        t.node().add<CanvasGroup>().setAlpha(0);
+        texts[i] = &t;
+        Node* tn = &t.node();
+        popupAnim.addState({"Show", L::POPUP_SECONDS, false,
+                            [tn](Node&, float p) {
+                                tn->setLocalPosition({0, L::POPUP_RISE * p, 0});
+                                if (auto* g = tn->get<CanvasGroup>()) g->setAlpha(p < 0.6f ? 1.f : (1 - p) / 0.4f);
+                            }},
+                           i);
+    }
+    scoreUI._animator = &popupAnim;
+    scoreUI._popupText_1 = texts[0];
+    scoreUI._popupText_2 = texts[1];
+
+    // The sweep: the pile slides off to the right.
+    Node* pile = hand._cardPile;
+    anim.addState({"MoveCardpileOpen", L::SWEEP_SECONDS, false,
+                   [pile](Node&, float t) { pile->setLocalPosition({900 * t * t, 0, 0}); }},
+                  animLayer(AnimBool::MoveCardpile));
+    anim.addState({"MoveCardpileClose", 0.01, false, [pile](Node&, float) { pile->setLocalPosition({0, 0, 0}); }},
+                  animLayer(AnimBool::MoveCardpile));
+
+    // ---- Level intro ----
+    Node& intro = screen(canvas, "Feedback", true);
+    screenStates(anim, AnimBool::Feedback, intro);
+    Node& introPanel = panel(intro, "GET READY", {760, 470});
+    Feedback& feedback = ctl.add<Feedback>();
+    feedback._cardBack = pic(L::SLOT_BACK);
+    feedback._cardFront = pic(L::SLOT_FRONT);
+    label(introPanel, "LevelCaption", "LEVEL", 30, {-120, 110, 0}, {200, 44}, L::GOLD);
+    feedback._lvlValue = &label(introPanel, "LevelValue", "1", 44, {60, 110, 0}, {120, 50});
+    const char* suitNames[4] = {"Spades", "Hearts", "Diamonds", "Clubs"};
+    for (int i = 0; i < 4; ++i) {
+        Node& slot = picture(introPanel, (std::string("Slot") + suitNames[i]).c_str(), L::SLOT_BACK,
+                             {(i - 1.5f) * 130, -5, 0}, {100, 140});
+        feedback._cardImages.push_back(slot.get<Image>());
+        Node& s = picture(slot, "Suit", cardPicture(suitNames[i]), {0, 0, 0}, {62, 62});
+        s.setActive(false);
+        feedback._suitImages.push_back(s.get<Image>());
+    }
+    feedback._cardsValue = &label(introPanel, "CardsValue", "13", 34, {-50, -115, 0}, {120, 44}, L::GOLD, Align::Right);
+    label(introPanel, "CardsCaption", "CARDS", 30, {60, -115, 0}, {140, 44}, L::TEXT, Align::Left);
+    feedback._skipButton = &button(introPanel, "SkipButton", L::BLUE, "SKIP", {0, -190, 0}, {200, 66},
+                                   click([&ui] { ui.DisableFeedback(); }));
+    feedback.dealer = &dealer;
+    gm.feedback = &feedback;
+    dealer.feedback = &feedback;
+    AchievementManager& achievements = ctl.add<AchievementManager>();
+    achievements.hand = &dealer.dealerHand;
+
+    // ---- Game over ----
+    Node& over = screen(canvas, "GameOver", true);
+    screenStates(anim, AnimBool::GameOver, over);
+    Node& overPanel = panel(over, "GAME OVER", {760, 470});
+    gm.recivetxt = &label(overPanel, "Recive", "", 30, {0, 70, 0}, {620, 44});
+    gm.counttxtnew = &label(overPanel, "Count", "", 38, {0, 15, 0}, {640, 54}, L::GOLD);
+    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN  (2 DIAMONDS)", {0, -110, 0}, {420, 80},
+                             click([&ui] { ui.EnableInGame(); }));
+    gm.btncollect = &button(overPanel, "CollectButton", L::GREEN, "COLLECT", {-160, -110, 0}, {280, 80},
+                            click([&ui] { ui.Home(); }));
+    gm.btndubblecollect = &button(overPanel, "DoubleCollectButton", L::GOLD_BUTTON, "COLLECT x2 (VIDEO)",
+                                  {160, -110, 0}, {300, 80}, click([&ui] { ui.Dubblecoin_watchad(); }));
+    label(overPanel, "Note", "Winnings not collected stay for your next run.", 20, {0, -175, 0}, {640, 30});
+
+    // ---- Pause ----
+    Node& pause = screen(canvas, "Popup", true);
+    screenStates(anim, AnimBool::Popup, pause);
+    Node& pausePanel = panel(pause, "PAUSED", {600, 400});
+    button(pausePanel, "ResumeButton", L::GREEN, "RESUME", {0, 20, 0}, {300, 80}, click([&ui] { ui.DisablePopup(); }));
+    button(pausePanel, "MenuButton", L::BLUE, "MENU", {0, -90, 0}, {300, 80}, click([&ui] { ui.EnableMainMenu(); }));
+
+    // ---- Main menu ----
+    Node& menu = screen(canvas, "MainMenu", true);
+    screenStates(anim, AnimBool::MainMenu, menu);
+    picture(menu, "Logo", L::LOGO, {0, 210, 0}, {560, 170});
+    Text& price = label(menu, "Price", "", 26, {0, 95, 0}, {900, 40});
+    ui.Diamond_dis_txt = &price;
+    label(menu, "Rules",
+          "Guess whether the next card ranks higher or lower. Each right guess wins 500 chips. One wrong guess ends "
+          "the run.",
+          20, {0, 50, 0}, {900, 34});
+    Node& playButton = button(menu, "PlayButton", L::GREEN, "PLAY  (2 DIAMONDS)", {-200, -40, 0}, {360, 92},
+                              click([&ui] { ui.EnableInGame(); }));
+    button(menu, "VideoButton", L::GOLD_BUTTON, "PLAY  (VIDEO)", {200, -40, 0}, {360, 92}, click([&ui] { ui.ADPlayGame(); }));
+    button(menu, "GetDiamondsButton", L::BLUE, "GET DIAMONDS", {0, -150, 0}, {300, 72}, click([&ui] { ui.EnableUpsell(); }));
+    roundButton(menu, "HomeButton", {-590, 300, 0}, L::HOME, click([&ui] { ui.MainHome(); }));
+    Node& soundButton = roundButton(menu, "SoundButton", {-230, -270, 0}, L::SOUND_ON, click([&ui] { ui.ToggleMuteButton(); }));
+    ui._muteIcon = &picture(soundButton, "Muted", L::SOUND_OFF, {0, 0, 0}, L::ICON_SIZE);
+    ui._muteIcon->setActive(false);
+    Node& vibButton = roundButton(menu, "VibrationButton", {-130, -270, 0}, L::ICON_VIBRATE,
+                                  click([&ui] { ui.ToggleVibrationButton(); }));
+    ui._vibrationMuteIcon = &picture(vibButton, "Off", L::ICON_SLASH, {0, 0, 0}, L::ICON_SIZE);
+    ui._vibrationMuteIcon->setActive(false);
+    services.gameServiceButton = &roundButton(menu, "GameServiceButton", {130, -270, 0}, "",
+                                              click([&services] { services.ToggleSignInOut(); }));
+    services.gameServiceButton->get<Image>()->setPicture(pic(L::GS_OFF));
+    services.leaderboardsButton = &roundButton(menu, "LeaderboardButton", {230, -270, 0}, "",
+                                               click([&services] { services.ShowLeaderboard(); }));
+    services.achievementsButton = &roundButton(menu, "AchievementsButton", {330, -270, 0}, "",
+                                               click([&services] { services.ShowAchievements(); }));
+
+    // ---- Offer panel ----
+    Node& offer = screen(canvas, "Upsell", true);
+    screenStates(anim, AnimBool::Upsell, offer);
+    Node& offerPanel = panel(offer, "GET DIAMONDS", {760, 470});
+    Node& offerText = dialog_art::makeText(offerPanel, "Text",
+                                           "Diamonds come from the lobby: the free spin wheel, the scratch card and the "
+                                           "free-diamond video. Or watch a video here to play one game.",
+                                           26, {0, 30, 0}, {620, 160});
+    offerText.get<Text>()->wrap = true;
+    button(offerPanel, "VideoButton", L::GOLD_BUTTON, "WATCH VIDEO", {-150, -130, 0}, {260, 76},
+           click([&ui] { ui.ADPlayGame(); }));
+    button(offerPanel, "CloseButton", L::RED, "CLOSE", {150, -130, 0}, {220, 76}, click([&ui] { ui.DisableUpsell(); }));
+
+    // ---- The on-screen back button, the card-picture panel, splash and loading ----
+    Node& back = roundButton(canvas, "BackButton", {590, -300, 0}, L::HOME, click([&ui] { ui.OnBackButtonPress(); }));
+    back.add<CanvasGroup>();
+    back.setActive(false);
+    screenStates(anim, AnimBool::BackButton, back);
+
+    Node& pictures = screen(canvas, "CardPicturePanel", true);
+    HighLowManager& hlm = ctl.add<HighLowManager>();
+    for (int r = 2; r <= 14; ++r) hlm.Card.push_back(Picture::asset(cardPicture(std::to_string(r))));
+    hlm.randomImage = picture(pictures, "Random", cardPicture("card_back"), {-120, 0, 0}, L::CARD_SIZE).get<Image>();
+    hlm.Openimg = picture(pictures, "Open", cardPicture("card_back"), {120, 0, 0}, L::CARD_SIZE).get<Image>();
+    hlm.winloss = &label(pictures, "Result", "", 40, {0, 160, 0}, {400, 60});
+
+    Node& splash = screen(canvas, "Splash", false);
+    splash.add<Image>(Picture{}, L::LOADING_BG).raycastTarget = true;
+    picture(splash, "Logo", L::LOGO, {0, 40, 0}, {560, 170});
+    label(splash, "Label", "LOADING...", 30, {0, -110, 0}, {400, 50}, L::GOLD);
+    screenStates(anim, AnimBool::UpsellLoading, splash);
+
+    Node& loading = place(canvas, "Loading", {0, 0, 0}, L::SCREEN);
+    loading.add<Image>(Picture{}, L::LOADING_BG).raycastTarget = true;
+    label(loading, "Label", "LOADING...", 30, {0, 0, 0}, {400, 50}, L::GOLD);
+    loading.setActive(false);
+    ui.Loading = &loading;
+
+#ifdef MINDI_HAS_AD_REWARDS
+    ctl.add<VideoGrants>().ui = &ui;
+#endif
+
+    HighLowAutoplay& autoplay = ctl.add<HighLowAutoplay>();
+    autoplay.ui = &ui;
+    autoplay.gm = &gm;
+    autoplay.dealer = &dealer;
+    autoplay.player = &player;
+    autoplay.playButton = &playButton;
+    autoplay.higherButton = &higher;
+    autoplay.lowerButton = &lower;
+    autoplay.tryAgainButton = gm.btntryagain;
+    autoplay.collectButton = gm.btncollect;
+}
+
+void registerHighLowScenes() { Engine::instance().registerScene("HighLow", buildHighLowScene); }
