@@ -300,6 +300,7 @@ void buildHighLowScene(Node& root) {
     // Guess buttons and pause.
     Node& higher = button(play, "HigherButton", L::BUTTON_UP, "HIGHER", L::HIGHER_POS, L::GUESS_SIZE, [&player] { player.Higher(); });
     Node& lower = button(play, "LowerButton", L::BUTTON_DOWN, "LOWER", L::LOWER_POS, L::GUESS_SIZE, [&player] { player.Lower(); });
+    for (Node* b : {&higher, &lower}) b->find("Label")->get<Text>()->setFontSize(36);
     roundButton(play, "PauseButton", L::PAUSE_POS, L::ICON_PAUSE, click([&ui] { ui.OnBackButtonPress(); }));
 
     // Lives: three hearts, shown while the lives animator's "Popup" is set.
@@ -391,8 +392,8 @@ void buildHighLowScene(Node& root) {
         s.setActive(false);
         feedback._suitImages.push_back(s.get<Image>());
     }
-    feedback._cardsValue = &label(introPanel, "CardsValue", "13", 34, {-50, -115, 0}, {120, 44}, L::GOLD, Align::Right);
-    label(introPanel, "CardsCaption", "CARDS", 30, {60, -115, 0}, {140, 44}, L::TEXT, Align::Left);
+    feedback._cardsValue = &label(introPanel, "CardsValue", "13", 34, {-72, -115, 0}, {120, 44}, L::GOLD, Align::Right);
+    label(introPanel, "CardsCaption", "CARDS", 30, {84, -115, 0}, {140, 44}, L::TEXT, Align::Left);
     feedback._skipButton = &button(introPanel, "SkipButton", L::BLUE, "SKIP", {0, -190, 0}, {200, 66},
                                    click([&ui] { ui.DisableFeedback(); }));
     feedback.dealer = &dealer;
@@ -407,7 +408,7 @@ void buildHighLowScene(Node& root) {
     Node& overPanel = panel(over, "GAME OVER", {760, 470});
     gm.recivetxt = &label(overPanel, "Recive", "", 30, {0, 70, 0}, {620, 44});
     gm.counttxtnew = &label(overPanel, "Count", "", 38, {0, 15, 0}, {640, 54}, L::GOLD);
-    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN  (2 DIAMONDS)", {0, -110, 0}, {420, 80},
+    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN: 2 DIAMONDS", {0, -110, 0}, {460, 80},
                              click([&ui] { ui.EnableInGame(); }));
     gm.btncollect = &button(overPanel, "CollectButton", L::GREEN, "COLLECT", {-160, -110, 0}, {280, 80},
                             click([&ui] { ui.Home(); }));
@@ -431,10 +432,10 @@ void buildHighLowScene(Node& root) {
     label(menu, "Rules",
           "Guess whether the next card ranks higher or lower. Each right guess wins 500 chips. One wrong guess ends "
           "the run.",
-          20, {0, 50, 0}, {900, 34});
-    Node& playButton = button(menu, "PlayButton", L::GREEN, "PLAY  (2 DIAMONDS)", {-200, -40, 0}, {360, 92},
+          20, {0, 45, 0}, {860, 60}).wrap = true;
+    Node& playButton = button(menu, "PlayButton", L::GREEN, "PLAY: 2 DIAMONDS", {-200, -40, 0}, {380, 92},
                               click([&ui] { ui.EnableInGame(); }));
-    button(menu, "VideoButton", L::GOLD_BUTTON, "PLAY  (VIDEO)", {200, -40, 0}, {360, 92}, click([&ui] { ui.ADPlayGame(); }));
+    button(menu, "VideoButton", L::GOLD_BUTTON, "PLAY: VIDEO", {200, -40, 0}, {380, 92}, click([&ui] { ui.ADPlayGame(); }));
     button(menu, "GetDiamondsButton", L::BLUE, "GET DIAMONDS", {0, -150, 0}, {300, 72}, click([&ui] { ui.EnableUpsell(); }));
     roundButton(menu, "HomeButton", {-590, 300, 0}, L::HOME, click([&ui] { ui.MainHome(); }));
     Node& soundButton = roundButton(menu, "SoundButton", {-230, -270, 0}, L::SOUND_ON, click([&ui] { ui.ToggleMuteButton(); }));

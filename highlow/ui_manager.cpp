@@ -139,6 +139,8 @@ detail::Awaiter UIManager::waitLayer(int layer) const {
 void UIManager::report(const char* screen) { ShareManager::AnalyticsLogScreen(screen); }
 
 void UIManager::ActivateUIAnim(AnimBool flag, double delay, float speed, Start start) {
+    // A sweep counts from the moment it is asked for: an intro skipped meanwhile waits for it.
+    if (flag == AnimBool::MoveCardpile) ++sweeps_;
     routines.start(activate(flag, delay, speed, start));
 }
 
@@ -170,7 +172,7 @@ void UIManager::ToggleInteractible(Button* button) {
 Routine UIManager::activate(AnimBool flag, double delay, float speed, Start start) {
     co_await wait(delay);
     if (flag == AnimBool::MoveCardpile) {
-        routines.start(sweepRoutine());
+        routines.start(sweepRoutine(true));
         co_return;
     }
     if (isBusy) co_return;  // dropped; nothing was charged for it
@@ -231,7 +233,7 @@ Routine UIManager::mainMenuRoutine() {
         co_await waitLayer(0);
     } else if (CheckIfBusy(AnimBool::GameOver) && CheckIfBusy(AnimBool::InGame)) {
         leavePlay();
-        routines.start(sweepRoutine());
+        routines.start(sweepRoutine(false));
         if (lives) lives->SetHPAnims(false);
         setFlag(AnimBool::GameOver, false);
         setFlag(AnimBool::InGame, false);
@@ -245,7 +247,7 @@ Routine UIManager::mainMenuRoutine() {
         setFlag(AnimBool::Popup, false);
         co_await endOfFrame();
         co_await waitLayer(6);
-        routines.start(sweepRoutine());
+        routines.start(sweepRoutine(false));
         if (lives) lives->SetHPAnims(false);
         if (GameServicesManager::instance && GamePrefs::instance)
             GameServicesManager::instance->SubmitToLeaderboard(GamePrefs::instance->Score(),
@@ -254,7 +256,7 @@ Routine UIManager::mainMenuRoutine() {
         co_await waitLayer(2);
     } else if (CheckIfBusy(AnimBool::InGame)) {
         leavePlay();
-        routines.start(sweepRoutine());
+        routines.start(sweepRoutine(false));
         if (lives) lives->SetHPAnims(false);
         setFlag(AnimBool::InGame, false);
         co_await waitLayer(2);
@@ -326,7 +328,7 @@ Routine UIManager::inGameRoutine(Start start) {
     } else if (retry) {
         ++session_;
         setFlag(AnimBool::GameOver, false);
-        routines.start(sweepRoutine());
+        routines.start(sweepRoutine(false));
         if (gm) gm->RetryGame();
         co_await waitLayer(3);
         if (CheckIfBusy(AnimBool::Upsell)) {
@@ -447,8 +449,8 @@ Routine UIManager::upsellIngameRoutine() {
     isBusy = false;
 }
 
-Routine UIManager::sweepRoutine() {
-    ++sweeps_;
+Routine UIManager::sweepRoutine(bool counted) {
+    if (!counted) ++sweeps_;
     setFlag(AnimBool::MoveCardpile, true);
     co_await endOfFrame();
     co_await waitLayer(int(AnimLayer::Cardpile));

@@ -128,7 +128,7 @@ private:
     engine::Routine popupRoutine(bool open);
     engine::Routine upsellRoutine();
     engine::Routine upsellIngameRoutine();
-    engine::Routine sweepRoutine();
+    engine::Routine sweepRoutine(bool counted);
     engine::Routine scoreLater();
     engine::Routine collect(int times, bool interstitial);
 

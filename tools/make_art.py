@@ -17,6 +17,7 @@ sys.path.insert(0, HERE)
 
 import art_avatars  # noqa: E402
 import art_cards  # noqa: E402
+import art_highlow  # noqa: E402
 import art_rewards  # noqa: E402
 import art_table  # noqa: E402
 import art_tiles  # noqa: E402
@@ -27,7 +28,7 @@ from svgkit import check_subset  # noqa: E402
 def main():
     root = os.path.normpath(os.path.join(HERE, "..", "assets"))
     files = []
-    for module in (art_cards, art_table, art_ui, art_avatars, art_tiles, art_rewards):
+    for module in (art_cards, art_table, art_ui, art_avatars, art_tiles, art_rewards, art_highlow):
         files += module.build(root)
     # re-read what was written: every file must stay inside the nanosvg subset
     for f in files:

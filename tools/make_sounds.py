@@ -519,6 +519,60 @@ def lobby_music():
     return normalise(x)
 
 
+# ---------------------------------------------------------------- High-Low
+
+def hl_deal_card():
+    x = noise(0.16, seed=31)
+    x = bandpass(x, 3600, q=1.6, sweep_to=1800)
+    x = shape(x, 0.008, 0.035)
+    return fade_edges(lowpass(x, 7000))
+
+
+def hl_menu_button():
+    x = buf(0.12)
+    mix_into(x, tone(note_freq("A5"), 0.06, MALLET, attack=0.002, decay=0.03, release=0.02), 0, 1.0)
+    return fade_edges(x, 0.001, 0.01)
+
+
+def hl_menu_switch():
+    x = buf(0.25)
+    mix_into(x, tone(note_freq("E5"), 0.08, MALLET, attack=0.003, decay=0.05), 0, 0.8)
+    mix_into(x, tone(note_freq("B5"), 0.1, MALLET, attack=0.003, decay=0.06), int(0.07 * SR), 0.8)
+    return fade_edges(x)
+
+
+def hl_level_up():
+    x = buf(1.4)
+    for k, nm in enumerate(("C5", "E5", "G5", "C6", "E6")):
+        mix_into(x, tone(note_freq(nm), 0.5, BELL, attack=0.004, decay=0.25), int(k * 0.09 * SR), 0.7)
+    mix_into(x, tone(note_freq("C6"), 0.9, SOFT_BRASS, attack=0.03, decay=0.6, sustain=0.3, release=0.2),
+             int(0.45 * SR), 0.25)
+    return fade_edges(reverb(x, wet=0.3))
+
+
+def hl_game_over():
+    x = buf(1.6)
+    for k, nm in enumerate(("G4", "E4", "C4")):
+        t = tone(note_freq(nm), 0.4 if k < 2 else 0.9, ((1, 1.0), (2, 0.3), (3, 0.1)), attack=0.02, decay=0.5,
+                 sustain=0.3, release=0.2)
+        mix_into(x, lowpass(t, 2200), int(k * 0.28 * SR), 0.7)
+    return fade_edges(reverb(x, wet=0.25))
+
+
+def hl_achievement():
+    x = buf(1.2)
+    for k, nm in enumerate(("G5", "C6", "E6", "G6")):
+        mix_into(x, tone(note_freq(nm), 0.35, BELL, decay=0.2), int(k * 0.06 * SR), 0.6)
+    return fade_edges(reverb(x, wet=0.35))
+
+
+def hl_point_earned():
+    x = buf(0.4)
+    mix_into(x, tone(note_freq("E6"), 0.12, BELL, attack=0.002, decay=0.08), 0, 0.8)
+    mix_into(x, tone(note_freq("A6"), 0.2, BELL, attack=0.002, decay=0.12), int(0.06 * SR), 0.8)
+    return fade_edges(reverb(x, wet=0.2))
+
+
 EFFECTS = {
     "card_deal.wav": card_deal,
     "card_draw.wav": card_draw,
@@ -531,6 +585,13 @@ EFFECTS = {
     "button_click.wav": button_click,
     "chips_collect.wav": chips_collect,
     "popup.wav": popup,
+    "hl_deal_card.wav": hl_deal_card,
+    "hl_menu_button.wav": hl_menu_button,
+    "hl_menu_switch.wav": hl_menu_switch,
+    "hl_level_up.wav": hl_level_up,
+    "hl_game_over.wav": hl_game_over,
+    "hl_achievement.wav": hl_achievement,
+    "hl_point_earned.wav": hl_point_earned,
 }
 
 MUSIC = {
