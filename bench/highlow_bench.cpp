@@ -97,7 +97,7 @@ void BM_HighLowPlayFrame(benchmark::State& state) {
         state.SkipWithError("no offscreen renderer");
         return;
     }
-    front.render(true);
+    front.render();  // rasterise and cache once
     for (auto _ : state) front.render();
     state.counters["cards"] = double(HandUI::instance ? HandUI::instance->cards.size() : 0);
     front.shutdown();
