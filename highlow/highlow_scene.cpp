@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "ads/ad_reward_manager.h"
 #include "ads/iron_inter.h"
 #include "highlow/autoplay.h"
 #include "highlow/card_views.h"
@@ -26,10 +27,6 @@
 #include "presentation/sound_manager_new.h"
 #include "services/games_service.h"
 #include "state/diamond_manager.h"
-#if __has_include("ads/ad_reward_manager.h")
-#include "ads/ad_reward_manager.h"
-#define MINDI_HAS_AD_REWARDS 1
-#endif
 
 using namespace engine;
 namespace L = highlow_layout;
@@ -129,7 +126,6 @@ Node& cardView(Node& parent, const char* name) {
     return card;
 }
 
-#ifdef MINDI_HAS_AD_REWARDS
 // Holds the two video grants while the screens live.
 class VideoGrants : public ComponentOf<VideoGrants> {
 public:
@@ -137,12 +133,10 @@ public:
     VideoGrants() : ComponentOf(false) {}
     VideoGrants(const VideoGrants& o) : ComponentOf<VideoGrants>(o), ui(o.ui) {}
     void awake() override {
-        auto* ads = AdRewardManager::Instance;
-        if (!ads || !ui) return;
+        if (!ui) return;
         UIManager* u = ui;
-        using Handle = decltype(ads->registerGrant(std::string(), AdRewardManager::Grant()));
-        play_ = std::make_shared<Handle>(ads->registerGrant("PlayHighLow", [u] { u->AdsCallback(); }));
-        double_ = std::make_shared<Handle>(ads->registerGrant("DubbleCoinHighlow", [u] { u->Dubblecoin(); }));
+        play_ = AdRewardManager::registerGrant(AdRewardManager::kPlayHighLow, [u] { u->AdsCallback(); });
+        double_ = AdRewardManager::registerGrant(AdRewardManager::kDubbleCoinHighlow, [u] { u->Dubblecoin(); });
     }
     void onDestroy() override {
         play_.reset();
@@ -150,19 +144,13 @@ public:
     }
 
 private:
-    std::shared_ptr<void> play_, double_;
+    AdRewardManager::GrantHandle play_, double_;
 };
-#endif
 
 void requestVideo(const std::string& placement) {
-#ifdef MINDI_HAS_AD_REWARDS
-    if (auto* ads = AdRewardManager::Instance) {
-        if (placement == "PlayHighLow") ads->PlayHighLow();
-        else if (placement == "DubbleCoinHighlow") ads->DubbleCoinHighlow();
-        return;
-    }
-#endif
-    Log::write("Rewarded video " + placement + ": no video");
+    AdRewardManager& ads = AdRewardManager::create();
+    if (placement == AdRewardManager::kPlayHighLow) ads.PlayHighLow();
+    else if (placement == AdRewardManager::kDubbleCoinHighlow) ads.DubbleCoinHighlow();
 }
 
 } // namespace
@@ -408,7 +396,7 @@ void buildHighLowScene(Node& root) {
     Node& overPanel = panel(over, "GAME OVER", {760, 470});
     gm.recivetxt = &label(overPanel, "Recive", "", 30, {0, 70, 0}, {620, 44});
     gm.counttxtnew = &label(overPanel, "Count", "", 38, {0, 15, 0}, {640, 54}, L::GOLD);
-    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN: 2 DIAMONDS", {0, -110, 0}, {460, 80},
+    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN: 2 DIAMONDS", {0, -110, 0}, {440, 80},
                              click([&ui] { ui.EnableInGame(); }));
     gm.btncollect = &button(overPanel, "CollectButton", L::GREEN, "COLLECT", {-160, -110, 0}, {280, 80},
                             click([&ui] { ui.Home(); }));
@@ -491,9 +479,7 @@ void buildHighLowScene(Node& root) {
     loading.setActive(false);
     ui.Loading = &loading;
 
-#ifdef MINDI_HAS_AD_REWARDS
     ctl.add<VideoGrants>().ui = &ui;
-#endif
 
     HighLowAutoplay& autoplay = ctl.add<HighLowAutoplay>();
     autoplay.ui = &ui;

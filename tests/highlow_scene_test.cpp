@@ -11,10 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "ads/ad_reward_manager.h"
 #include "ads/iron_inter.h"
 #include "highlow/autoplay.h"
 #include "highlow/card_views.h"
 #include "highlow/dealer.h"
+#include "highlow/feedback.h"
 #include "highlow/game_manager_new.h"
 #include "highlow/game_prefs.h"
 #include "highlow/highlow_scene.h"
@@ -201,15 +203,33 @@ TEST_F(HighLowSceneTest, DoubleGrantPaysTwiceOnceAndNoInterstitial) {
     const int won = GameManagerNew::coinhighcount;
     const int ads = IronInter::requests();
     ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/DoubleCollectButton"));
-    EXPECT_TRUE(logged("Rewarded video DubbleCoinHighlow: no video"));
+    EXPECT_TRUE(logged("AdRewardManager: no video for DubbleCoinHighlow"));
     EXPECT_EQ(GameManagerValues::mChips, 0);  // the request alone pays nothing
-    ui().Dubblecoin();
-    ui().Dubblecoin();
+    EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
+    EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
     ui().Home();
     EXPECT_EQ(GameManagerValues::mChips, 2 * won);
     advance(3);
     EXPECT_EQ(GameManagerValues::mChips, 2 * won);
     EXPECT_EQ(IronInter::requests(), ads);
+}
+
+TEST_F(HighLowSceneTest, AVideoWatchedWhileTheScreensAreBusyStartsItsGameOnce) {
+    openMenu(0);
+    ASSERT_TRUE(tap("HighLow/Canvas/MainMenu/VideoButton"));
+    EXPECT_TRUE(logged("AdRewardManager: no video for PlayHighLow"));
+    ui().EnableUpsell();  // the offer panel is on its way when the reward comes
+    step();
+    ASSERT_TRUE(ui().isBusy);
+    EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kPlayHighLow));
+    ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
+    EXPECT_EQ(loggedCount("HighLow start: video"), 1u);
+    EXPECT_EQ(Diamond_Manager::Daimond, 0);
+    EXPECT_FALSE(ui().videoStartPending());
+    // Signed out at every start: achievements hidden, leaderboard dimmed.
+    EXPECT_FALSE(shown("HighLow/Canvas/MainMenu/AchievementsButton"));
+    EXPECT_EQ(node("HighLow/Canvas/MainMenu/LeaderboardButton")->get<engine::Image>()->picture().path,
+              "highlow/leaderboard_off.svg");
 }
 
 TEST_F(HighLowSceneTest, WinningsLeftByThePauseMenuArePaidOnceOnLeaving) {
@@ -438,6 +458,15 @@ TEST_F(HighLowSceneTest, WrongGuessShakesEvenWithVibrationOffAndTheCanvasComesBa
                                   std::string("sounds/hl_game_over.wav"));
     EXPECT_EQ(overClips, 1u);
     EXPECT_EQ(loggedCount("HighLow game over:"), 1u);
+}
+
+TEST_F(HighLowSceneTest, AnIntroPanelWithoutImagesSaysSoAndFollowsNothing) {
+    eng().registerScene("Bare", [](Node& root) { root.addChild("Intro").add<Feedback>(); });
+    const size_t wrong = GameManagerNew::PlayerWrongAnswer.size(), levelUp = GameManagerNew::ResetLvlUp.size();
+    load("Bare");
+    EXPECT_TRUE(logged(Feedback::kMissingImages));
+    EXPECT_EQ(GameManagerNew::PlayerWrongAnswer.size(), wrong);
+    EXPECT_EQ(GameManagerNew::ResetLvlUp.size(), levelUp);
 }
 
 // Voices that keep playing until stopped, so the three sources stay busy.

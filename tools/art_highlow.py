@@ -7,6 +7,8 @@ from svgkit import Svg, g, rect, circle, ellipse, path, polygon, line, fmt, star
 import art_cards as cards
 
 GOLD = "#ffd666"
+CARD_SCALE = 1.2
+CARD_W, CARD_H = 132, 185
 
 # Strokes of the glyphs in a 20 x 30 cell (rank symbols and the logo; nanosvg draws no text).
 GLYPHS = {
@@ -50,25 +52,30 @@ def glyphs(text, x, y, scale, colour, width, advance=21):
 def build_cards(root):
     out = []
     folder = os.path.join(root, "highlow", "cards")
-    d = Svg(cards.CARD_W, cards.CARD_H, "hlface")
+    # Drawn at 132 x 185 on the table: the Mindi card art scaled up by a fifth.
+    w, h = CARD_W, CARD_H
+    d = Svg(w, h, "hlface")
     fill = d.lin([(0, "#fffefb"), (0.6, "#fbf8f0"), (1, "#efe7d4")])
-    d.add(rect(0.75, 0.75, cards.CARD_W - 1.5, cards.CARD_H - 1.5, rx=cards.CARD_R, fill=fill, stroke="#a89f8a",
-               stroke_width=1.5))
-    d.add(rect(5, 5, cards.CARD_W - 10, cards.CARD_H - 10, rx=6, fill="none", stroke="#e2d6b8", stroke_width=1.2))
-    d.add(path("M%s %s l8 0 l-8 8 z" % (fmt(cards.CARD_W - 14), fmt(cards.CARD_H - 14)), fill="#e2d6b8"))
+    d.add(g([rect(0.75, 0.75, cards.CARD_W - 1.5, cards.CARD_H - 1.5, rx=cards.CARD_R, fill=fill, stroke="#a89f8a",
+                  stroke_width=1.5),
+             rect(5, 5, cards.CARD_W - 10, cards.CARD_H - 10, rx=6, fill="none", stroke="#e2d6b8", stroke_width=1.2),
+             path("M%s %s l8 0 l-8 8 z" % (fmt(cards.CARD_W - 14), fmt(cards.CARD_H - 14)), fill="#e2d6b8")],
+            transform="scale(%s)" % fmt(CARD_SCALE)))
     out.append(d.save(os.path.join(folder, "card_front.svg")))
-    d = Svg(cards.CARD_W, cards.CARD_H, "hlback")
-    d.add(cards.card_back_art(d, field=("#1d4fa3", "#0b2258"), centre="#6a0f1c"))
+    d = Svg(w, h, "hlback")
+    d.add(g(cards.card_back_art(d, field=("#1d4fa3", "#0b2258"), centre="#6a0f1c"),
+            transform="scale(%s)" % fmt(CARD_SCALE)))
     out.append(d.save(os.path.join(folder, "card_back.svg")))
     for suit, name in (("spade", "Spades"), ("heart", "Hearts"), ("diamond", "Diamonds"), ("club", "Clubs")):
-        d = Svg(64, 64, "hl" + suit)
-        d.add(cards.suit_art(d, suit, glossy=True))
+        d = Svg(76, 76, "hl" + suit)
+        d.add(g(cards.suit_art(d, suit, glossy=True), transform="scale(%s)" % fmt(76 / 64.0)))
         out.append(d.save(os.path.join(folder, name + ".svg")))
     # Rank symbols are white so the card view can tint them red or near-black.
     for value, text in RANK_TEXT.items():
-        w = 22 * len(text) + 4
-        d = Svg(w, 34, "r%d" % value)
-        d.add(glyphs(text, 2, 2, 1.0, "#ffffff", 4.2, advance=22))
+        k = 50 / 34.0  # drawn 50 high
+        w = (22 * len(text) + 4) * k
+        d = Svg(round(w), 50, "r%d" % value)
+        d.add(g(glyphs(text, 2, 2, 1.0, "#ffffff", 4.2, advance=22), transform="scale(%s)" % fmt(k)))
         out.append(d.save(os.path.join(folder, "%d.svg" % value)))
     return out
 
@@ -87,10 +94,10 @@ def build_table(root):
     d.add(rect(0, 0, 1280, 70, fill="#000000", opacity=0.28))
     out.append(d.save(os.path.join(root, "highlow", "background.svg")))
 
-    d = Svg(cards.CARD_W + 16, cards.CARD_H + 16, "hldeck")
+    d = Svg(150, 205, "hldeck")
     for k in (3, 2, 1, 0):
         d.add(g(cards.card_back_art(d, field=("#1d4fa3", "#0b2258"), centre="#6a0f1c"),
-                transform="translate(%d %d)" % (4 * k, 12 - 4 * k)))
+                transform="translate(%d %d) scale(%s)" % (4 * k, 14 - 4 * k, fmt(CARD_SCALE))))
     out.append(d.save(os.path.join(root, "highlow", "deck.svg")))
 
     d = Svg(560, 170, "hllogo")
