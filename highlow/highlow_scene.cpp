@@ -402,6 +402,8 @@ void buildHighLowScene(Node& root) {
                             click([&ui] { ui.Home(); }));
     gm.btndubblecollect = &button(overPanel, "DoubleCollectButton", L::GOLD_BUTTON, "COLLECT x2 (VIDEO)",
                                   {160, -110, 0}, {300, 80}, click([&ui] { ui.Dubblecoin_watchad(); }));
+    for (Node* b : {gm.btntryagain, gm.btncollect, gm.btndubblecollect})
+        b->find("Label")->get<Text>()->setFontSize(28);
     label(overPanel, "Note", "Winnings not collected stay for your next run.", 20, {0, -175, 0}, {640, 30});
 
     // ---- Pause ----
@@ -424,6 +426,7 @@ void buildHighLowScene(Node& root) {
     Node& playButton = button(menu, "PlayButton", L::GREEN, "PLAY: 2 DIAMONDS", {-200, -40, 0}, {380, 92},
                               click([&ui] { ui.EnableInGame(); }));
     button(menu, "VideoButton", L::GOLD_BUTTON, "PLAY: VIDEO", {200, -40, 0}, {380, 92}, click([&ui] { ui.ADPlayGame(); }));
+    for (const char* b : {"PlayButton", "VideoButton"}) menu.find(b)->find("Label")->get<Text>()->setFontSize(32);
     button(menu, "GetDiamondsButton", L::BLUE, "GET DIAMONDS", {0, -150, 0}, {300, 72}, click([&ui] { ui.EnableUpsell(); }));
     roundButton(menu, "HomeButton", {-590, 300, 0}, L::HOME, click([&ui] { ui.MainHome(); }));
     Node& soundButton = roundButton(menu, "SoundButton", {-230, -270, 0}, L::SOUND_ON, click([&ui] { ui.ToggleMuteButton(); }));
