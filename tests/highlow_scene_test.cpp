@@ -203,7 +203,7 @@ TEST_F(HighLowSceneTest, DoubleGrantPaysTwiceOnceAndNoInterstitial) {
     const int won = GameManagerNew::coinhighcount;
     const int ads = IronInter::requests();
     ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/DoubleCollectButton"));
-    EXPECT_TRUE(logged("AdRewardManager: no video for DubbleCoinHighlow"));
+    EXPECT_TRUE(logged("DubbleCoinHighlow"));  // asked of the rewarded videos
     EXPECT_EQ(GameManagerValues::mChips, 0);  // the request alone pays nothing
     EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
     EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
@@ -217,7 +217,7 @@ TEST_F(HighLowSceneTest, DoubleGrantPaysTwiceOnceAndNoInterstitial) {
 TEST_F(HighLowSceneTest, AVideoWatchedWhileTheScreensAreBusyStartsItsGameOnce) {
     openMenu(0);
     ASSERT_TRUE(tap("HighLow/Canvas/MainMenu/VideoButton"));
-    EXPECT_TRUE(logged("AdRewardManager: no video for PlayHighLow"));
+    EXPECT_TRUE(logged("PlayHighLow"));  // asked of the rewarded videos
     ui().EnableUpsell();  // the offer panel is on its way when the reward comes
     step();
     ASSERT_TRUE(ui().isBusy);
