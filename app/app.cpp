@@ -3,7 +3,9 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <random>
 #include <thread>
@@ -61,6 +63,18 @@ void registerScenes() {
 }
 
 namespace {
+
+// kill -USR1 asks a windowed run for its frame count (tools/measure.sh uses it).
+volatile std::sig_atomic_t gFrameStatsWanted = 0;
+
+// Milliseconds since the process was started when the starter says when that was
+// (MINDI_LAUNCH_NS, nanoseconds since the epoch), else -1.
+long long msSinceLaunch() {
+    const char* env = SDL_getenv("MINDI_LAUNCH_NS");
+    if (!env) return -1;
+    auto now = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now().time_since_epoch());
+    return (now.count() - std::atoll(env)) / 1000000;
+}
 
 std::string assetsDir() {
     // Next to the executable (the build puts them there), else where an install puts them
@@ -258,6 +272,8 @@ int runApp(const std::vector<std::string>& args) {
         using clock = std::chrono::steady_clock;
         auto last = clock::now();
         bool first_frame = true;
+        long long presented = 0;
+        std::signal(SIGUSR1, [](int) { gFrameStatsWanted = 1; });
         std::string trimmedFor;
         eng.frame(0);
         while (!eng.quitRequested()) {
@@ -272,6 +288,10 @@ int runApp(const std::vector<std::string>& args) {
                 if (Http::instance().inFlight() > 0) wait = std::min(wait, 1.0 / std::max(1, Time::targetFrameRate()));
             }
             if (!front.pumpEvents(wait)) break;
+            if (gFrameStatsWanted) {
+                gFrameStatsWanted = 0;
+                Log::write("Frames presented: " + std::to_string(presented));
+            }
             if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
                 eng.screenAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
             auto now = clock::now();
@@ -284,9 +304,12 @@ int runApp(const std::vector<std::string>& args) {
             if (takeVisualChange() || first_frame) {
                 front.render();
                 front.present();
+                ++presented;
                 if (first_frame) {
                     double ms = std::chrono::duration<double, std::milli>(clock::now() - launched).count();
-                    Log::write("First picture after " + std::to_string(int(ms)) + " ms (" + front.rendererName() + ")");
+                    long long sinceLaunch = msSinceLaunch();
+                    Log::write("First picture after " + std::to_string(sinceLaunch >= 0 ? sinceLaunch : (long long)ms) +
+                               " ms (" + front.rendererName() + ", " + std::to_string(int(ms)) + " ms after main)");
                 }
                 first_frame = false;
 #ifdef __GLIBC__
