@@ -136,6 +136,16 @@ void installAdverts(const Options& o) {
 
 int runApp(const std::vector<std::string>& args) {
     const auto launched = std::chrono::steady_clock::now();
+    // Where the time to the first picture goes, for the log.
+    std::string phases;
+    auto phase = [&, last = launched](const char* name) mutable {
+        auto now = std::chrono::steady_clock::now();
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s%s %.1f", phases.empty() ? "" : ", ", name,
+                      std::chrono::duration<double, std::milli>(now - last).count());
+        phases += buf;
+        last = now;
+    };
     Options o = parseOptions(args);
     if (!o.error.empty()) {
         std::fprintf(stderr, "mindi: %s\n%s", o.error.c_str(), usageText());
@@ -203,11 +213,13 @@ int runApp(const std::vector<std::string>& args) {
     cfg.assetsDir = assets;
     // Only a window has a place: headless runs neither read nor write it.
     if (!o.headless) cfg.place = parseWindowPlace(wallet::readText(own_keys::win_place));
+    phase("options");
     if (!front.init(cfg)) {
         Store::instance().close();
         std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
         return 1;
     }
+    phase("window");
     if (!o.headless) {
         if (auto audio = openMixerAudio(assets)) Audio::setBackend(std::move(audio));
     }
@@ -276,6 +288,7 @@ int runApp(const std::vector<std::string>& args) {
         std::signal(SIGUSR1, [](int) { gFrameStatsWanted = 1; });
         std::string trimmedFor;
         eng.frame(0);
+        phase("scene");
         while (!eng.quitRequested()) {
             double wait = 0;
             if (!eng.busy() && !first_frame) {
@@ -308,8 +321,10 @@ int runApp(const std::vector<std::string>& args) {
                 if (first_frame) {
                     double ms = std::chrono::duration<double, std::milli>(clock::now() - launched).count();
                     long long sinceLaunch = msSinceLaunch();
+                    phase("frame");
                     Log::write("First picture after " + std::to_string(sinceLaunch >= 0 ? sinceLaunch : (long long)ms) +
-                               " ms (" + front.rendererName() + ", " + std::to_string(int(ms)) + " ms after main)");
+                               " ms (" + front.rendererName() + ", " + std::to_string(int(ms)) + " ms after main: " +
+                               phases + " (" + front.loadCosts() + "))");
                 }
                 first_frame = false;
 #ifdef __GLIBC__

@@ -1,4 +1,4 @@
-# The build's asset folder, next to the executable: every SVG under assets/ rasterised to PNG at
+# The build's asset folder, next to the executable: every SVG under assets/ rasterised to BMP at
 # its own size (plus the extra sizes listed in assets/picture_sizes.txt), every other file copied.
 # New art needs no edit here: the glob is checked again at every build.
 set(MINDI_ASSETS_DIR ${CMAKE_BINARY_DIR}/assets)
@@ -40,9 +40,9 @@ foreach(rel IN LISTS asset_files)
   set(src ${MINDI_ASSETS_SOURCE}/${rel})
   if(rel MATCHES "\\.svg$")
     string(REGEX REPLACE "\\.svg$" "" base ${rel})
-    set(outs ${MINDI_ASSETS_DIR}/${base}.png)
+    set(outs ${MINDI_ASSETS_DIR}/${base}.bmp)
     foreach(size IN LISTS extra_sizes_${rel})
-      list(APPEND outs ${MINDI_ASSETS_DIR}/${base}@${size}.png)
+      list(APPEND outs ${MINDI_ASSETS_DIR}/${base}@${size}.bmp)
     endforeach()
     set(line_file ${line_dir}/${base}.line)
     get_filename_component(out_dir ${MINDI_ASSETS_DIR}/${base} DIRECTORY)

@@ -49,8 +49,8 @@ std::pair<int, int> PictureList::chooseSize(const BuiltPicture& p, int w, int h)
 std::string PictureList::rasterFile(const std::string& name, const BuiltPicture* p, std::pair<int, int> size) {
     if (name.size() < 4 || name.compare(name.size() - 4, 4, ".svg") != 0) return name;
     std::string base = name.substr(0, name.size() - 4);
-    if (!p || (size.first == p->natW && size.second == p->natH)) return base + ".png";
-    return base + "@" + std::to_string(size.first) + "x" + std::to_string(size.second) + ".png";
+    if (!p || (size.first == p->natW && size.second == p->natH)) return base + ".bmp";
+    return base + "@" + std::to_string(size.first) + "x" + std::to_string(size.second) + ".bmp";
 }
 
 } // namespace engine

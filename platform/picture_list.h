@@ -25,8 +25,8 @@ public:
     // The built size for a picture drawn at w x h pixels: the smallest that covers it, else
     // the largest (the renderer scales from there).
     static std::pair<int, int> chooseSize(const BuiltPicture& p, int w, int h);
-    // The raster file of "dir/name.svg" at a built size: "dir/name.png" at its own size,
-    // "dir/name@WxH.png" otherwise. Other names are files already and stay as they are.
+    // The raster file of "dir/name.svg" at a built size: "dir/name.bmp" at its own size,
+    // "dir/name@WxH.bmp" otherwise. Other names are files already and stay as they are.
     static std::string rasterFile(const std::string& name, const BuiltPicture* p, std::pair<int, int> size);
 
 private:

@@ -19,6 +19,17 @@ std::string readFile(const fs::path& p) {
     return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
+// Width and height from a BMP's header (rows stored top-down have a negative height).
+std::pair<int, int> bmpSize(const fs::path& p) {
+    std::string head = readFile(p).substr(0, 26);
+    if (head.size() < 26 || head.compare(0, 2, "BM") != 0) return {0, 0};
+    auto le = [&](int at) {
+        return int(uint32_t((unsigned char)head[at]) | uint32_t((unsigned char)head[at + 1]) << 8 |
+                   uint32_t((unsigned char)head[at + 2]) << 16 | uint32_t((unsigned char)head[at + 3]) << 24);
+    };
+    return {le(18), std::abs(le(22))};
+}
+
 // Width and height from a PNG's header.
 std::pair<int, int> pngSize(const fs::path& p) {
     std::string head = readFile(p).substr(0, 24);
@@ -61,11 +72,11 @@ TEST(PictureList, ReadsTheBuildsLinesAndChoosesTheSmallestSizeThatCovers) {
     };
     const BuiltPicture* felt = list.find("table/felt.svg");
     const Case cases[] = {
-        {icon, 20, 20, "ui/icon@28x28.png"},   {icon, 28, 28, "ui/icon@28x28.png"},
-        {icon, 30, 30, "ui/icon@44x44.png"},   {icon, 60, 40, "ui/icon.png"},
-        {icon, 200, 200, "ui/icon.png"},       {felt, 1280, 720, "table/felt.png"},
-        {felt, 1600, 900, "table/felt@1920x1080.png"}, {felt, 3840, 2160, "table/felt@1920x1080.png"},
-        {felt, 640, 360, "table/felt.png"},
+        {icon, 20, 20, "ui/icon@28x28.bmp"},   {icon, 28, 28, "ui/icon@28x28.bmp"},
+        {icon, 30, 30, "ui/icon@44x44.bmp"},   {icon, 60, 40, "ui/icon.bmp"},
+        {icon, 200, 200, "ui/icon.bmp"},       {felt, 1280, 720, "table/felt.bmp"},
+        {felt, 1600, 900, "table/felt@1920x1080.bmp"}, {felt, 3840, 2160, "table/felt@1920x1080.bmp"},
+        {felt, 640, 360, "table/felt.bmp"},
     };
     for (const auto& c : cases) {
         const std::string name = c.pic == icon ? "ui/icon.svg" : "table/felt.svg";
@@ -73,7 +84,7 @@ TEST(PictureList, ReadsTheBuildsLinesAndChoosesTheSmallestSizeThatCovers) {
             << name << " at " << c.w << "x" << c.h;
     }
     EXPECT_EQ(PictureList::rasterFile("sounds/x.wav", nullptr, {0, 0}), "sounds/x.wav");
-    EXPECT_EQ(PictureList::rasterFile("cards/new.svg", nullptr, {0, 0}), "cards/new.png");
+    EXPECT_EQ(PictureList::rasterFile("cards/new.svg", nullptr, {0, 0}), "cards/new.bmp");
 }
 
 class BuiltPictures : public HeadlessTest {};
@@ -109,7 +120,7 @@ TEST_F(BuiltPictures, EveryPictureASceneNamesIsBuiltAtTheSizeItIsDrawn) {
             sizes.insert(sizes.end(), built->extra.begin(), built->extra.end());
             for (auto s : sizes) {
                 const fs::path file = dir / PictureList::rasterFile(path, built, s);
-                EXPECT_EQ(pngSize(file), s) << file;
+                EXPECT_EQ(bmpSize(file), s) << file;
             }
             // Two pixels of slack: layouts round, the renderer scales that little invisibly.
             auto use = PictureList::chooseSize(*built, size.first, size.second);

@@ -51,6 +51,8 @@ public:
         uint64_t version = 0;
         bool opaque = false;  // drawn without blending when no alpha is asked for
     };
+    double loadSeconds = 0;  // spent reading pictures, for the start-up log
+
     const Entry* get(const Picture& p, int pw, int ph) {
         if (p.pixels) return getPixels(*p.pixels);
         if (p.path.empty()) return nullptr;
@@ -61,7 +63,11 @@ public:
         std::string file = PictureList::rasterFile(p.path, built, built ? PictureList::chooseSize(*built, pw, ph)
                                                                          : std::pair<int, int>{0, 0});
         auto it = assets_.find(file);
-        if (it == assets_.end()) it = assets_.emplace(file, load(file, built)).first;
+        if (it == assets_.end()) {
+            const Uint64 t0 = SDL_GetPerformanceCounter();
+            it = assets_.emplace(file, load(file, built)).first;
+            loadSeconds += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
+        }
         // For art maintainers: every size a picture is drawn at, to fill assets/picture_sizes.txt.
         if (SDL_getenv("MINDI_PICTURE_SIZES"))
             Log::write("Picture " + p.path + " drawn at " + std::to_string(pw) + "x" + std::to_string(ph) + " from " + file);
@@ -100,7 +106,9 @@ private:
     Entry load(const std::string& file, const BuiltPicture* built) {
         Entry e;
         SDL_Surface* s = nullptr;
-        if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = IMG_Load_RW(rw, 1);
+        // The build's pictures are BMP, which SDL reads itself; other files go through SDL2_image.
+        const bool bmp = file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0;
+        if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = bmp ? SDL_LoadBMP_RW(rw, 1) : IMG_Load_RW(rw, 1);
         if (!s) {
             Log::write("Picture missing: " + file);
             return e;
@@ -159,13 +167,14 @@ public:
     }
     ~TextCache() {
         for (auto& [k, e] : entries_) SDL_DestroyTexture(e.tex);
-        for (auto& [k, f] : fonts_) TTF_CloseFont(f);
+        for (Face* f : {&regularFace_, &boldFace_}) if (f->font) TTF_CloseFont(f->font);
     }
     struct Entry {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint64_t used = 0;
     };
+    double renderSeconds = 0;  // spent opening the fonts and rendering new texts
     const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align = 1) {
         if (text.empty() || px <= 0) return nullptr;
         std::string key = text;
@@ -173,6 +182,12 @@ public:
                std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
         auto it = entries_.find(key);
         if (it != entries_.end()) { it->second.used = frame_; return &it->second; }
+        const Uint64 t0 = SDL_GetPerformanceCounter();
+        struct Timed {
+            Uint64 t0;
+            double& total;
+            ~Timed() { total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency()); }
+        } timed{t0, renderSeconds};
         TTF_Font* f = font(px, bold);
         if (!f) return nullptr;
         // Wrapped lines line up the way the text box is aligned.
@@ -210,19 +225,29 @@ public:
     }
 
 private:
+    // One opened face each for regular and bold; the size is switched on it as texts need.
     TTF_Font* font(int px, bool bold) {
-        const std::string& path = bold && !bold_.empty() ? bold_ : regular_;
+        const bool useBold = bold && !bold_.empty();
+        const std::string& path = useBold ? bold_ : regular_;
         if (path.empty()) return nullptr;
-        int key = px * 2 + (bold ? 1 : 0);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        TTF_Font* f = TTF_OpenFontRW(SDL_RWFromFile(path.c_str(), "rb"), 1, px);
-        fonts_[key] = f;
-        return f;
+        Face& face = useBold ? boldFace_ : regularFace_;
+        if (!face.font && !face.failed) {
+            face.font = TTF_OpenFontRW(SDL_RWFromFile(path.c_str(), "rb"), 1, px);
+            face.failed = face.font == nullptr;
+            face.px = px;
+            if (face.failed) Log::write("Font unreadable: " + path);
+        }
+        if (face.font && face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
+        return face.font;
     }
+    struct Face {
+        TTF_Font* font = nullptr;
+        int px = 0;
+        bool failed = false;
+    };
+    Face regularFace_, boldFace_;
     SDL_Renderer* r_;
     std::string regular_, bold_;
-    std::map<int, TTF_Font*> fonts_;
     std::unordered_map<std::string, Entry> entries_;
     uint64_t frame_ = 0;
 };
@@ -356,6 +381,13 @@ void SdlFront::toggleFullscreen() {
     }
     updateViewport();
     markVisualChange();
+}
+
+std::string SdlFront::loadCosts() const {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "pictures %.1f, texts %.1f", pictures_ ? pictures_->loadSeconds * 1e3 : 0.0,
+                  texts_ ? texts_->renderSeconds * 1e3 : 0.0);
+    return buf;
 }
 
 std::string SdlFront::rendererName() const {

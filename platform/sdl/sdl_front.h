@@ -51,6 +51,8 @@ public:
     // F11: the desktop's full screen and back.
     void toggleFullscreen();
     bool fullscreen() const;
+    // Milliseconds spent so far reading pictures and rendering texts, for the start-up log.
+    std::string loadCosts() const;
 
     // Draw calls made in the last render (for benchmarks).
     int lastDrawCalls() const { return drawCalls_; }
