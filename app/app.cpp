@@ -203,9 +203,17 @@ int runApp(const std::vector<std::string>& args) {
         Log::write("Cannot lock " + lockPath + "; a second copy of the game would not be noticed");
         break;
     }
-    // Opened before the window, which takes its place from it.
-    if (!Store::instance().open(dir + "/" + Store::defaultFileName()))
-        Log::write("Saved game unavailable; playing without saving");
+    // Opened before the window, which takes its place from it. A first start has nothing to
+    // read (nor a place): it plays on the memory store and makes the file after the first picture.
+    const std::string storePath = dir + "/" + Store::defaultFileName();
+    std::error_code storeEc;
+    bool storeDeferred = !o.headless && !std::filesystem::exists(storePath, storeEc);
+    auto openStore = [&] {
+        bool ok = storeDeferred ? Store::instance().openKeeping(storePath) : Store::instance().open(storePath);
+        storeDeferred = false;
+        if (!ok) Log::write("Saved game unavailable; playing without saving");
+    };
+    if (!storeDeferred) openStore();
 
     SdlFront front;
     SdlFront::Config cfg;
@@ -326,6 +334,7 @@ int runApp(const std::vector<std::string>& args) {
                                " ms (" + front.rendererName() + ", " + std::to_string(int(ms)) + " ms after main: " +
                                phases + " (" + front.loadCosts() + "))");
                 }
+                if (first_frame && storeDeferred) openStore();
                 first_frame = false;
 #ifdef __GLIBC__
                 // Loading a scene's pictures leaves large freed blocks behind: give them back.
@@ -345,6 +354,7 @@ int runApp(const std::vector<std::string>& args) {
             if (eng.busy()) std::this_thread::sleep_until(frameEnd);
         }
     }
+    if (storeDeferred) openStore();
     if (eng.quitRequested()) status = status ? status : eng.exitCode();
 
     if (!o.headless)

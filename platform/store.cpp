@@ -365,6 +365,16 @@ bool Store::moveAside(std::string* asidePath) {
     return true;
 }
 
+bool Store::openKeeping(const std::string& filePath) {
+    auto held = std::move(values_);
+    const bool ok = open(filePath);
+    for (auto& [key, value] : held) {
+        values_.insert_or_assign(key, std::move(value));
+        markDirty(key);
+    }
+    return ok;
+}
+
 void Store::close() {
     if (!db_) return;
     if (!persist())

@@ -34,6 +34,9 @@ public:
     // is loaded and left alone. Returns false when no file can be written: the store then
     // keeps working in memory only.
     bool open(const std::string& filePath);
+    // Opens the file like open(), then lays the values set so far in memory over the file's as
+    // unsaved writes. A first start runs on the memory store until its new file is made.
+    bool openKeeping(const std::string& filePath);
     // Persists pending writes and closes the file; values stay readable in memory.
     void close();
     bool isOpen() const { return db_ != nullptr; }

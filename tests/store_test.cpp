@@ -319,3 +319,28 @@ TEST(Store, DataDirectoryChoice) {
 }
 
 } // namespace
+
+// A first start plays on the memory store and makes its file after the first picture: what was
+// set meanwhile reaches the new file, and over an existing file the newer values win.
+TEST_F(StoreFileTest, OpenKeepingCarriesTheMemoryValuesIntoTheFile) {
+    {
+        Store first;
+        first.setInt("chips", 1000);
+        first.setString("name", "You");
+        ASSERT_TRUE(first.openKeeping(path_));
+        EXPECT_EQ(first.getInt("chips"), 1000);
+        EXPECT_TRUE(first.hasPendingWrites());
+        first.flush();
+        EXPECT_EQ(onDiskInt("chips"), 1000);
+        first.setInt("streak", 2);
+        first.close();
+    }
+    Store later;
+    later.setInt("chips", 750);
+    ASSERT_TRUE(later.openKeeping(path_));
+    EXPECT_EQ(later.getInt("chips"), 750);
+    EXPECT_EQ(later.getInt("streak"), 2);
+    EXPECT_EQ(later.getString("name"), "You");
+    later.close();
+    EXPECT_EQ(onDiskInt("chips"), 750);
+}
