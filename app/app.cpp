@@ -298,6 +298,10 @@ int runApp(const std::vector<std::string>& args) {
         eng.frame(0);
         phase("scene");
         while (!eng.quitRequested()) {
+            // Cap the frame rate ourselves (vsync is not honoured by the software renderer): no
+            // frame starts sooner than one period after the last.
+            if (!first_frame)
+                std::this_thread::sleep_until(last + std::chrono::nanoseconds(1000000000 / std::max(1, Time::targetFrameRate())));
             double wait = 0;
             if (!eng.busy() && !first_frame) {
                 double d = eng.secondsToNextDeadline();
@@ -349,9 +353,6 @@ int runApp(const std::vector<std::string>& args) {
                 shotDone = true;
                 if (o.script.empty()) break;
             }
-            // Cap the frame rate ourselves: vsync is not honoured by the software renderer.
-            auto frameEnd = now + std::chrono::microseconds(1000000 / std::max(1, Time::targetFrameRate()));
-            if (eng.busy()) std::this_thread::sleep_until(frameEnd);
         }
     }
     if (storeDeferred) openStore();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <list>
 #include <map>
 #include <unordered_map>
@@ -22,6 +23,12 @@ namespace engine {
 
 namespace {
 constexpr float kW = Engine::kWidth, kH = Engine::kHeight;
+
+// Every texture's content gets its own number: frames compare these, not pointers.
+uint64_t nextTextureId() {
+    static uint64_t next = 0;
+    return ++next;
+}
 
 bool fileReadable(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
@@ -49,6 +56,7 @@ public:
         int w = 0, h = 0;          // texture pixels
         float natW = 0, natH = 0;  // the picture's own size, for sub-rectangles
         uint64_t version = 0;
+        uint64_t id = 0;      // changes with the texture's content
         bool opaque = false;  // drawn without blending when no alpha is asked for
     };
     double loadSeconds = 0;  // spent reading pictures, for the start-up log
@@ -120,6 +128,7 @@ private:
         // The build writes pictures with no transparent pixel without an alpha channel.
         e.opaque = s->format->Amask == 0;
         e.tex = SDL_CreateTextureFromSurface(r_, s);
+        e.id = nextTextureId();
         SDL_FreeSurface(s);
         if (e.tex) {
             SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
@@ -146,6 +155,7 @@ private:
         if (e.version != img.version) {
             SDL_UpdateTexture(e.tex, nullptr, img.rgba.data(), img.width * 4);
             e.version = img.version;
+            e.id = nextTextureId();
         }
         return &e;
     }
@@ -173,6 +183,7 @@ public:
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint64_t used = 0;
+        uint64_t id = 0;
     };
     double renderSeconds = 0;  // spent opening the fonts and rendering new texts
     const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align = 1) {
@@ -201,6 +212,7 @@ public:
         e.w = s->w;
         e.h = s->h;
         e.used = frame_;
+        e.id = nextTextureId();
         SDL_FreeSurface(s);
         if (!e.tex) return nullptr;
         SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
@@ -341,6 +353,12 @@ bool SdlFront::init(const Config& cfg) {
         const int px = std::max(1, int(std::lround(fontSize * scale_)));
         return float(texts_->width(text, px, bold)) / scale_;
     });
+    // The software renderer draws into memory that keeps the last frame: only what changed is
+    // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
+    retained_ = headless_ || rendererName() == "software";
+    prev_ = std::make_unique<DisplayList>();
+    cur_ = std::make_unique<DisplayList>();
+    fullRedraw_ = true;
     updateViewport();
     return true;
 }
@@ -411,21 +429,214 @@ Vec2 SdlFront::toCanvas(int px, int py) const {
     return {(px - offX_) / scale_ - kW / 2, kH / 2 - (py - offY_) / scale_};
 }
 
+// One thing drawn, as recorded in a frame's list: two lists compare item by item, and only the
+// regions where they differ are drawn again.
+struct DrawItem {
+    enum Kind : uint8_t { Copy, CopyEx, Fill, Geometry };
+    Kind kind = Copy;
+    bool clipped = false;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Texture* tex = nullptr;
+    uint64_t texId = 0;  // the texture's content: a pointer may be reused by a new texture
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    double angle = 0;
+    SDL_Color color{};
+    int vFirst = 0, vCount = 0, iFirst = 0, iCount = 0;  // geometry, in the list's arrays
+    SDL_Rect clip{};
+    SDL_Rect bounds{};  // every pixel it may touch
+    bool exactClip = true;  // drawn clipped, its pixels are those of the whole draw
+};
+
+struct DisplayList {
+    std::vector<DrawItem> items;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    void clear() { items.clear(); verts.clear(); idx.clear(); }
+};
+
+namespace {
+bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
+bool sameItem(const DisplayList& la, const DrawItem& a, const DisplayList& lb, const DrawItem& b) {
+    if (a.kind != b.kind || a.texId != b.texId || a.flip != b.flip || a.blend != b.blend || a.angle != b.angle ||
+        a.clipped != b.clipped || !sameRect(a.src, b.src) || a.dst.x != b.dst.x || a.dst.y != b.dst.y ||
+        a.dst.w != b.dst.w || a.dst.h != b.dst.h || a.color.r != b.color.r || a.color.g != b.color.g ||
+        a.color.b != b.color.b || a.color.a != b.color.a || (a.clipped && !sameRect(a.clip, b.clip)))
+        return false;
+    if (a.kind != DrawItem::Geometry) return true;
+    return a.vCount == b.vCount && a.iCount == b.iCount &&
+           std::memcmp(&la.verts[size_t(a.vFirst)], &lb.verts[size_t(b.vFirst)], sizeof(SDL_Vertex) * size_t(a.vCount)) == 0 &&
+           std::equal(la.idx.begin() + a.iFirst, la.idx.begin() + a.iFirst + a.iCount, lb.idx.begin() + b.iFirst);
+}
+bool overlaps(const SDL_Rect& a, const SDL_Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+SDL_Rect unite(const SDL_Rect& a, const SDL_Rect& b) {
+    if (a.w <= 0 || a.h <= 0) return b;
+    if (b.w <= 0 || b.h <= 0) return a;
+    int x0 = std::min(a.x, b.x), y0 = std::min(a.y, b.y);
+    return {x0, y0, std::max(a.x + a.w, b.x + b.w) - x0, std::max(a.y + a.h, b.y + b.h) - y0};
+}
+SDL_Rect intersect(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    if (!SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
+    return r;
+}
+SDL_Rect boundsOf(float x0, float y0, float x1, float y1) {
+    // Two pixels of margin: edges are filtered and rounded.
+    int ix0 = int(std::floor(x0)) - 2, iy0 = int(std::floor(y0)) - 2;
+    return {ix0, iy0, int(std::ceil(x1)) + 2 - ix0, int(std::ceil(y1)) + 2 - iy0};
+}
+long area(const SDL_Rect& r) { return long(std::max(0, r.w)) * std::max(0, r.h); }
+} // namespace
+
+void SdlFront::invalidate() { fullRedraw_ = true; }
+
 void SdlFront::render() {
+    int oldW = outW_, oldH = outH_;
     updateViewport();
+    if (outW_ != oldW || outH_ != oldH) fullRedraw_ = true;
     drawCalls_ = 0;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_Rect canvas{int(offX_), int(offY_), int(std::ceil(kW * scale_)), int(std::ceil(kH * scale_))};
-    SDL_RenderSetClipRect(renderer_, &canvas);
+    std::swap(prev_, cur_);
+    cur_->clear();
+    clipStack_.clear();
     auto& eng = Engine::instance();
     if (Node* root = eng.sceneRoot()) drawNode(*root, 1, false);
     drawNode(eng.persistentRoot(), 1, false);
-    SDL_RenderSetClipRect(renderer_, nullptr);
     texts_->endFrame();
+
+    const SDL_Rect screen{0, 0, outW_, outH_};
+    std::vector<SDL_Rect> dirty;
+    if (fullRedraw_ || !retained_ || !cacheEnabled_) {
+        dirty.push_back(screen);
+    } else {
+        // The lists share a head and a tail; what lies between, in either, is drawn again.
+        const auto& a = prev_->items;
+        const auto& b = cur_->items;
+        size_t head = 0;
+        while (head < a.size() && head < b.size() && sameItem(*prev_, a[head], *cur_, b[head])) ++head;
+        size_t tail = 0;
+        while (tail < a.size() - head && tail < b.size() - head &&
+               sameItem(*prev_, a[a.size() - 1 - tail], *cur_, b[b.size() - 1 - tail]))
+            ++tail;
+        if (a.size() == b.size()) {
+            for (size_t i = head; i + tail < a.size(); ++i)
+                if (!sameItem(*prev_, a[i], *cur_, b[i])) { dirty.push_back(a[i].bounds); dirty.push_back(b[i].bounds); }
+        } else {
+            for (size_t i = head; i + tail < a.size(); ++i) dirty.push_back(a[i].bounds);
+            for (size_t i = head; i + tail < b.size(); ++i) dirty.push_back(b[i].bounds);
+        }
+    }
+    fullRedraw_ = false;
+    lastRedrawn_.clear();
+    for (auto& r : dirty) r = intersect(r, screen);
+    dirty.erase(std::remove_if(dirty.begin(), dirty.end(), [](const SDL_Rect& r) { return area(r) == 0; }), dirty.end());
+    if (dirty.empty()) return;  // nothing on screen changed: nothing is drawn
+
+    // A scaled or turned picture cut by a region's edge would be sampled a little differently
+    // from the whole: such a picture's region grows to hold all of it.
+    if (dirty.size() > 32) {
+        SDL_Rect all{};
+        for (auto& r : dirty) all = unite(all, r);
+        dirty.assign(1, all);
+    }
+    bool changed = true;
+    while (changed) {
+        changed = false;
+        for (size_t i = 0; i < dirty.size() && !changed; ++i)
+            for (size_t j = i + 1; j < dirty.size(); ++j)
+                if (overlaps(dirty[i], dirty[j])) {
+                    dirty[i] = unite(dirty[i], dirty[j]);
+                    dirty.erase(dirty.begin() + long(j));
+                    changed = true;
+                    break;
+                }
+        for (size_t i = 0; i < dirty.size() && !changed; ++i)
+            for (const auto& it : cur_->items)
+                if (!it.exactClip && overlaps(it.bounds, dirty[i])) {
+                    SDL_Rect grown = intersect(unite(dirty[i], it.bounds), screen);
+                    if (!sameRect(grown, dirty[i])) { dirty[i] = grown; changed = true; }
+                }
+    }
+    long total = 0;
+    for (auto& r : dirty) total += area(r);
+    if (total * 10 > area(screen) * 6) dirty.assign(1, screen);  // most of it: draw it all
+
+    const bool whole = dirty.size() == 1 && sameRect(dirty[0], screen);
+    SDL_Rect canvas{int(offX_), int(offY_), int(std::ceil(kW * scale_)), int(std::ceil(kH * scale_))};
+    for (const auto& region : dirty) {
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+        if (whole) {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            SDL_RenderClear(renderer_);
+        } else {
+            SDL_RenderSetClipRect(renderer_, &region);
+            SDL_RenderFillRect(renderer_, &region);
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        const SDL_Rect area = intersect(region, canvas);
+        for (const auto& it : cur_->items)
+            if (overlaps(it.bounds, area)) replay(it, area);
+        lastRedrawn_.push_back(region);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (whole) presentAll_ = true;
+    else pendingPresent_.insert(pendingPresent_.end(), dirty.begin(), dirty.end());
 }
 
-void SdlFront::present() { SDL_RenderPresent(renderer_); }
+void SdlFront::replay(const DrawItem& it, const SDL_Rect& region) {
+    SDL_Rect clip = it.clipped ? intersect(it.clip, region) : region;
+    if (area(clip) == 0) return;
+    SDL_RenderSetClipRect(renderer_, &clip);
+    ++drawCalls_;
+    const DisplayList& l = *cur_;
+    switch (it.kind) {
+    case DrawItem::Copy:
+    case DrawItem::CopyEx:
+        SDL_SetTextureBlendMode(it.tex, it.blend);
+        SDL_SetTextureColorMod(it.tex, it.color.r, it.color.g, it.color.b);
+        SDL_SetTextureAlphaMod(it.tex, it.color.a);
+        if (it.kind == DrawItem::Copy) SDL_RenderCopyF(renderer_, it.tex, &it.src, &it.dst);
+        else SDL_RenderCopyExF(renderer_, it.tex, &it.src, &it.dst, it.angle, nullptr, it.flip);
+        break;
+    case DrawItem::Fill:
+        SDL_SetRenderDrawColor(renderer_, it.color.r, it.color.g, it.color.b, it.color.a);
+        SDL_RenderFillRectF(renderer_, &it.dst);
+        break;
+    case DrawItem::Geometry:
+        if (it.tex) {
+            SDL_SetTextureBlendMode(it.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureColorMod(it.tex, 255, 255, 255);
+            SDL_SetTextureAlphaMod(it.tex, 255);
+        }
+        SDL_RenderGeometry(renderer_, it.tex, &l.verts[size_t(it.vFirst)], it.vCount, &l.idx[size_t(it.iFirst)], it.iCount);
+        break;
+    }
+}
+
+void SdlFront::present() {
+    if (presentAll_ || !retained_ || !window_) {
+        if (presentAll_ || !pendingPresent_.empty() || !retained_) SDL_RenderPresent(renderer_);
+    } else if (!pendingPresent_.empty()) {
+        // Only the regions drawn again go to the window.
+        SDL_RenderFlush(renderer_);
+        SDL_UpdateWindowSurfaceRects(window_, pendingPresent_.data(), int(pendingPresent_.size()));
+    }
+    presentAll_ = false;
+    pendingPresent_.clear();
+}
+
+void SdlFront::pushItem(DrawItem& it) {
+    it.clipped = !clipStack_.empty();
+    if (it.clipped) {
+        it.clip = clipStack_.back();
+        it.bounds = intersect(it.bounds, it.clip);
+    }
+    if (area(it.bounds) == 0) return;
+    cur_->items.push_back(it);
+}
 
 void SdlFront::drawNode(const Node& n, float alpha, bool) {
     if (!n.activeSelf() || n.destroyPending()) return;
@@ -434,30 +645,19 @@ void SdlFront::drawNode(const Node& n, float alpha, bool) {
     if (auto* img = n.get<Image>(); img && img->enabled()) drawImage(n, *img, alpha);
     if (auto* txt = n.get<Text>(); txt && txt->enabled()) drawText(n, *txt, alpha);
     const ScrollView* sv = n.get<ScrollView>();
-    SDL_Rect oldClip;
-    bool clipped = false;
     if (sv) {
-        SDL_RenderGetClipRect(renderer_, &oldClip);
         Affine m = n.worldMatrix();
         Rect r = n.localRect();
         Vec2 a = toPixels(m.apply({r.x, r.y + r.h})), b = toPixels(m.apply({r.x + r.w, r.y}));
         SDL_Rect clip{int(std::min(a.x, b.x)), int(std::min(a.y, b.y)), int(std::fabs(b.x - a.x)), int(std::fabs(b.y - a.y))};
-        SDL_RenderSetClipRect(renderer_, &clip);
-        clipped = true;
+        if (!clipStack_.empty()) clip = intersect(clip, clipStack_.back());
+        clipStack_.push_back(clip);
     }
     for (size_t i = 0; i < n.childCount(); ++i) drawNode(*n.child(i), alpha, false);
-    if (clipped) SDL_RenderSetClipRect(renderer_, oldClip.w > 0 ? &oldClip : nullptr);
+    if (sv) clipStack_.pop_back();
 }
 
-namespace {
-struct Decomposed {
-    Vec2 centre;
-    float w, h, angle;
-    bool flipX, flipY;
-};
-} // namespace
-
-void SdlFront::drawQuad(void* texture, const Affine& m, Rect local, Rect uv, Color c) {
+void SdlFront::drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, Color c, bool opaque) {
     // Decompose the map into a rotation and two scales (shear is dropped: cards never shear much).
     float sx = std::sqrt(m.a * m.a + m.b * m.b);
     if (sx < 1e-6f) return;
@@ -467,34 +667,73 @@ void SdlFront::drawQuad(void* texture, const Affine& m, Rect local, Rect uv, Col
     Vec2 centre = toPixels(m.apply(cLocal));
     float w = std::fabs(local.w * sx) * scale_, h = std::fabs(local.h * sy) * scale_;
     if (w < 0.5f || h < 0.5f) return;
-    SDL_FRect dst{centre.x - w / 2, centre.y - h / 2, w, h};
-    SDL_Color col{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
-                  Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    DrawItem it;
+    it.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
+    it.color = {Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
     auto* tex = static_cast<SDL_Texture*>(texture);
-    ++drawCalls_;
-    int flip = (sy < 0 ? SDL_FLIP_VERTICAL : 0);
+    it.flip = sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
     double deg = -angle * 180.0 / 3.14159265358979;
+    const bool turned = std::fabs(deg) >= 0.01 || it.flip != SDL_FLIP_NONE;
     if (tex) {
-        SDL_SetTextureColorMod(tex, col.r, col.g, col.b);
-        SDL_SetTextureAlphaMod(tex, col.a);
-        SDL_Rect src{int(uv.x), int(uv.y), std::max(1, int(uv.w)), std::max(1, int(uv.h))};
+        it.tex = tex;
+        it.texId = texId;
+        it.src = {int(uv.x), int(uv.y), std::max(1, int(uv.w)), std::max(1, int(uv.h))};
+        it.blend = opaque && it.color.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
         // The plain copy is several times faster than the rotating one in the software renderer.
-        if (std::fabs(deg) < 0.01 && flip == 0) SDL_RenderCopyF(renderer_, tex, &src, &dst);
-        else SDL_RenderCopyExF(renderer_, tex, &src, &dst, deg, nullptr, SDL_RendererFlip(flip));
-    } else if (std::fabs(deg) < 0.01) {
-        SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-        SDL_RenderFillRectF(renderer_, &dst);
+        it.kind = turned ? DrawItem::CopyEx : DrawItem::Copy;
+        if (turned) it.angle = deg;
+        // An unscaled copy clips exactly; a scaled or turned one is resampled when cut.
+        const int dw = int(std::lround(it.dst.w)), dh = int(std::lround(it.dst.h));
+        it.exactClip = !turned && dw == it.src.w && dh == it.src.h;
+    } else if (!turned) {
+        it.kind = DrawItem::Fill;
     } else {
-        SDL_Vertex v[4];
         Vec2 corners[4] = {{local.x, local.y}, {local.x + local.w, local.y}, {local.x + local.w, local.y + local.h},
                            {local.x, local.y + local.h}};
+        std::vector<SDL_Vertex> v(4);
         for (int i = 0; i < 4; ++i) {
             Vec2 p = toPixels(m.apply(corners[i]));
-            v[i] = {{p.x, p.y}, col, {0, 0}};
+            v[size_t(i)] = {{p.x, p.y}, it.color, {0, 0}};
         }
-        int idx[6] = {0, 1, 2, 0, 2, 3};
-        SDL_RenderGeometry(renderer_, nullptr, v, 4, idx, 6);
+        pushGeometry(nullptr, 0, v, {0, 1, 2, 0, 2, 3});
+        return;
     }
+    if (turned) {
+        // The box turned about its centre.
+        double rad = deg * 3.14159265358979 / 180.0;
+        float cw = float(std::fabs(std::cos(rad))), sw = float(std::fabs(std::sin(rad)));
+        float bw = w * cw + h * sw, bh = w * sw + h * cw;
+        it.bounds = boundsOf(centre.x - bw / 2, centre.y - bh / 2, centre.x + bw / 2, centre.y + bh / 2);
+    } else {
+        it.bounds = boundsOf(it.dst.x, it.dst.y, it.dst.x + w, it.dst.y + h);
+    }
+    pushItem(it);
+}
+
+void SdlFront::pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx) {
+    if (v.empty()) return;
+    DrawItem it;
+    it.kind = DrawItem::Geometry;
+    it.tex = static_cast<SDL_Texture*>(texture);
+    it.texId = texId;
+    it.vFirst = int(cur_->verts.size());
+    it.vCount = int(v.size());
+    it.iFirst = int(cur_->idx.size());
+    it.iCount = int(idx.size());
+    float x0 = v[0].position.x, y0 = v[0].position.y, x1 = x0, y1 = y0;
+    for (const auto& p : v) {
+        x0 = std::min(x0, p.position.x);
+        y0 = std::min(y0, p.position.y);
+        x1 = std::max(x1, p.position.x);
+        y1 = std::max(y1, p.position.y);
+    }
+    it.bounds = boundsOf(x0, y0, x1, y1);
+    size_t before = cur_->items.size();
+    pushItem(it);
+    if (cur_->items.size() == before) return;
+    cur_->verts.insert(cur_->verts.end(), v.begin(), v.end());
+    cur_->idx.insert(cur_->idx.end(), idx.begin(), idx.end());
 }
 
 void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
@@ -529,10 +768,9 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
                 idx.push_back(1 + i);
                 idx.push_back(1 + (i + 1) % count);
             }
-            ++drawCalls_;
-            SDL_RenderGeometry(renderer_, nullptr, v.data(), int(v.size()), idx.data(), int(idx.size()));
+            pushGeometry(nullptr, 0, v, idx);
         } else {
-            drawQuad(nullptr, m, local, {}, c);
+            drawQuad(nullptr, 0, m, local, {}, c, false);
         }
         return;
     }
@@ -562,9 +800,6 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     } else if (img.fillMethod == Image::Fill::Radial360 && fill < 1) {
         if (fill <= 0) return;
         // A clockwise sweep from the top, as a fan over the texture.
-        auto* tex = static_cast<SDL_Texture*>(e->tex);
-        SDL_SetTextureColorMod(tex, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex, 255);
         SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
         std::vector<SDL_Vertex> v;
         Vec2 cl{local.x + local.w / 2, local.y + local.h / 2};
@@ -581,12 +816,10 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         }
         std::vector<int> idx;
         for (int s = 0; s < steps; ++s) { idx.push_back(0); idx.push_back(1 + s); idx.push_back(2 + s); }
-        ++drawCalls_;
-        SDL_RenderGeometry(renderer_, tex, v.data(), int(v.size()), idx.data(), int(idx.size()));
+        pushGeometry(e->tex, e->id, v, idx);
         return;
     }
-    if (e->opaque) SDL_SetTextureBlendMode(e->tex, c.a >= 0.999f ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
-    drawQuad(e->tex, m, local, uv, c);
+    drawQuad(e->tex, e->id, m, local, uv, c, e->opaque);
 }
 
 void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
@@ -616,9 +849,16 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
         Affine shifted = m;
         shifted.tx += 1.5f;
         shifted.ty -= 1.5f;
-        drawQuad(e->tex, shifted, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, o);
+        drawQuad(e->tex, e->id, shifted, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, o, false);
     }
-    drawQuad(e->tex, m, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, c);
+    drawQuad(e->tex, e->id, m, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, c, false);
+}
+
+std::vector<uint32_t> SdlFront::readPixels() {
+    std::vector<uint32_t> px(size_t(outW_) * size_t(outH_));
+    SDL_RenderFlush(renderer_);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, px.data(), outW_ * 4) != 0) px.clear();
+    return px;
 }
 
 bool SdlFront::screenshot(const std::string& path) {
@@ -708,12 +948,14 @@ bool SdlFront::pumpEvents(double waitSeconds) {
         case SDL_WINDOWEVENT:
             if (ev.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || ev.window.event == SDL_WINDOWEVENT_EXPOSED) {
                 updateViewport();
+                fullRedraw_ = true;
                 markVisualChange();
             }
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
             pictures_->clear();
+            fullRedraw_ = true;
             markVisualChange();
             break;
         case SDL_APP_WILLENTERBACKGROUND: eng.pressKey("__background"); break;

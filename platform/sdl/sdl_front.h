@@ -1,14 +1,18 @@
 #pragma once
+#include <SDL_rect.h>
+#include <SDL_render.h>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/node.h"
 #include "platform/window_place.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
 struct SDL_Surface;
 
 namespace engine {
@@ -17,6 +21,8 @@ class PictureCache;
 struct PixelImage;
 std::shared_ptr<PixelImage> decodeWithSdlImage(const std::string& bytes);
 class TextCache;
+struct DisplayList;
+struct DrawItem;
 
 // The SDL2 front end: a window (or an offscreen surface when headless), drawing of the active
 // trees at the 1280x720 canvas, letterboxed, and the translation of SDL events into engine input.
@@ -35,9 +41,19 @@ public:
     bool init(const Config& cfg);
     void shutdown();
 
-    // Draws the running scene and the persistent nodes, every picture in.
+    // Draws the running scene and the persistent nodes, every picture in. Only the regions where
+    // this frame differs from the last are drawn again (nothing at all when nothing changed);
+    // the rest of the last frame, the felt and seats that do not move, stays as it was.
     void render();
+    // The next render draws everything.
+    void invalidate();
+    // Off: every render that has anything to draw draws the whole frame (for benchmarks).
+    void setPartialRedraw(bool on) { cacheEnabled_ = on; }
+    // The regions (window pixels) the last render drew; empty when nothing changed.
+    const std::vector<SDL_Rect>& lastRedrawn() const { return lastRedrawn_; }
     void present();
+    // The pixels last drawn, ARGB, row by row (tests compare frames).
+    std::vector<uint32_t> readPixels();
     // Renders everything and writes it to a PNG.
     bool screenshot(const std::string& path);
     // Pumps SDL events into the engine; returns false when the window was closed.
@@ -54,7 +70,7 @@ public:
     // Milliseconds spent so far reading pictures and rendering texts, for the start-up log.
     std::string loadCosts() const;
 
-    // Draw calls made in the last render (for benchmarks).
+    // Draw calls made in the last render (for benchmarks and tests).
     int lastDrawCalls() const { return drawCalls_; }
 
     static std::string findFont(bool bold);
@@ -63,7 +79,10 @@ private:
     void drawNode(const Node& n, float alpha, bool clip);
     void drawImage(const Node& n, const struct Image& img, float alpha);
     void drawText(const Node& n, const struct Text& txt, float alpha);
-    void drawQuad(void* texture, const Affine& m, Rect local, Rect uv, struct Color c);
+    void drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, struct Color c, bool opaque);
+    void pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
+    void pushItem(DrawItem& it);
+    void replay(const DrawItem& it, const SDL_Rect& region);
     Vec2 toPixels(Vec2 canvas) const;
     Vec2 toCanvas(int px, int py) const;
     void updateViewport();
@@ -77,6 +96,9 @@ private:
     float scale_ = 1, offX_ = 0, offY_ = 0;
     int outW_ = 1280, outH_ = 720;
     int drawCalls_ = 0;
+    std::unique_ptr<DisplayList> prev_, cur_;
+    std::vector<SDL_Rect> clipStack_, lastRedrawn_, pendingPresent_;
+    bool presentAll_ = false, fullRedraw_ = true, retained_ = false, cacheEnabled_ = true;
     long long activeFinger_ = -1;
     std::string assetsDir_;
     std::optional<WindowPlace> beforeFullscreen_;
