@@ -300,8 +300,8 @@ int runApp(const std::vector<std::string>& args) {
         while (!eng.quitRequested()) {
             // Cap the frame rate ourselves (vsync is not honoured by the software renderer): no
             // frame starts sooner than one period after the last.
-            if (!first_frame)
-                std::this_thread::sleep_until(last + std::chrono::nanoseconds(1000000000 / std::max(1, Time::targetFrameRate())));
+            const int fps = front.frameRate(Time::targetFrameRate());
+            if (!first_frame) std::this_thread::sleep_until(last + std::chrono::nanoseconds(1000000000 / fps));
             double wait = 0;
             if (!eng.busy() && !first_frame) {
                 double d = eng.secondsToNextDeadline();
@@ -310,12 +310,14 @@ int runApp(const std::vector<std::string>& args) {
                 if (s >= 0) wait = std::min(wait, s);
                 if (Store::instance().hasPendingWrites()) wait = std::min(wait, 0.25);
                 // Transfers advance when polled: keep polling at the frame rate while one runs.
-                if (Http::instance().inFlight() > 0) wait = std::min(wait, 1.0 / std::max(1, Time::targetFrameRate()));
+                if (Http::instance().inFlight() > 0) wait = std::min(wait, 1.0 / fps);
             }
             if (!front.pumpEvents(wait)) break;
             if (gFrameStatsWanted) {
                 gFrameStatsWanted = 0;
-                Log::write("Frames presented: " + std::to_string(presented));
+                char at[32];
+                std::snprintf(at, sizeof at, "%.3f", std::chrono::duration<double>(clock::now() - launched).count());
+                Log::write("Frames presented: " + std::to_string(presented) + " at " + at + " s");
             }
             if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
                 eng.screenAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();

@@ -80,11 +80,11 @@ TEST_F(PartialRedraw, AChangeDrawsItsRegionAgainAndMatchesAWholeFrame) {
         const char* what;
         const char* node;
         std::function<void(Node&)> change;
-        bool wholeBox = true;  // the node's whole box is drawn (not so a ring swept part way)
+        bool wholeBox = true;  // the node's whole box is drawn (a text fills only part of its box)
     };
     const Case cases[] = {
-        {"seat name", "Table/LeftPlayer/Name", [](Node& n) { n.get<Text>()->setText("MARGARET"); }},
-        {"score", "Table/OurHandsPanel/Label", [](Node& n) { n.get<Text>()->setText("Hands: 5"); }},
+        {"seat name", "Table/LeftPlayer/Name", [](Node& n) { n.get<Text>()->setText("MARGARET"); }, false},
+        {"score", "Table/OurHandsPanel/Label", [](Node& n) { n.get<Text>()->setText("Hands: 5"); }, false},
         {"score panel", "Table/TheirHandsPanel", [](Node& n) { n.get<Image>()->setColor({0.6f, 0.2f, 0.2f, 1}); }},
         {"seat panel", "Table/TopPlayer/Panel", [](Node& n) { n.setActive(false); }},
         {"turn ring", "Table/YourBase/TurnTimer",

@@ -17,10 +17,13 @@ if [ "${1:-}" = "--inside" ]; then
   # CPU nanoseconds used so far by every thread of a process.
   cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
   rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$1"/status; }
-  # Waits up to $3 seconds for a line matching $2 in file $1.
+  # Waits up to $3 seconds for $4 (default 1) lines matching $2 in file $1.
   wait_for() {
     local i=0
-    while ! grep -q "$2" "$1" 2>/dev/null; do
+    local n
+    while true; do
+      n=$(grep -c "$2" "$1" 2>/dev/null) || n=${n:-0}
+      [ "${n:-0}" -ge "${4:-1}" ] && break
       sleep 0.01
       i=$((i + 1))
       if [ $i -gt $(($3 * 100)) ]; then return 1; fi
@@ -44,12 +47,13 @@ if [ "${1:-}" = "--inside" ]; then
     b=$(cpu_ns "$1")
     awk -v a="$a" -v b="$b" -v s="$2" 'BEGIN {printf "%.2f", (b - a) / 1e9 / s * 100}'
   }
+  # "count seconds": frames presented so far and when, asked of the game with SIGUSR1.
   frames() {
+    local had
+    had=$(grep -c "Frames presented" "$2") || had=0
     kill -USR1 "$1"
-    local want=$(( $(grep -c "Frames presented" "$2" || true) + 1 ))
-    local i=0
-    while [ "$(grep -c "Frames presented" "$2" || true)" -lt $want ] && [ $i -lt 300 ]; do sleep 0.01; i=$((i + 1)); done
-    grep "Frames presented" "$2" | tail -1 | awk '{print $3}'
+    wait_for "$2" "Frames presented" 3 $((had + 1)) || true
+    grep "Frames presented" "$2" | tail -1 | awk '{print $3, $5}'
   }
 
   for run in $(seq 1 "$runs"); do
@@ -80,9 +84,10 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     stop "$pid"
 
-    # At the table, from the moment the human's turn ring starts.
+    # At the table, from the moment the human's turn ring starts: with this seed the human
+    # draws first and leads the first trick (the first "your turn" is the draw, before the deal).
     pid=$(launch "$tmp/game.out" "$bin" --data-dir "$data" --log "$tmp/table.log" --quiet --scene OnlineGame --seed 3)
-    if wait_for "$tmp/table.log" "It is your turn" 30; then
+    if wait_for "$tmp/table.log" "It is your turn" 40 2; then
       sleep 1
       f0=$(frames "$pid" "$tmp/table.log")
       a=$(cpu_ns "$pid")
@@ -92,7 +97,7 @@ if [ "${1:-}" = "--inside" ]; then
       b=$(cpu_ns "$pid")
       f1=$(frames "$pid" "$tmp/table.log")
       echo "table_cpu $(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.2f", (b - a) / 1e9 / 10 * 100}')"
-      echo "table_fps $(awk -v a="$f0" -v b="$f1" 'BEGIN {printf "%.1f", (b - a) / 10}')"
+      echo "table_fps $(echo "$f0 $f1" | awk '{printf "%.1f", ($3 - $1) / ($4 - $2)}')"
     else
       echo "measure: the human's turn never came at the table" >&2
     fi

@@ -356,6 +356,7 @@ bool SdlFront::init(const Config& cfg) {
     // The software renderer draws into memory that keeps the last frame: only what changed is
     // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
     retained_ = headless_ || rendererName() == "software";
+    redrawLog_ = SDL_getenv("MINDI_REDRAW_LOG") != nullptr;
     prev_ = std::make_unique<DisplayList>();
     cur_ = std::make_unique<DisplayList>();
     fullRedraw_ = true;
@@ -399,6 +400,11 @@ void SdlFront::toggleFullscreen() {
     }
     updateViewport();
     markVisualChange();
+}
+
+int SdlFront::frameRate(int wanted) const {
+    wanted = std::max(1, wanted);
+    return window_ && retained_ ? std::min(wanted, kSoftwareFrameRate) : wanted;
 }
 
 std::string SdlFront::loadCosts() const {
@@ -522,7 +528,10 @@ void SdlFront::render() {
             ++tail;
         if (a.size() == b.size()) {
             for (size_t i = head; i + tail < a.size(); ++i)
-                if (!sameItem(*prev_, a[i], *cur_, b[i])) { dirty.push_back(a[i].bounds); dirty.push_back(b[i].bounds); }
+                if (!sameItem(*prev_, a[i], *cur_, b[i])) {
+                    dirty.push_back(a[i].bounds);
+                    dirty.push_back(b[i].bounds);
+                }
         } else {
             for (size_t i = head; i + tail < a.size(); ++i) dirty.push_back(a[i].bounds);
             for (size_t i = head; i + tail < b.size(); ++i) dirty.push_back(b[i].bounds);
@@ -582,6 +591,13 @@ void SdlFront::render() {
         lastRedrawn_.push_back(region);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // MINDI_REDRAW_LOG=1: each frame's redrawn regions in the log, to see what keeps a scene busy.
+    if (redrawLog_) {
+        std::string line = "Redrawn:";
+        for (auto& r : dirty) line += " " + std::to_string(r.x) + "," + std::to_string(r.y) + "," + std::to_string(r.w) + "x" + std::to_string(r.h);
+        line += " items " + std::to_string(drawCalls_);
+        Log::write(line);
+    }
     if (whole) presentAll_ = true;
     else pendingPresent_.insert(pendingPresent_.end(), dirty.begin(), dirty.end());
 }
@@ -805,17 +821,24 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         Vec2 cl{local.x + local.w / 2, local.y + local.h / 2};
         Vec2 cp = toPixels(m.apply(cl));
         v.push_back({{cp.x, cp.y}, col, {0.5f, 0.5f}});
-        int steps = std::max(2, int(48 * fill));
-        for (int s = 0; s <= steps; ++s) {
-            float a = 3.14159265f / 2 - 2 * 3.14159265f * fill * s / steps;
+        // The wedge's outline runs along the box edge: a vertex where the sweep starts, one at
+        // each corner it passes and one where it ends make it exactly, in at most five
+        // triangles (the software renderer pays for every triangle).
+        constexpr float kPi = 3.14159265f;
+        const float start = kPi / 2, end = start - 2 * kPi * fill;
+        auto edge = [&](float a) {
             float ux = std::cos(a), uy = std::sin(a);
             float k = 1 / std::max(std::fabs(ux), std::fabs(uy));  // out to the box edge
             Vec2 lp{cl.x + ux * k * local.w / 2, cl.y + uy * k * local.h / 2};
             Vec2 p = toPixels(m.apply(lp));
             v.push_back({{p.x, p.y}, col, {0.5f + ux * k / 2, 0.5f - uy * k / 2}});
-        }
+        };
+        edge(start);
+        for (float corner : {kPi / 4, -kPi / 4, -3 * kPi / 4, -5 * kPi / 4})
+            if (corner > end) edge(corner);
+        edge(end);
         std::vector<int> idx;
-        for (int s = 0; s < steps; ++s) { idx.push_back(0); idx.push_back(1 + s); idx.push_back(2 + s); }
+        for (int s = 1; s + 1 < int(v.size()); ++s) { idx.push_back(0); idx.push_back(s); idx.push_back(s + 1); }
         pushGeometry(e->tex, e->id, v, idx);
         return;
     }

@@ -61,6 +61,10 @@ public:
     // A file dragged onto the window (its path).
     std::function<void(const std::string&)> onFileDropped;
     bool headless() const { return headless_; }
+    // The frame rate the window runs at while anything moves: the game's own, but at most
+    // kSoftwareFrameRate when the CPU draws every pixel (no GPU).
+    static constexpr int kSoftwareFrameRate = 30;
+    int frameRate(int wanted) const;
     std::string rendererName() const;
     // The window's place out of full screen; nothing when headless.
     std::optional<WindowPlace> windowPlace() const;
@@ -98,7 +102,7 @@ private:
     int drawCalls_ = 0;
     std::unique_ptr<DisplayList> prev_, cur_;
     std::vector<SDL_Rect> clipStack_, lastRedrawn_, pendingPresent_;
-    bool presentAll_ = false, fullRedraw_ = true, retained_ = false, cacheEnabled_ = true;
+    bool presentAll_ = false, fullRedraw_ = true, retained_ = false, cacheEnabled_ = true, redrawLog_ = false;
     long long activeFinger_ = -1;
     std::string assetsDir_;
     std::optional<WindowPlace> beforeFullscreen_;
