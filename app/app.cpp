@@ -266,9 +266,24 @@ int runApp(const std::vector<std::string>& args) {
     bool shotDone = o.screenshot.empty();
     int status = 0;
 
+    auto logFirstPicture = [&] {
+        double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - launched).count();
+        long long sinceLaunch = msSinceLaunch();
+        phase("frame");
+        char main[32];
+        std::snprintf(main, sizeof main, "%.1f", ms);
+        Log::write("First picture after " + std::to_string(sinceLaunch >= 0 ? sinceLaunch : (long long)ms) + " ms (" +
+                   front.rendererName() + ", " + main + " ms after main: " + phases + " (" + front.loadCosts() + "))");
+    };
+
     if (o.headless) {
         // Virtual clock: as fast as the CPU allows, never past a routine's deadline.
         eng.frame(0);
+        // The first frame, drawn as a window would show it: start-up is measured to here.
+        phase("scene");
+        front.render();
+        front.present();
+        logFirstPicture();
         while (!eng.quitRequested()) {
             double step = eng.clampedStep(o.timeStep);
             if (!shotDone) step = std::min(step, std::max(1e-6, o.after - Time::unscaledTime()));
@@ -332,14 +347,7 @@ int runApp(const std::vector<std::string>& args) {
                 front.render();
                 front.present();
                 ++presented;
-                if (first_frame) {
-                    double ms = std::chrono::duration<double, std::milli>(clock::now() - launched).count();
-                    long long sinceLaunch = msSinceLaunch();
-                    phase("frame");
-                    Log::write("First picture after " + std::to_string(sinceLaunch >= 0 ? sinceLaunch : (long long)ms) +
-                               " ms (" + front.rendererName() + ", " + std::to_string(int(ms)) + " ms after main: " +
-                               phases + " (" + front.loadCosts() + "))");
-                }
+                if (first_frame) logFirstPicture();
                 if (first_frame && storeDeferred) openStore();
                 first_frame = false;
 #ifdef __GLIBC__
