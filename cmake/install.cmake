@@ -14,5 +14,10 @@ install(DIRECTORY ${MINDI_ASSETS_DIR}/ DESTINATION ${MINDI_INSTALL_ASSETS})
 install(FILES dist/mindi.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES assets/ui/app_icon.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps
   RENAME mindi.svg)
-install(FILES ${MINDI_ASSETS_DIR}/ui/app_icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
+# The game's pictures are BMP; the desktop's icon is a PNG of its own.
+add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/mindi_icon.png
+  COMMAND mindi_rasterise --png ${CMAKE_SOURCE_DIR}/assets/ui/app_icon.svg ${CMAKE_BINARY_DIR}/mindi_icon.png 256 256
+  DEPENDS ${CMAKE_SOURCE_DIR}/assets/ui/app_icon.svg mindi_rasterise VERBATIM)
+add_custom_target(mindi_icon ALL DEPENDS ${CMAKE_BINARY_DIR}/mindi_icon.png)
+install(FILES ${CMAKE_BINARY_DIR}/mindi_icon.png DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/256x256/apps
   RENAME mindi.png)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -117,8 +118,20 @@ int rasterise(int argc, char** argv) {
 
 } // namespace
 
+// --png IN.svg OUT.png W H: one PNG, for what is not the game's (the desktop's icon).
+int png(char** argv) {
+    SDL_RWops* rw = SDL_RWFromFile(argv[2], "rb");
+    SDL_Surface* s = rw ? IMG_LoadSizedSVG_RW(rw, std::atoi(argv[4]), std::atoi(argv[5])) : nullptr;
+    if (rw) SDL_RWclose(rw);
+    bool ok = s && IMG_SavePNG(s, argv[3]) == 0;
+    if (s) SDL_FreeSurface(s);
+    if (!ok) std::fprintf(stderr, "mindi_rasterise: cannot make %s\n", argv[3]);
+    return ok ? 0 : 1;
+}
+
 int main(int argc, char** argv) {
     if (argc >= 3 && std::strcmp(argv[1], "--join") == 0) return join(argc, argv);
+    if (argc == 6 && std::strcmp(argv[1], "--png") == 0) return png(argv);
     if (argc < 5) {
         std::fprintf(stderr, "usage: mindi_rasterise IN.svg OUT_BASE LINE_FILE NAME [WxH ...]\n"
                              "       mindi_rasterise --join MANIFEST LINE_FILE...\n");

@@ -15,7 +15,7 @@ cmake --install "$build" --prefix "$prefix" > "$prefix/install.log"
 
 [ -x "$prefix/bin/mindi" ] || fail "no bin/mindi"
 [ -f "$prefix/share/mindi/assets/pictures.txt" ] || fail "no assets in share/mindi/assets"
-[ -f "$prefix/share/mindi/assets/cards/four/suit_club.png" ] || fail "no four-colour cards among the assets"
+[ -f "$prefix/share/mindi/assets/cards/four/suit_club.bmp" ] || fail "no four-colour cards among the assets"
 ! find "$prefix/share/mindi/assets" -name '*.svg' | grep -q . || fail "SVG source among the installed assets"
 entry="$prefix/share/applications/mindi.desktop"
 [ -f "$entry" ] || fail "no desktop entry"
