@@ -208,10 +208,10 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
 
 // The "+" on a counter that offers a video for more.
 Node& freeButton(Node& counterNode, const std::string& name, std::function<void()> click) {
-    Node& b = place(counterNode, name, {L::kCounterSize.x / 2 + 8, 0}, {46, 46});
+    Node& b = place(counterNode, name, {L::kCounterSize.x / 2 - 10, 0}, {34, 34});
     picture(b, "ui/button_green.svg");
     b.add<engine::Button>(std::move(click));
-    auto& plus = text(b, "Label", "+", 34, {0, 2}, {46, 46}, Color::white(), true);
+    auto& plus = text(b, "Label", "+", 28, {0, 2}, {34, 34}, Color::white(), true);
     plus.outline = L::kShadow;
     return b;
 }
@@ -220,6 +220,7 @@ Node& freeButton(Node& counterNode, const std::string& name, std::function<void(
 Notice successPanel(Node& parent, const std::string& name, const std::string& amount, const std::string& iconAsset,
                     std::function<void()> collect) {
     auto n = notice(parent, name, "VIDEO REWARD", "", {600, 400});
+    n.root.tag = "OverAll";
     n.panel.find("Message")->setActive(false);
     icon(n.panel, "Icon", iconAsset, {-150, 20}, 96);
     text(n.panel, "Amount", amount, 44, {60, 20}, {360, 60}, L::kGold, true).outline = L::kShadow;

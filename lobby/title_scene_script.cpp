@@ -377,9 +377,11 @@ void TitleSceneScript::openSpinWheel() {
 }
 
 void TitleSceneScript::raiseForOwnPanels() {
-    // A full-screen panel of this controller (the wheel) is drawn over the whole lobby while
-    // open; closed, the controller goes back to its place under the notices.
-    const bool open = ownBackKeyPanelOpen();
+    // A full-screen panel of this controller (the wheel, a video's reward) is drawn over the
+    // whole lobby while open; closed, the controller goes back to its place under the notices.
+    bool open = false;
+    for (const auto& c : node().children())
+        if ((c->tag == "OwnBackKey" || c->tag == "OverAll") && c->activeSelf()) open = true;
     engine::Node* parent = node().parent();
     if (!parent || open == raised_) return;
     if (open) {
