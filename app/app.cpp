@@ -214,6 +214,9 @@ int runApp(const std::vector<std::string>& args) {
         if (!ok) Log::write("Saved game unavailable; playing without saving");
     };
     if (!storeDeferred) openStore();
+    // A value of the wrong type is said before anything reads or overwrites it.
+    wallet::reportWrongTypes(wallet::kCatalogue);
+    wallet::reportWrongTypes(own_keys::kOwnCatalogue);
 
     SdlFront front;
     SdlFront::Config cfg;
@@ -256,7 +259,7 @@ int runApp(const std::vector<std::string>& args) {
     const std::string first = o.scene;
     applyTableOptions(o, first == "OnlineGame");
     // Started straight at the table: the balance is what the lobby would have copied.
-    if (first == "OnlineGame" || first == "HighLow") GameManager::mChips = Store::instance().getInt("chips", 0);
+    if (first == "OnlineGame" || first == "HighLow") GameManager::mChips = wallet::readInt(wallet::keys::chips);
     eng.loadScene(first);
 
     auto shoot = [&](const std::string& file) {

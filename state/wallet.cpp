@@ -1,5 +1,9 @@
 #include "state/wallet.h"
 
+#include <charconv>
+#include <set>
+#include <utility>
+
 #include "platform/log.h"
 #include "platform/store.h"
 
@@ -10,11 +14,93 @@ engine::Store& store() { return engine::Store::instance(); }
 std::string name(const KeyInfo& key) { return std::string(key.key); }
 } // namespace
 
-int readInt(const KeyInfo& key) { return store().getInt(name(key), key.absentInt); }
+std::optional<int> intFromText(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    int value = 0;
+    auto r = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || r.ec != std::errc() || r.ptr != text.data() + text.size()) return std::nullopt;
+    return value;
+}
 
-std::string readText(const KeyInfo& key) { return store().getString(name(key), std::string(key.absentText)); }
+namespace {
 
-bool has(const KeyInfo& key) { return store().hasKey(name(key)); }
+// How a stored value stands against its key's type.
+enum class Fit { Absent, Fits, NumberText, Wrong };
+
+Fit fitOf(const KeyInfo& key) {
+    switch (store().kindOf(name(key))) {
+    case engine::Store::Kind::Absent: return Fit::Absent;
+    case engine::Store::Kind::Int: return key.type == KeyType::Int ? Fit::Fits : Fit::Wrong;
+    case engine::Store::Kind::Text:
+        if (key.type == KeyType::String) return Fit::Fits;
+        return intFromText(store().getString(name(key))).has_value() ? Fit::NumberText : Fit::Wrong;
+    }
+    return Fit::Absent;
+}
+
+std::string shownValue(const KeyInfo& key) {
+    if (store().kindOf(name(key)) == engine::Store::Kind::Int) return "the number " + std::to_string(store().getInt(name(key)));
+    std::string text = store().getString(name(key));
+    if (text.size() > 40) text = text.substr(0, 40) + "...";
+    return "the text \"" + text + "\"";
+}
+
+// Said once per key and value: the same wrong value read every frame is one log line.
+void report(const KeyInfo& key, Fit fit) {
+    static std::set<std::pair<std::string, std::string>> said;
+    const std::string value = shownValue(key);
+    if (!said.emplace(name(key), value).second) return;
+    std::string line = "Store: \"" + name(key) + "\" holds " + value;
+    if (fit == Fit::NumberText) {
+        line += "; read as the number " + std::to_string(*intFromText(store().getString(name(key))));
+    } else {
+        line += key.type == KeyType::Int ? ", not a number" : ", not a text";
+        line += "; read as absent (";
+        line += key.type == KeyType::Int ? std::to_string(key.absentInt) : "\"" + std::string(key.absentText) + "\"";
+        line += ") and replaced at the next save";
+    }
+    engine::Log::write(line);
+}
+
+Fit checked(const KeyInfo& key) {
+    const Fit fit = fitOf(key);
+    if (fit == Fit::NumberText || fit == Fit::Wrong) report(key, fit);
+    return fit;
+}
+
+} // namespace
+
+int readInt(const KeyInfo& key) {
+    switch (checked(key)) {
+    case Fit::Fits: return store().getInt(name(key), key.absentInt);
+    case Fit::NumberText: return *intFromText(store().getString(name(key)));
+    case Fit::Absent:
+    case Fit::Wrong: break;
+    }
+    return key.absentInt;
+}
+
+std::string readText(const KeyInfo& key) {
+    if (checked(key) == Fit::Fits) return store().getString(name(key));
+    return std::string(key.absentText);
+}
+
+bool has(const KeyInfo& key) {
+    const Fit fit = checked(key);
+    return fit == Fit::Fits || fit == Fit::NumberText;
+}
+
+int reportWrongTypes(std::span<const KeyInfo> keys) {
+    int wrong = 0;
+    for (const KeyInfo& key : keys) {
+        const Fit fit = checked(key);
+        wrong += fit == Fit::NumberText || fit == Fit::Wrong;
+    }
+    return wrong;
+}
 
 void write(const KeyInfo& key, int value, bool flush) {
     store().setInt(name(key), value);

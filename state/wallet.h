@@ -2,6 +2,7 @@
 #include <array>
 #include <climits>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -73,9 +74,17 @@ inline constexpr int kRefillChips = 10000;
 
 // ---- Reading and writing catalogue keys ----
 
+// A stored value that does not have its key's type is logged (once, with its key) and reads as
+// absent: has() is false and the readers give the absent value. The text of a whole number
+// ("7", " 7") under an Int key reads as that number.
 int readInt(const KeyInfo& key);
 std::string readText(const KeyInfo& key);
 bool has(const KeyInfo& key);
+// Logs every key of the list whose stored value has the wrong type, before anything reads or
+// overwrites it. Returns how many there were.
+int reportWrongTypes(std::span<const KeyInfo> keys);
+// The text of a whole number in int range, spaces around it allowed.
+std::optional<int> intFromText(std::string_view text);
 // Writes at once; a Flushed key also flushes, other keys only when asked.
 void write(const KeyInfo& key, int value, bool flush = false);
 void write(const KeyInfo& key, const std::string& value, bool flush = false);

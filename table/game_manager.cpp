@@ -47,8 +47,7 @@ void setShown(Node* n, bool on) {
 // Lifecycle
 
 void GameManager::awake() {
-    auto& store = Store::instance();
-    playerNames[YOU] = store.hasKey("username") ? store.getString("username") : "YOU";
+    playerNames[YOU] = wallet::playerName(wallet::kNameAtTable);
     // City tables pose as games against people: the opponent chooser names those seats.
     const std::string* chosen[3] = {&Random_Change_Manager::player1, &Random_Change_Manager::player2,
                                     &Random_Change_Manager::player3};
@@ -122,7 +121,7 @@ void GameManager::start() {
 
 void GameManager::update() {
     if (Input::backDown()) onBack();
-    if (mCoinText) mCoinText->setText(std::to_string(Store::instance().getInt("chips", 0)));
+    if (mCoinText) mCoinText->setText(std::to_string(wallet::readInt(wallet::keys::chips)));
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -10,8 +10,10 @@
 #include <filesystem>
 #include <set>
 #include <string>
+#include <variant>
 
 #include "state/diamond_manager.h"
+#include "state/own_keys.h"
 #include "platform/store.h"
 #include "support/headless.h"
 
@@ -349,6 +351,58 @@ TEST_F(DiamondCounterTest, HomeWaitsOneSecondBeforeTheLobby) {
     advance(0.1);
     EXPECT_EQ(eng().sceneName(), "TitleScene");
     EXPECT_EQ(Diamond_Manager::Instance, nullptr);
+}
+
+// Values of the wrong type under catalogue keys (ours included): each is said once, with its
+// key, and reads as absent; the text of a whole number reads as that number.
+TEST_F(WalletTest, WrongTypesAreLoggedAndReadAsAbsent) {
+    using wallet::KeyInfo;
+    struct Case {
+        KeyInfo key;
+        std::variant<int, std::string> stored;
+        bool present;  // what has() says
+        int readsInt;
+        const char* readsText;
+        const char* logged;  // part of the one log line, or "" for none
+    };
+    const Case cases[] = {
+        {wallet::keys::totalwins, std::string("7"), true, 7, "", "read as the number 7"},
+        {wallet::keys::streak, std::string(" 7 "), true, 7, "", "read as the number 7"},
+        {wallet::keys::chips, std::string("abc"), false, 0, "", "\"chips\" holds the text \"abc\", not a number"},
+        {wallet::keys::Daimond, std::string("99999999999"), false, 0, "", "not a number"},
+        {wallet::keys::sound, std::string("1x"), false, 1, "", "read as absent (1)"},
+        {wallet::keys::username, 5, false, 0, "YOU", "\"username\" holds the number 5, not a text"},
+        {wallet::keys::GPGS, 0, false, 0, "True", "\"GPGS\" holds the number 0"},
+        {own_keys::opt_speed, std::string("fast"), false, 100, "", "\"opt_speed\" holds the text \"fast\""},
+        {own_keys::win_place, 3, false, 0, "", "\"win_place\" holds the number 3"},
+        {wallet::keys::highscore, 12, true, 12, "", ""},
+    };
+    auto& store = Store::instance();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key.key));
+        engine::Log::clearCaptured();
+        if (const int* v = std::get_if<int>(&c.stored)) store.setInt(std::string(c.key.key), *v);
+        else store.setString(std::string(c.key.key), std::get<std::string>(c.stored));
+        const KeyInfo list[] = {c.key};
+        EXPECT_EQ(wallet::reportWrongTypes(list), *c.logged ? 1 : 0);
+        EXPECT_EQ(wallet::has(c.key), c.present);
+        if (c.key.type == wallet::KeyType::Int) EXPECT_EQ(wallet::readInt(c.key), c.readsInt);
+        else EXPECT_EQ(wallet::readText(c.key), c.readsText);
+        for (int frame = 0; frame < 3; ++frame) wallet::readInt(c.key), wallet::readText(c.key);
+        if (*c.logged) {
+            EXPECT_EQ(loggedCount("Store: \"" + std::string(c.key.key) + "\""), 1u) << "said once";
+            EXPECT_TRUE(logged(c.logged));
+        } else {
+            EXPECT_EQ(loggedCount("Store:"), 0u);
+        }
+    }
+
+    // "chips" that is not a number counts as no balance: the first-run grant is made.
+    store.setString("chips", "abc");
+    int balance = 0;
+    EXPECT_TRUE(wallet::grantFirstRunChips(balance));
+    EXPECT_EQ(balance, wallet::kFirstRunChips);
+    EXPECT_EQ(store.getInt("chips"), wallet::kFirstRunChips);
 }
 
 } // namespace
