@@ -119,12 +119,13 @@ void Random_Change_Manager::update() {
 
 void Random_Change_Manager::InternetChack() {
     if (Level_ManagerValues::lvlcount == 0 || mGuardStopped) return;
-    // Each call is its own probe; whichever finishes last decides.
-    ++mProbesInFlight;
+    // One probe at a time, as in the lobby: a card a second must not pile up requests.
+    if (mProbeInFlight) return;
+    mProbeInFlight = true;
     engine::Http::instance().get(
-        engine::Settings::current().probeUrl,
+        engine::Settings::current().probeUrl, engine::Http::probeOptions(),
         [this](const engine::HttpResult& r) {
-            --mProbesInFlight;
+            mProbeInFlight = false;
             if (mGuardStopped) return;
             applyProbe(r.bytesReceived > 0);
         },
@@ -132,17 +133,16 @@ void Random_Change_Manager::InternetChack() {
 }
 
 void Random_Change_Manager::retryProbe() {
-    // One probe at a time: an earlier one still on its way is waited for.
-    if (Level_ManagerValues::lvlcount == 0 || mGuardStopped || mRetryInFlight || mProbesInFlight > 0) return;
+    if (Level_ManagerValues::lvlcount == 0 || mGuardStopped || mProbeInFlight) return;
     // Unscaled: the game's clock stands still while the table is frozen.
     const double now = engine::Time::unscaledTime();
     if (now - mLastRetry < kRetrySeconds) return;
-    mRetryInFlight = true;
+    mProbeInFlight = true;
     mLastRetry = now;
     engine::Http::instance().get(
-        engine::Settings::current().probeUrl,
+        engine::Settings::current().probeUrl, engine::Http::probeOptions(),
         [this](const engine::HttpResult& r) {
-            mRetryInFlight = false;
+            mProbeInFlight = false;
             if (mGuardStopped) return;
             // Another failure changes nothing: the panel stays and the next try follows.
             if (r.bytesReceived > 0) applyProbe(true);

@@ -48,7 +48,8 @@ public:
     void start() override;
     void update() override;
 
-    // After each computer card: a probe at city tables; its answer freezes or resumes the table.
+    // After each computer card: a probe at city tables (one at a time); its answer freezes or
+    // resumes the table.
     void InternetChack();
     // The connection-lost panel's button.
     void btn();
@@ -68,8 +69,7 @@ private:
     void retryProbe();
     void applyProbe(bool online);
     bool mGuardStopped = false;
-    bool mRetryInFlight = false;
-    int mProbesInFlight = 0;  // those started after computer cards
+    bool mProbeInFlight = false;  // the table's probe or the frozen table's retry
     double mLastRetry = -1e9;
     void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
               std::string& name);

@@ -765,7 +765,7 @@ protected:
     }
 };
 
-TEST_F(TableProbeTest, AFailingProbeFreezesTheTableAndOneStillOnItsWaySucceedingResumesIt) {
+TEST_F(TableProbeTest, OneProbeAtATimeAndAFailingOneFreezesTheTable) {
     std::atomic<int> calls{0};
     LoopbackServer server([&calls](const LoopbackServer::Request&) {
         // The first probe answers late but well; the second fails at once.
@@ -774,18 +774,23 @@ TEST_F(TableProbeTest, AFailingProbeFreezesTheTableAndOneStillOnItsWaySucceeding
     });
     setProbeUrl(server.url("/"));
     openCityTable();
+    ASSERT_TRUE(playUntilProbes(server, 1));
+    // Cards go on while the first is on its way; none of them sends another.
+    const size_t cardsBefore = loggedCount("cardObj: ");
+    ASSERT_TRUE(stepUntilReal([&] { return loggedCount("cardObj: ") > cardsBefore + 1; }));
+    EXPECT_EQ(server.requestCount(), 1u);
+    EXPECT_EQ(Time::timeScale(), 1.f);
+
     ASSERT_TRUE(playUntilProbes(server, 2));
     ASSERT_TRUE(stepUntilReal([] { return Time::timeScale() == 0.f; }));
     EXPECT_TRUE(shown(paths::kNetworkPanel));
-
-    // Frozen: no clock, no cards.
+    // Frozen: no clock, no cards, no more probes.
     const double frozenAt = Time::time();
     const size_t cards = loggedCount("cardObj: ");
-    ASSERT_TRUE(stepUntilReal([&] { return calls >= 2 && Time::timeScale() == 1.f; }));
-    EXPECT_FALSE(shown(paths::kNetworkPanel));
+    stepUntilReal([] { return false; }, 0.3);
     EXPECT_LT(Time::time() - frozenAt, 0.1);
     EXPECT_EQ(loggedCount("cardObj: "), cards);
-    ASSERT_TRUE(waitFor([&] { return loggedCount("cardObj: ") > cards; }, 10)) << "the table goes on";
+    EXPECT_EQ(server.requestCount(), 2u);
 }
 
 TEST_F(TableProbeTest, AFrozenTableKeepsAskingOneProbeAtATimeAndTheFirstSuccessResumesIt) {
