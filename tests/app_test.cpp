@@ -30,11 +30,38 @@ TEST(Options, ReadsTheCommandLineAndRejectsBadValues) {
         {{"--time-step", "0"}, false},
         {{"--quit-after-games", "0"}, false},
         {{"--frobnicate"}, false},
+        // Numbers are whole texts of their type's range; times finite and bounded; paths not empty.
+        {{"--quit-after-games", "2147483647"}, true},
+        {{"--quit-after-games", "2147483648"}, false},
+        {{"--quit-after-games", "4294967296"}, false},
+        {{"--quit-after-games", "4294967297"}, false},
+        {{"--quit-after-games", "5x"}, false},
+        {{"--quit-after-games", " 5"}, false},
+        {{"--seed", "18446744073709551615"}, true},
+        {{"--seed", "18446744073709551616"}, false},
+        {{"--table", "4294967299"}, false},
+        {{"--time-step", "0.001"}, true},
+        {{"--time-step", "1e-300"}, false},
+        {{"--time-step", "nan"}, false},
+        {{"--time-step", "1.5"}, false},
+        {{"--after", "86400"}, true},
+        {{"--after", "inf"}, false},
+        {{"--after", "86401"}, false},
+        {{"--after", "-1"}, false},
+        {{"--after", "2s"}, false},
+        {{"--data-dir", ""}, false},
+        {{"--log", ""}, false},
+        {{"--settings", ""}, false},
+        {{"--script", ""}, false},
+        {{"--screenshot", ""}, false},
     };
     for (const auto& c : cases) {
         Options o = parseOptions(c.args);
-        EXPECT_EQ(o.error.empty(), c.ok) << c.args.front() << ": " << o.error;
+        EXPECT_EQ(o.error.empty(), c.ok) << c.args.front() << " " << (c.args.size() > 1 ? c.args[1] : "") << ": " << o.error;
+        if (!c.ok && c.args.front() != "--frobnicate")
+            EXPECT_NE(o.error.find(c.args.front()), std::string::npos) << "the error names the option: " << o.error;
     }
+    EXPECT_EQ(parseOptions({"--quit-after-games", "2147483647"}).quitAfterGames, 2147483647);
     Options o = parseOptions(cases[0].args);
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.seed, 7u);
@@ -53,8 +80,48 @@ TEST(Script, ParsesStepsAndReportsTheBadLine) {
     Script bad;
     EXPECT_FALSE(bad.parse("wait 1\ntap\n", &err));
     EXPECT_NE(err.find("line 2"), std::string::npos);
-    Script bad2;
-    EXPECT_FALSE(bad2.parse("wait soon\n", &err));
+    for (const char* wait : {"soon", "inf", "1e300", "1abc", "-5", "nan", "86401", " "}) {
+        Script bad2;
+        EXPECT_FALSE(bad2.parse(std::string("wait ") + wait + "\n", &err)) << wait;
+    }
+    Script edges;
+    EXPECT_TRUE(edges.parse("wait 0\nwait 86400\nwait 0.25\n", &err)) << err;
+}
+
+// Command lines that cannot run are refused with status 2 before anything is made on disk; a
+// dump that cannot be written ends the run with status 1.
+TEST(App, BadCommandLinesTouchNothingAndAFailedDumpExitsOne) {
+    const fs::path dir = fs::temp_directory_path() / ("mindi_refuse_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("MINDI_ASSETS", (std::string(MINDI_SOURCE_DIR) + "/assets").c_str(), 1);
+    const std::string data = (dir / "data").string();
+    {
+        std::ofstream(dir / "bad.txt") << "wait 1abc\n";
+        std::ofstream(dir / "dump.txt") << "dump " << (dir / "missing" / "screen.txt").string() << "\n";
+    }
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--script", (dir / "bad.txt").string()}, 2},
+        {{"--script", (dir / "nowhere.txt").string()}, 2},
+        {{"--scene", "NoSuchScene"}, 2},
+        {{"--quit-after-games", "4294967296"}, 2},
+        {{"--data-dir", ""}, 2},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"--headless", "--quiet", "--data-dir", data};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(runApp(args), c.status) << c.args.front();
+        engine::Engine::instance().reset();
+        EXPECT_FALSE(fs::exists(data)) << c.args.front() << ": nothing is made on disk";
+    }
+    EXPECT_EQ(runApp({"--headless", "--quiet", "--data-dir", data, "--script", (dir / "dump.txt").string()}), 1);
+    engine::Engine::instance().reset();
+    engine::Log::setQuiet(false);
+    fs::remove_all(dir);
 }
 
 // The shipped executable's main loop, in process: a headless run writes a screenshot of the

@@ -81,3 +81,26 @@ TEST(AudioSourceTest, PlayingAgainCutsTheSourcesOwnPreviousClip) {
     EXPECT_EQ(log[5], "stop 3");
     Audio::setBackend(nullptr);
 }
+
+// A long session plays clips and pulses for hours: nothing of that is kept unless a test asks.
+TEST(AudioRecords, KeptOnlyWhileRecording) {
+    Audio::setRecording(false);
+    Haptics::setRecording(false);
+    AudioSource source;
+    source.clip = AudioClip::asset("sounds/win.wav");
+    for (int i = 0; i < 10000; ++i) {
+        source.play();
+        Haptics::pulse("medium");
+        Haptics::vibrate();
+    }
+    EXPECT_TRUE(Audio::history().empty());
+    EXPECT_TRUE(Haptics::calls().empty());
+    Audio::setRecording(true);
+    Haptics::setRecording(true);
+    source.play();
+    Haptics::vibrate();
+    EXPECT_EQ(Audio::history(), std::vector<std::string>{"sounds/win.wav"});
+    EXPECT_EQ(Haptics::calls(), std::vector<std::string>{"vibrate"});
+    Audio::clearHistory();
+    Haptics::clear();
+}

@@ -1,4 +1,5 @@
 #include "platform/text_util.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
@@ -82,3 +83,33 @@ TEST(TextUtil, Trim) {
 }
 
 } // namespace
+
+// Texts from outside (a stored name) reach a log line escaped, never raw.
+TEST(TextUtil, LogLinesEscapeControlsAndInvalidUtf8) {
+    struct Case {
+        std::string in, out;
+    };
+    const Case cases[] = {
+        {"Asha", "Asha"},
+        {"jos\xC3\xA9 \xE2\x99\xA0", "jos\xC3\xA9 \xE2\x99\xA0"},
+        {"a\nb\tc\r", "a\\nb\\tc\\r"},
+        {"\x1b[31mred", "\\x1b[31mred"},
+        {std::string("nul\0end", 7), "nul\\x00end"},
+        {"bad\xff\xfe", "bad\\xff\\xfe"},
+        {"cut\xE2\x99", "cut\\xe2\\x99"},
+        {"\xC2\x85next", "\\u0085next"},
+        {"\xED\xA0\x80", "\\xed\\xa0\\x80"},  // a UTF-16 surrogate
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(engine::escapeForLog(c.in), c.out);
+        EXPECT_EQ(engine::needsLogEscape(c.in), c.in != c.out);
+    }
+    engine::Log::setQuiet(true);
+    engine::Log::setCapture(true);
+    engine::Log::clearCaptured();
+    engine::Log::write("name: \x1b]0;owned\x07\xff");
+    ASSERT_EQ(engine::Log::captured().size(), 1u);
+    EXPECT_EQ(engine::Log::captured()[0], "name: \\x1b]0;owned\\x07\\xff");
+    engine::Log::setCapture(false);
+    engine::Log::clearCaptured();
+}
