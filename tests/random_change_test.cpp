@@ -122,19 +122,23 @@ TEST_F(RandomChangeTest, TeamLabelCarriesThePlayersNameAsStoredInCapitals) {
 TEST_F(RandomChangeTest, AFailedProbeFreezesTheTableAndALaterSuccessResumesIt) {
     std::atomic<int> calls{0};
     LoopbackServer server([&calls](const auto&) {
-        // The first probe is slow and succeeds; the second fails at once.
-        if (calls++ == 0) return LoopbackServer::Reply{200, "ok", "text/plain", {}, 0.4};
-        return LoopbackServer::Reply{200, ""};
+        // The first probe is slow and fails; the next succeeds.
+        if (calls++ == 0) return LoopbackServer::Reply{200, "", "text/plain", {}, 0.3};
+        return LoopbackServer::Reply{200, "ok"};
     });
     setProbeUrl(server.url("/"));
     openTable(2);
     chooser().InternetChack();
     ASSERT_TRUE(stepUntilReal([&] { return server.requestCount() == 1; }));
+    chooser().InternetChack();  // one at a time: neither of these is sent
     chooser().InternetChack();
     ASSERT_TRUE(stepUntilReal([&] { return engine::Time::timeScale() == 0.f; }));
     EXPECT_TRUE(shown("NetworkPenal"));
+    EXPECT_EQ(server.requestCount(), 1u);
+    chooser().InternetChack();
     ASSERT_TRUE(stepUntilReal([&] { return engine::Time::timeScale() == 1.f; }));
     EXPECT_FALSE(shown("NetworkPenal"));
+    EXPECT_EQ(server.requestCount(), 2u);
 }
 
 TEST_F(RandomChangeTest, TheGeneralTableIsNeverProbed) {
