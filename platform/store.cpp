@@ -265,6 +265,11 @@ Store::OpenResult Store::openFile(std::string* why) {
     // The first statements are the first reads of the file: a damaged header fails here.
     if (!exec(db_, "PRAGMA journal_mode=WAL")) return fail(sqlite3_extended_errcode(db_));
     if (!exec(db_, "PRAGMA synchronous=FULL")) return fail(sqlite3_extended_errcode(db_));
+    // The log is folded back every few saves and cut back to its limit: it never grows past
+    // some 70 KB, where the default lets it reach 4 MB (more than a small disk holds). Folding
+    // it back after every save would cost three more syncs a save (bench/store_journal_bench).
+    exec(db_, ("PRAGMA wal_autocheckpoint=" + std::to_string(kLogPages)).c_str());
+    exec(db_, ("PRAGMA journal_size_limit=" + std::to_string(kLogLimitBytes)).c_str());
     // A few dozen keys: the default page cache of 2 MiB is memory the game never uses.
     exec(db_, "PRAGMA cache_size=-64");
 
@@ -507,7 +512,6 @@ bool Store::persist() {
         pendingAge_ = kPersistDelaySeconds - kRetryDelaySeconds;
         return false;
     }
-    shrinkLog();
     if (lastPersistFailed_) Log::write("Store: saving to " + path_ + " works again");
     lastPersistFailed_ = false;
     if (trouble_ == Trouble::SavesFailing) trouble_ = Trouble::None;

@@ -20,6 +20,9 @@ public:
     // After a failed write to disk (full disk and the like) the next try waits this long.
     static constexpr double kRetryDelaySeconds = 5.0;
 
+    static constexpr int kLogPages = 16;
+    static constexpr int kLogLimitBytes = 64 * 1024;
+
     static Store& instance();
 
     Store();
@@ -66,7 +69,7 @@ public:
     void deleteAll();
 
     // Commits every pending write with a full sync before returning. The write-ahead log is
-    // folded back into the file afterwards, so it never outgrows a few pages.
+    // folded back into the file every kLogPages pages and kept to kLogLimitBytes.
     void flush();
     // Called once per frame with the frame's unscaled duration.
     void tick(double unscaledSeconds);

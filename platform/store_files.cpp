@@ -3,6 +3,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
 #include <mutex>
 #include <string>
@@ -197,13 +198,26 @@ void install() {
     });
 }
 
+namespace {
+// Files removed behind the layer's back (a whole directory deleted) no longer take space.
+void forgetRemoved(State& s) {
+    for (auto it = s.sizes.begin(); it != s.sizes.end();) {
+        std::error_code ec;
+        if (!std::filesystem::exists(it->first, ec)) it = s.sizes.erase(it);
+        else ++it;
+    }
+}
+} // namespace
+
 void setCapacity(std::optional<uint64_t> bytes) {
     std::lock_guard lock(state().mutex);
+    forgetRemoved(state());
     state().capacity = bytes;
 }
 
 uint64_t usedBytes() {
     std::lock_guard lock(state().mutex);
+    forgetRemoved(state());
     return state().used();
 }
 

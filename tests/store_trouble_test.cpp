@@ -87,10 +87,13 @@ TEST_F(StoreTroubleTest, SmallAndFullDiskLoseNothing) {
         most = std::max(most, store_files::usedBytes());
     }
     EXPECT_FALSE(Log::contains("could not save"));
-    EXPECT_LT(most, 64u * 1024) << "the log is folded back after each save";
+    EXPECT_LT(most, 128u * 1024) << "the log is folded back every few saves";
     EXPECT_EQ(store.trouble(), Store::Trouble::None);
 
-    store_files::setCapacity(store_files::usedBytes());  // the disk fills up
+    // The next run starts on a disk that something else has filled.
+    store.close();
+    ASSERT_TRUE(store.open(path_));
+    store_files::setCapacity(store_files::usedBytes());
     for (int game = 401; game <= 410; ++game) {
         store.setInt("chips", 1000 + game);
         store.setInt("totalwins", game);
