@@ -4,7 +4,8 @@
 set -euo pipefail
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev libsdl2-mixer-dev
   libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libtomlplusplus-dev libicu-dev fonts-dejavu-core
-  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libmicrohttpd-dev libgnutls28-dev libpq-dev)
+  libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libmicrohttpd-dev libgnutls28-dev libpq-dev
+  sqlite3 clang libclang-rt-14-dev)
 if [ "${1:-}" = "--test" ]; then
   packages+=(postgresql wrk openssl)
 fi
