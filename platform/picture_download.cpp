@@ -88,17 +88,7 @@ std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const 
 
 void downloadPicture(const std::string& url, std::function<void(const Picture&)> done,
                      std::weak_ptr<const void> owner) {
-    HttpRequestOptions options;
-    options.maxBodyBytes = kMaxPictureBytes;
-    Http::instance().get(
-        url, options,
-        [done = std::move(done)](const HttpResult& r) {
-            Picture p;
-            if (r.ok) p.pixels = decodePicture(r.body);
-            if (r.ok && !p.pixels) Log::write("Picture download could not be decoded");
-            if (done) done(p);
-        },
-        std::move(owner));
+    downloadPicture(url, PictureLimits{kMaxPictureBytes, kMaxPictureSide}, std::move(done), std::move(owner));
 }
 
 void downloadPicture(const std::string& url, const PictureLimits& limits, std::function<void(const Picture&)> done,

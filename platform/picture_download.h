@@ -15,6 +15,8 @@ std::shared_ptr<PixelImage> decodePicture(const std::string& bytes);
 
 // A profile picture is a few hundred kilobytes at most; larger replies fail.
 inline constexpr size_t kMaxPictureBytes = size_t{8} * 1024 * 1024;
+// Nor has it sides of thousands of pixels: a small file can claim a huge picture.
+inline constexpr int kMaxPictureSide = 4096;
 
 // Width and height from a PNG or JPEG header, without decoding; false for anything else.
 bool pictureHeaderSize(const std::string& bytes, int& width, int& height);
@@ -31,6 +33,7 @@ std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const 
 
 // Downloads a picture and hands it over as a texture-backed Picture, on the main thread.
 // A failed download or an undecodable body gives an invalid Picture. Dropped when the owner dies.
+// Without limits of its own: kMaxPictureBytes and kMaxPictureSide.
 void downloadPicture(const std::string& url, std::function<void(const Picture&)> done,
                      std::weak_ptr<const void> owner = {});
 // The same, refusing (invalid Picture, one log line) what goes over the limits.

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Long autoplay at the table, headless: GAMES games in each mode (cut, hide), a few shorter runs
 # with other seeds, and (where a tmpfs can be mounted) a run on a 1 MB disk. Prints games per
-# second and memory (RSS) after 200 games and at the end of each run. Fails on a hang, a
-# non-zero exit status, memory at the end more than 2 MiB above memory after 200 games, or a
-# store that disagrees with the last save in the log.
+# second and memory (RSS) after 200 games and at the end of each run; beside them, 30 runs
+# killed with SIGKILL at random moments, each restarted on the same saved game. Fails on a hang,
+# a non-zero exit status, memory at the end more than 2 MiB above memory after 200 games, or a
+# store that disagrees with the last save in the log (after a kill that fell inside a save,
+# the save before it is what the store may hold).
 #
 # Usage: tools/soak.sh GAMES [path/to/mindi]
 #   MINDI_SOAK_NO_RSS=1        skip the memory bound (sanitizer builds keep freed memory)
@@ -67,8 +69,7 @@ run() {
   if [ -z "$fail" ]; then
     local last stored
     last=$(grep '^saveTableStats' "$log" | tail -n 1 | sed 's/^saveTableStats: //')
-    stored=$(sqlite3 "file:$data/mindi.sqlite3?mode=ro" \
-      "SELECT 'chips: ' || (SELECT value FROM kv WHERE key='chips') || ', totalwins: ' || (SELECT value FROM kv WHERE key='totalwins') || ', streak: ' || (SELECT value FROM kv WHERE key='streak')" 2>&1 || true)
+    stored=$(sqlite3 "file:$data/mindi.sqlite3?mode=ro" "$stats_sql" 2>&1 || true)
     [ "$last" = "$stored" ] || fail="store ($stored) disagrees with the last save in the log ($last)"
   fi
   if [ -z "$fail" ] && [ "${MINDI_SOAK_NO_RSS:-0}" != 1 ] && [ -n "$rss200" ] && [ -n "$rss_end" ] &&
@@ -82,7 +83,46 @@ run() {
     "${fail:+  FAIL: $fail}" >"$tmp/$name.result"
 }
 
+stats_sql="SELECT 'chips: ' || (SELECT value FROM kv WHERE key='chips') || ', totalwins: ' || (SELECT value FROM kv WHERE key='totalwins') || ', streak: ' || (SELECT value FROM kv WHERE key='streak')"
+
+# kills COUNT: autoplay killed at random moments; the store must hold the last logged save.
+kills() {
+  local count=$1 data=$tmp/killed expected="" previous="" exact=0 fail=""
+  local i
+  for i in $(seq "$count"); do
+    local log=$tmp/kill-$i.log delay
+    delay=$(awk -v s="$i" 'BEGIN {srand(s * 7919); printf "%.2f", 0.3 + rand() * 2.5}')
+    "$bin" --headless --quiet --seed "$((100 + i))" --data-dir "$data" --log "$log" --scene OnlineGame \
+      --table 0 --mode cut --autoplay --quit-after-games 1000000 &
+    local pid=$!
+    sleep "$delay"
+    kill -9 "$pid" 2>/dev/null || true
+    wait "$pid" 2>/dev/null || true
+    local saves
+    saves=$(grep '^saveTableStats' "$log" | sed 's/^saveTableStats: //' || true)
+    if [ -n "$saves" ]; then
+      previous=$(printf '%s\n' "$saves" | tail -n 2 | head -n 1)
+      [ "$(printf '%s\n' "$saves" | wc -l)" -lt 2 ] && previous=$expected
+      expected=$(printf '%s\n' "$saves" | tail -n 1)
+    fi
+    [ -z "$expected" ] && continue
+    local stored
+    stored=$(sqlite3 "file:$data/mindi.sqlite3?mode=ro" "$stats_sql" 2>&1 || true)
+    if [ "$stored" = "$expected" ]; then
+      exact=$((exact + 1))
+    elif [ "$stored" = "$previous" ]; then
+      expected=$previous  # the kill fell inside the last save: it never happened
+    else
+      fail="after kill $i the store holds ($stored), the log's last save is ($expected)"
+      break
+    fi
+  done
+  printf 'kill-9       %2s kills at random moments: store equal to the last logged save %s times%s\n' \
+    "$count" "$exact" "${fail:+  FAIL: $fail}" >"$tmp/kill.result"
+}
+
 short=$((games < 100 ? games : 100))
+kills 30 &
 run long-cut cut 1 "$games" "$tmp/long-cut" &
 run long-hide hide 2 "$games" "$tmp/long-hide" &
 run seed3-cut cut 3 "$short" "$tmp/seed3" &
