@@ -17,6 +17,8 @@ findings=$build/findings
 mkdir -p "$findings"
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
+# SDL keeps its error text per thread for the life of the process.
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/fuzz/lsan.supp}
 status=0
 for target in "${targets[@]}"; do
   name=$(basename "$target")
@@ -26,7 +28,7 @@ for target in "${targets[@]}"; do
   [ -d "$corpus" ] && dirs+=("$corpus")
   if "$target" -max_total_time="$seconds" -timeout=20 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$findings/$name-" "${dirs[@]}" >"$scratch/$name.log" 2>&1; then
-    runs=$(awk -F: '/stat::number_of_executed_units/ {gsub(/ /, "", $2); print $2}' "$scratch/$name.log")
+    runs=$(awk -F: '/stat::number_of_executed_units/ {gsub(/ /, "", $NF); print $NF}' "$scratch/$name.log")
     echo "fuzz: $name clean after ${runs:-?} runs in $seconds s"
   else
     echo "fuzz: $name FOUND A PROBLEM (kept in $findings/):"

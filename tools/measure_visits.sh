@@ -9,12 +9,12 @@ command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_AUDIODRIVER=dummy
-# One trip takes 12 s of the script's time.
+# One trip takes 16 s of the script's time (the table opens 1 to 3 s after the tap).
 {
   echo "wait 2"
   for _ in $(seq "$visits"); do
-    printf 'tap Buttons/TableList/General\nwait 1\ntap Lobby/ChooseModeDialog/Panel/CutModeButton\nwait 6\n'
-    printf 'back\nwait 1\ntap Table/QuitDialog/Panel/YesButton\nwait 4\n'
+    printf 'tap Buttons/TableList/General\nwait 1\ntap Lobby/ChooseModeDialog/Panel/CutModeButton\nwait 8\n'
+    printf 'back\nwait 2\ntap Table/QuitDialog/Panel/YesButton\nwait 5\n'
   done
   echo "wait 2"
   echo "quit"
@@ -30,9 +30,9 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   while kill -0 $pid 2>/dev/null; do
     t=$(( $(date +%s) - start ))
     r=$(rss); [ -n "$r" ] && last=$r
-    # After each trip (every 12 s from 2 s on): note the first, resize the window.
-    trip=$(( (t - 2) / 12 ))
-    if [ $t -ge 14 ] && [ $trip -gt $n ]; then
+    # After each trip (every 16 s from 2 s on): note the first, resize the window.
+    trip=$(( (t - 2) / 16 ))
+    if [ $t -ge 18 ] && [ $trip -gt $n ]; then
       n=$trip
       [ -z "$first" ] && first=$r
       win=$(xdotool search --pid $pid 2>/dev/null | head -n 1 || true)
@@ -43,4 +43,5 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   wait $pid || true
   echo "RSS after the first trip: $first KiB; after $visits trips and resizes: $last KiB; growth: $((last - first)) KiB"
   grep -c "loadTableStats" "$1/log.txt" | xargs echo "table visits in the log:"
+  grep -i "no node to tap" "$1/log.txt" | head -n 3 || true
 ' "$bin" "$tmp" "$visits"
