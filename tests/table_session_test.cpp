@@ -784,13 +784,15 @@ TEST_F(TableProbeTest, OneProbeAtATimeAndAFailingOneFreezesTheTable) {
     ASSERT_TRUE(playUntilProbes(server, 2));
     ASSERT_TRUE(stepUntilReal([] { return Time::timeScale() == 0.f; }));
     EXPECT_TRUE(shown(paths::kNetworkPanel));
-    // Frozen: no clock, no cards, no more probes.
+    // Frozen: no clock, no cards; only the retries, one a second.
     const double frozenAt = Time::time();
+    const double frozenAtUnscaled = Time::unscaledTime();
     const size_t cards = loggedCount("cardObj: ");
     stepUntilReal([] { return false; }, 0.3);
     EXPECT_LT(Time::time() - frozenAt, 0.1);
     EXPECT_EQ(loggedCount("cardObj: "), cards);
-    EXPECT_EQ(server.requestCount(), 2u);
+    const double frozenFor = Time::unscaledTime() - frozenAtUnscaled;
+    EXPECT_LE(server.requestCount(), 2u + size_t(frozenFor / Random_Change_Manager::kRetrySeconds) + 1);
 }
 
 TEST_F(TableProbeTest, AFrozenTableKeepsAskingOneProbeAtATimeAndTheFirstSuccessResumesIt) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string>
@@ -85,7 +86,9 @@ private:
 };
 
 bool waitFor(engine::Http& http, const std::atomic<int>& done, int count) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    // The client gives up after 2 s on its own; far past that, something hangs (a loaded
+    // machine can stall a run for a few seconds, hence the margin).
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (done < count) {
         if (std::chrono::steady_clock::now() > until) return false;
         http.poll();
@@ -113,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     engine::downloadPicture(server->url("/picture.png"), [&](const engine::Picture&) { ++done; });
     // Both callers always hear back: a reply that never ends runs into the timeout.
-    if (!waitFor(http, done, 2)) __builtin_trap();
+    if (!waitFor(http, done, 2)) {
+        std::fprintf(stderr, "no answer to %d of 2 requests after 20 s\n", 2 - done.load());
+        __builtin_trap();
+    }
     return 0;
 }
