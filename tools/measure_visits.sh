@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Memory of the game in a real window (Xvfb) over VISITS trips from the lobby to the General
 # table and back, the window resized between trips: RSS after the first trip and at the end.
-# Usage: tools/measure_visits.sh [VISITS] [build/release/mindi]
+# Usage: tools/measure_visits.sh [VISITS] [build/release/mindi]   (needs xdotool besides Xvfb)
 set -euo pipefail
 visits=${1:-10}
 bin=${2:-build/release/mindi}
-command -v xvfb-run >/dev/null && command -v xdotool >/dev/null || { echo "needs xvfb-run and xdotool"; exit 2; }
+for tool in xvfb-run xdotool sqlite3; do command -v $tool >/dev/null || { echo "needs $tool"; exit 2; }; done
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_AUDIODRIVER=dummy
@@ -19,6 +19,10 @@ export SDL_AUDIODRIVER=dummy
   echo "wait 2"
   echo "quit"
 } >"$tmp/visits.txt"
+# Chips for every entry fee (250 a trip).
+mkdir -p "$tmp/data"
+sqlite3 "$tmp/data/mindi.sqlite3" "PRAGMA journal_mode=WAL; CREATE TABLE kv (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;
+  INSERT INTO kv VALUES ('chips', 1000000), ('Daimond', 10);" >/dev/null
 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   visits=$2
   "$0" --data-dir "$1/data" --log "$1/log.txt" --quiet --seed 3 --script "$1/visits.txt" &

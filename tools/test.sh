@@ -23,7 +23,7 @@ if [ "${MINDI_SKIP_SANITIZERS:-0}" != "1" ]; then
   # Every parser of outside data under libFuzzer (clang), a few seconds each.
   CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDI_FUZZ=ON \
     -DMINDI_TESTS=OFF -DMINDI_BENCH=OFF
-  cmake --build build/fuzz
+  cmake --build build/fuzz --target mindi_fuzz_all
   tools/fuzz.sh 5 build/fuzz
 fi
 echo "All tests passed."

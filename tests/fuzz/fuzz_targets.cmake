@@ -3,6 +3,7 @@
 # defines it; the rest link mindi_app.
 #   fuzz_server_request  the reference server's request parsing (fuzz_server_request.cmake)
 #   fuzz_server_reply    the game-server client's reply parser: its place, for the online client
+add_custom_target(mindi_fuzz_all)
 file(GLOB MINDI_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_*.cpp)
 foreach(source ${MINDI_FUZZ_SOURCES})
   get_filename_component(name ${source} NAME_WE)
@@ -15,5 +16,6 @@ foreach(source ${MINDI_FUZZ_SOURCES})
   endif()
   if(TARGET ${name})
     set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzz)
+    add_dependencies(mindi_fuzz_all ${name})
   endif()
 endforeach()
