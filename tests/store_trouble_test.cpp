@@ -200,7 +200,9 @@ TEST_F(StoreTroubleTest, ReadableButNotWritableLoadsTheSavedValues) {
             EXPECT_EQ(Log::count("in memory only") + Log::count("could not save"), 1u) << "said once";
         }
         EXPECT_EQ(asideCount(), 0u) << "the healthy store is never moved aside";
-        if (c.trouble == Store::Trouble::MemoryOnly) EXPECT_EQ(fileBytes(), before) << "the file is left alone";
+        if (c.trouble == Store::Trouble::MemoryOnly) {
+            EXPECT_EQ(fileBytes(), before) << "the file is left alone";
+        }
         c.undo(*this);
     }
 }
