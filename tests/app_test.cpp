@@ -58,8 +58,9 @@ TEST(Options, ReadsTheCommandLineAndRejectsBadValues) {
     for (const auto& c : cases) {
         Options o = parseOptions(c.args);
         EXPECT_EQ(o.error.empty(), c.ok) << c.args.front() << " " << (c.args.size() > 1 ? c.args[1] : "") << ": " << o.error;
-        if (!c.ok && c.args.front() != "--frobnicate")
+        if (!c.ok && c.args.front() != "--frobnicate") {
             EXPECT_NE(o.error.find(c.args.front()), std::string::npos) << "the error names the option: " << o.error;
+        }
     }
     EXPECT_EQ(parseOptions({"--quit-after-games", "2147483647"}).quitAfterGames, 2147483647);
     Options o = parseOptions(cases[0].args);

@@ -248,8 +248,11 @@ TEST(Http, HugeRepliesAreNeverReadWhole) {
         ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); })) << c.target;
         EXPECT_EQ(got->ok, c.ok) << c.target << ": " << got->error;
         EXPECT_LE(got->bytesReceived, c.maxBytes) << c.target;
-        if (c.ok) EXPECT_EQ(got->body.substr(0, 5), "hello");
-        else EXPECT_NE(got->error.find("larger than 4096"), std::string::npos) << got->error;
+        if (c.ok) {
+            EXPECT_EQ(got->body.substr(0, 5), "hello");
+        } else {
+            EXPECT_NE(got->error.find("larger than 4096"), std::string::npos) << got->error;
+        }
     }
     EXPECT_LT(server.fillerSent(), size_t{16} * 1024 * 1024) << "the client stopped the flood early";
 }

@@ -386,8 +386,11 @@ TEST_F(WalletTest, WrongTypesAreLoggedAndReadAsAbsent) {
         const KeyInfo list[] = {c.key};
         EXPECT_EQ(wallet::reportWrongTypes(list), *c.logged ? 1 : 0);
         EXPECT_EQ(wallet::has(c.key), c.present);
-        if (c.key.type == wallet::KeyType::Int) EXPECT_EQ(wallet::readInt(c.key), c.readsInt);
-        else EXPECT_EQ(wallet::readText(c.key), c.readsText);
+        if (c.key.type == wallet::KeyType::Int) {
+            EXPECT_EQ(wallet::readInt(c.key), c.readsInt);
+        } else {
+            EXPECT_EQ(wallet::readText(c.key), c.readsText);
+        }
         for (int frame = 0; frame < 3; ++frame) wallet::readInt(c.key), wallet::readText(c.key);
         if (*c.logged) {
             EXPECT_EQ(loggedCount("Store: \"" + std::string(c.key.key) + "\""), 1u) << "said once";
