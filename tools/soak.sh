@@ -99,7 +99,7 @@ kills() {
     kill -9 "$pid" 2>/dev/null || true
     wait "$pid" 2>/dev/null || true
     local saves
-    saves=$(grep '^saveTableStats' "$log" | sed 's/^saveTableStats: //' || true)
+    saves=$(grep '^saveTableStats' "$log" 2>/dev/null | sed 's/^saveTableStats: //' || true)
     if [ -n "$saves" ]; then
       previous=$(printf '%s\n' "$saves" | tail -n 2 | head -n 1)
       [ "$(printf '%s\n' "$saves" | wc -l)" -lt 2 ] && previous=$expected
