@@ -3,6 +3,8 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 
 #include "platform/sdl/sdl_front.h"
@@ -32,7 +34,8 @@ TEST_F(RenderTest, OffscreenScreenshotHasTheDrawnPixels) {
     cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
     ASSERT_TRUE(front.init(cfg));
     front.render();
-    auto path = std::filesystem::temp_directory_path() / "mindi_render_test.png";
+    // Per process: other checkouts may run this test at the same moment.
+    auto path = std::filesystem::temp_directory_path() / ("mindi_render_test_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(front.screenshot(path.string()));
     SDL_Surface* s = IMG_Load(path.string().c_str());
     ASSERT_NE(s, nullptr);

@@ -2,7 +2,7 @@
 # that needs more than the game's libraries brings <name>.cmake beside its source, which
 # defines it; the rest link mindi_app.
 #   fuzz_server_request  the reference server's request parsing (fuzz_server_request.cmake)
-#   fuzz_server_reply    the game-server client's reply parser: its place, for the online client
+#   fuzz_server_reply    the game-server client's reply parser
 add_custom_target(mindi_fuzz_all)
 file(GLOB MINDI_FUZZ_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/fuzz/fuzz_*.cpp)
 foreach(source ${MINDI_FUZZ_SOURCES})
