@@ -769,7 +769,7 @@ TEST_F(TableProbeTest, OneProbeAtATimeAndAFailingOneFreezesTheTable) {
     std::atomic<int> calls{0};
     LoopbackServer server([&calls](const LoopbackServer::Request&) {
         // The first probe answers late but well; the second fails at once.
-        if (calls++ == 0) return LoopbackServer::Reply{200, "ok", "text/plain", {}, 0.6};
+        if (calls++ == 0) return LoopbackServer::Reply{200, "ok", "text/plain", {}, 3.0};
         return LoopbackServer::Reply{200, ""};
     });
     setProbeUrl(server.url("/"));
@@ -777,11 +777,12 @@ TEST_F(TableProbeTest, OneProbeAtATimeAndAFailingOneFreezesTheTable) {
     ASSERT_TRUE(playUntilProbes(server, 1));
     // Cards go on while the first is on its way; none of them sends another.
     const size_t cardsBefore = loggedCount("cardObj: ");
-    ASSERT_TRUE(stepUntilReal([&] { return loggedCount("cardObj: ") > cardsBefore + 1; }));
+    ASSERT_TRUE(stepUntilReal([&] { return loggedCount("cardObj: ") > cardsBefore + 1; }, 2.5));
     EXPECT_EQ(server.requestCount(), 1u);
     EXPECT_EQ(Time::timeScale(), 1.f);
 
-    ASSERT_TRUE(playUntilProbes(server, 2));
+    // Once it has answered, the next card sends the next one.
+    ASSERT_TRUE(stepUntilReal([&] { return server.requestCount() >= 2; }, 15));
     ASSERT_TRUE(stepUntilReal([] { return Time::timeScale() == 0.f; }));
     EXPECT_TRUE(shown(paths::kNetworkPanel));
     // Frozen: no clock, no cards; only the retries, one a second.
