@@ -65,7 +65,9 @@ TEST_F(WebClientTest, RepliesComeInALaterFrameBoundedAndOnlyToLiveOwners) {
     EXPECT_EQ(*tooBig, "") << "over 64 KiB counts as nothing";
     EXPECT_EQ(*failed, "{\"error\":1}") << "the text that arrived";
     EXPECT_EQ(*refused, "") << "plain http to another machine is not sent";
-    step(5);
+    // Every request but the refused one reaches the server; the one whose owner went never answers.
+    ASSERT_TRUE(stepUntilReal([&] { return server.requestCount() >= 5 && engine::Http::instance().inFlight() == 0; }));
+    step(2);
     EXPECT_FALSE(ownerCalled);
     EXPECT_EQ(server.requestCount(), 5u);
 }
