@@ -38,7 +38,12 @@ if [ "${1:-}" = "--inside" ]; then
     (export MINDI_LAUNCH_NS=$(date +%s%N); exec "$@") >"$out" 2>&1 &
     echo $!
   }
-  stop() { kill "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
+  # Ends a run and waits until it is gone (it holds its data folder's lock until then).
+  stop() {
+    kill "$1" 2>/dev/null || true
+    local i=0
+    while [ -e /proc/"$1" ] && [ $i -lt 500 ]; do sleep 0.01; i=$((i + 1)); done
+  }
   # CPU % of one core over $2 seconds.
   cpu_over() {
     local a b
