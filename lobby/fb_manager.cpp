@@ -72,15 +72,9 @@ void FbManager::AuthCallBack(const social::LoginResult& result) {
 
 void FbManager::DealWithFBMenus(bool isLoggedIn) {
     if (!isLoggedIn) return;
-    std::weak_ptr<const void> alive = lifetime();
-    auto& sdk = social::SocialSdk::instance();
-    sdk.api("/me?fields=first_name", social::HttpMethod::GET, [this, alive](const social::GraphResult& r) {
-        if (!alive.expired()) DisplayUsername(r);
-    });
-    sdk.api("/me/picture?type=square&height=128&width=128", social::HttpMethod::GET,
-            [this, alive](const social::GraphResult& r) {
-                if (!alive.expired()) DisplayProfilePic(r);
-            });
+    social::requestNameAndPicture(
+        lifetime(), [this](const social::GraphResult& r) { DisplayUsername(r); },
+        [this](const social::GraphResult& r) { DisplayProfilePic(r); });
 }
 
 void FbManager::DisplayUsername(const social::GraphResult& result) {

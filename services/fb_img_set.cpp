@@ -17,15 +17,9 @@ void Fb_Img_Set::SetInit() {
 
 void Fb_Img_Set::DealWithFBMenus(bool isLoggedIn) {
     if (!isLoggedIn) return;
-    std::weak_ptr<const void> alive = lifetime();
-    auto& sdk = social::SocialSdk::instance();
-    sdk.api("/me?fields=first_name", social::HttpMethod::GET, [this, alive](const social::GraphResult& r) {
-        if (!alive.expired()) DisplayUsername(r);
-    });
-    sdk.api("/me/picture?type=square&height=128&width=128", social::HttpMethod::GET,
-            [this, alive](const social::GraphResult& r) {
-                if (!alive.expired()) DisplayProfilePic(r);
-            });
+    social::requestNameAndPicture(
+        lifetime(), [this](const social::GraphResult& r) { DisplayUsername(r); },
+        [this](const social::GraphResult& r) { DisplayProfilePic(r); });
 }
 
 void Fb_Img_Set::DisplayUsername(const social::GraphResult& result) {

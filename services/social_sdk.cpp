@@ -155,4 +155,15 @@ void DesktopSocialSdk::api(const std::string&, HttpMethod, GraphHandler handler)
     });
 }
 
+void requestNameAndPicture(std::weak_ptr<const void> alive, SocialSdk::GraphHandler onName,
+                           SocialSdk::GraphHandler onPicture) {
+    auto& sdk = SocialSdk::instance();
+    sdk.api("/me?fields=first_name", HttpMethod::GET, [alive, onName](const GraphResult& r) {
+        if (!alive.expired()) onName(r);
+    });
+    sdk.api("/me/picture?type=square&height=128&width=128", HttpMethod::GET, [alive, onPicture](const GraphResult& r) {
+        if (!alive.expired()) onPicture(r);
+    });
+}
+
 } // namespace social

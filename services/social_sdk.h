@@ -92,4 +92,9 @@ private:
     std::vector<LoginHandler> waiting_;  // answered when the notice closes
 };
 
+// The logged-in player's first name and 128 px picture, asked of the graph together; each answer
+// is dropped once `alive` has expired (its owner is gone).
+void requestNameAndPicture(std::weak_ptr<const void> alive, SocialSdk::GraphHandler onName,
+                           SocialSdk::GraphHandler onPicture);
+
 } // namespace social
