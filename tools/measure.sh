@@ -89,10 +89,11 @@ if [ "${1:-}" = "--inside" ]; then
     sleep 1
     stop "$pid"
 
-    # At the table, from the moment the human's turn ring starts: with this seed the human
-    # draws first and leads the first trick (the first "your turn" is the draw, before the deal).
+    # At the table, from the moment the human's turn ring starts in a trick (the human's card
+    # choice is logged as "select eligible cards"; a "your turn" at the draw comes before the deal).
+    # The 10 s window ends before the 12 s turn timer runs out.
     pid=$(launch "$tmp/game.out" "$bin" --data-dir "$data" --log "$tmp/table.log" --quiet --scene OnlineGame --seed 3)
-    if wait_for "$tmp/table.log" "It is your turn" 40 2; then
+    if wait_for "$tmp/table.log" "select eligible cards" 40 1; then
       sleep 1
       f0=$(frames "$pid" "$tmp/table.log")
       a=$(cpu_ns "$pid")
