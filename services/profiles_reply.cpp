@@ -11,13 +11,19 @@ class Reader : public nlohmann::json_sax<nlohmann::json> {
 public:
     std::vector<PlayerRecord> records;
 
-    bool null() override { return scalar(""); }
-    bool boolean(bool) override { return scalar(""); }
-    bool number_integer(number_integer_t v) override { return scalar(std::to_string(v)); }
-    bool number_unsigned(number_unsigned_t v) override { return scalar(std::to_string(v)); }
+    // Only a value the table reads is made into text; the rest is passed over.
+    bool null() override { return scalar({}); }
+    bool boolean(bool) override { return scalar({}); }
+    bool number_integer(number_integer_t v) override {
+        return pending_ == Pending::Field ? scalar(std::to_string(v)) : scalar({});
+    }
+    bool number_unsigned(number_unsigned_t v) override {
+        return pending_ == Pending::Field ? scalar(std::to_string(v)) : scalar({});
+    }
     bool number_float(number_float_t, const string_t& text) override { return scalar(text); }
-    bool string(string_t& v) override { return scalar(std::move(v)); }
-    bool binary(binary_t&) override { return scalar(""); }
+    // Copied, not moved: the reader keeps its buffer for the next token.
+    bool string(string_t& v) override { return scalar(v); }
+    bool binary(binary_t&) override { return scalar({}); }
 
     bool start_object(std::size_t) override {
         const Pending p = take();
@@ -89,13 +95,13 @@ private:
         pending_ = Pending::None;
         return p;
     }
-    void setField(std::string v) {
-        if (field_) *field_ = std::move(v);
+    void setField(std::string_view v) {
+        if (field_) field_->assign(v);
         field_ = nullptr;
     }
-    bool scalar(std::string v) {
+    bool scalar(std::string_view v) {
         const Pending p = take();
-        if (p == Pending::Field) setField(std::move(v));
+        if (p == Pending::Field) setField(v);
         // "Profiles" or "player" of the wrong kind: as if absent (a later one may still count).
         else if (p == Pending::Envelope || p == Pending::Players) records.clear();
         return true;
