@@ -202,7 +202,8 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
     Node& n = place(parent, name, pos, L::kCounterSize);
     flat(n, L::kPillColour, L::kCounterSize.y / 2);
     icon(n, "Icon", iconAsset, {-L::kCounterSize.x / 2 + 26, 0}, 44);
-    out = &text(n, "Text", "0", 26, {18, 0}, {L::kCounterSize.x - 64, 40}, Color::white(), true);
+    // Between the icon and the "+", with a few pixels clear of the button.
+    out = &text(n, "Text", "0", 26, {10, 0}, {L::kCounterSize.x - 84, 40}, Color::white(), true);
     return n;
 }
 
@@ -497,6 +498,10 @@ void buildTitleScene(Node& root) {
     // Settings and statistics, under the sound toggle.
     auto own = std::make_shared<ComfortPanels>(
         buildComfortPanels(root, {L::kSoundPos.x, L::kSoundPos.y - 74}, {L::kSoundPos.x, L::kSoundPos.y - 148}));
+    // The two buttons sit with the other top-bar buttons, under every dialog and panel, so a
+    // panel that is open covers them (no second panel over the first, by tap or by Tab).
+    own->settingsButton->setSiblingIndex(sound.siblingIndex() + 1);
+    own->statisticsButton->setSiblingIndex(sound.siblingIndex() + 2);
     script.closeOwnPanels = [own] { return own->closeOnBack(); };
 }
 

@@ -383,6 +383,9 @@ TEST_F(LobbyComfortsTest, SettingsAndStatisticsPanelsStoreTheirValuesAndCloseOnT
     EXPECT_EQ(textOf("Comforts/SettingsPanel/Panel/Speed/Button/Value"), "2x");
     EXPECT_EQ(engine::Store::instance().getInt("opt_four_colour", 0), 1);
     EXPECT_EQ(engine::Store::instance().getInt("opt_speed", 0), 200);
+    // The open panel covers the lobby's round buttons too: no second panel by tap or by Tab.
+    for (engine::Node* b : KeyboardFocus::reachableButtons())
+        EXPECT_TRUE(b->path().rfind("Comforts/SettingsPanel/", 0) == 0) << b->path() << " is reachable";
     back();
     EXPECT_FALSE(node("Comforts/SettingsPanel")->activeInHierarchy());
     EXPECT_FALSE(eng().quitRequested()) << "the back key closed the panel only";
