@@ -502,6 +502,7 @@ void buildTitleScene(Node& root) {
     // panel that is open covers them (no second panel over the first, by tap or by Tab).
     own->settingsButton->setSiblingIndex(sound.siblingIndex() + 1);
     own->statisticsButton->setSiblingIndex(sound.siblingIndex() + 2);
+    script.mOwnRoundButtons = {own->settingsButton, own->statisticsButton};
     script.closeOwnPanels = [own] { return own->closeOnBack(); };
 }
 

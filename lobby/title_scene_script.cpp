@@ -161,6 +161,7 @@ void TitleSceneScript::returnToBrowsing() {
     if (mButtonHolder) mButtonHolder->setActive(true);
     if (mHelpBtn) mHelpBtn->setActive(true);
     if (mSoundToggle) mSoundToggle->setActive(true);
+    for (engine::Node* b : mOwnRoundButtons) b->setActive(true);
 }
 
 void TitleSceneScript::onPlay() {
@@ -173,6 +174,7 @@ void TitleSceneScript::openModeDialog() {
     if (mButtonHolder) mButtonHolder->setActive(false);
     if (mHelpBtn) mHelpBtn->setActive(false);
     if (mSoundToggle) mSoundToggle->setActive(false);
+    for (engine::Node* b : mOwnRoundButtons) b->setActive(false);
     if (mChooseModeDialog) {
         const int index = Level_ManagerValues::lvlcount;
         if (index >= 0 && index < kTableCount)

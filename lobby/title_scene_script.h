@@ -48,6 +48,8 @@ public:
     engine::Node* mButtonHolder = nullptr;
     engine::Node* mHelpBtn = nullptr;
     engine::Node* mSoundToggle = nullptr;  // children "sound" and "mute"
+    // Our settings and statistics buttons: hidden and shown with help and sound.
+    std::vector<engine::Node*> mOwnRoundButtons;
     engine::Node* mPlayButton = nullptr;
     engine::Node* mDialogBG = nullptr;
     engine::Node* Loading = nullptr;

@@ -373,6 +373,16 @@ class LobbyComfortsTest : public LobbyTest {};
 
 TEST_F(LobbyComfortsTest, SettingsAndStatisticsPanelsStoreTheirValuesAndCloseOnTheBackKey) {
     openLobby(5000);
+    // The mode dialog hides the round buttons with help and sound, and shows them again.
+    ASSERT_TRUE(tap(lobby_paths::kGeneral));
+    advance(0.4);
+    EXPECT_FALSE(node("SettingsButton")->activeInHierarchy());
+    EXPECT_FALSE(node("StatisticsButton")->activeInHierarchy());
+    ASSERT_TRUE(tap(lobby_paths::kModeClose));
+    advance(0.4);
+    EXPECT_TRUE(node("SettingsButton")->activeInHierarchy());
+    EXPECT_TRUE(node("StatisticsButton")->activeInHierarchy());
+
     ASSERT_TRUE(tap("SettingsButton"));
     step();
     ASSERT_TRUE(node("Comforts/SettingsPanel")->activeInHierarchy());
