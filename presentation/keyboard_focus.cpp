@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "platform/engine.h"
+#include "presentation/dialogs.h"
 
 using namespace engine;
 
@@ -27,6 +28,22 @@ void collect(Node& n, std::vector<Node*>& out) {
     if (auto* b = n.get<Button>(); b && b->interactable && b->enabled() && pressableAt(centreOf(n)) == &n)
         out.push_back(&n);
     for (size_t i = 0; i < n.childCount(); ++i) collect(*n.child(i), out);
+}
+
+// The panel of the frontmost dialog showing now (later in draw order is in front). Some
+// dialogs leave the screen round them live; Tab still stays inside the dialog.
+Node* frontDialog(Node& n, Node* found) {
+    if (!n.activeSelf() || n.destroyPending()) return found;
+    if (auto* d = n.get<DialogPanel>(); d && d->isShowing && d->panel() && d->panel()->activeInHierarchy())
+        found = d->panel();
+    for (size_t i = 0; i < n.childCount(); ++i) found = frontDialog(*n.child(i), found);
+    return found;
+}
+
+bool isWithin(const Node* n, const Node* ancestor) {
+    for (; n; n = n->parent())
+        if (n == ancestor) return true;
+    return false;
 }
 
 constexpr float kRingWidth = 4;
@@ -66,8 +83,12 @@ Node* KeyboardFocus::focused() const {
 std::vector<Node*> KeyboardFocus::reachableButtons() {
     std::vector<Node*> out;
     auto& eng = Engine::instance();
-    if (Node* scene = eng.sceneRoot()) collect(*scene, out);
+    Node* dialog = nullptr;
+    if (Node* scene = eng.sceneRoot()) collect(*scene, out), dialog = frontDialog(*scene, dialog);
     collect(eng.persistentRoot(), out);
+    dialog = frontDialog(eng.persistentRoot(), dialog);
+    if (dialog && std::any_of(out.begin(), out.end(), [&](Node* b) { return isWithin(b, dialog); }))
+        std::erase_if(out, [&](Node* b) { return !isWithin(b, dialog); });
     std::stable_sort(out.begin(), out.end(), [](Node* a, Node* b) {
         const Vec2 pa = centreOf(*a), pb = centreOf(*b);
         if (std::fabs(pa.y - pb.y) > 20) return pa.y > pb.y;  // canvas y points up

@@ -1,6 +1,6 @@
 #pragma once
-// Tab moves a focus ring over the buttons a finger could press now (those of the open dialog,
-// since it covers the rest); Enter or Space presses the focused one as a tap would. The ring
+// Tab moves a focus ring over the buttons a finger could press now; while a dialog is showing,
+// over its buttons only. Enter or Space presses the focused one as a tap would. The ring
 // goes at the next mouse or touch input. Escape stays the back key.
 #include <vector>
 

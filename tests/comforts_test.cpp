@@ -11,6 +11,7 @@
 #include "lobby/level_manager.h"
 #include "lobby/profile_dialog.h"
 #include "platform/store.h"
+#include "presentation/dialogs.h"
 #include "presentation/keyboard_focus.h"
 #include "presentation/on_eneble.h"
 #include "services/constants_new.h"
@@ -528,6 +529,44 @@ TEST_F(DialogKeysTest, TabMovesOverTheOpenDialogsButtonsAndEnterPressesTheFocuse
     eng().pressKey("Return");
     step();
     EXPECT_EQ(pressed.size(), 1u);
+}
+
+// A dialog that leaves the screen round it live (the lobby's mode chooser): Tab stays inside it.
+struct LiveDialog : ComponentFrom<LiveDialog, DialogPanel> {
+    engine::Node* mPanel = nullptr;
+    engine::Node* panel() const override { return mPanel; }
+};
+
+TEST_F(DialogKeysTest, WhileADialogShowsTabStaysOnItsButtonsThoughOthersArePressable) {
+    LiveDialog* dialog = nullptr;
+    eng().registerScene("Live", [&](engine::Node& root) {
+        auto button = [](engine::Node& parent, const char* name, engine::Vec2 pos) {
+            engine::Node& b = parent.addChild(name);
+            b.setSize({160, 60});
+            b.setLocalPosition({pos.x, pos.y, 0});
+            b.add<engine::Button>([] {});
+        };
+        button(root, "TopBar", {-400, 300});
+        engine::Node& holder = root.addChild("Mode");
+        dialog = &holder.add<LiveDialog>();
+        dialog->mPanel = &holder.addChild("Panel");
+        button(*dialog->mPanel, "Cut", {-120, 0});
+        button(*dialog->mPanel, "Hide", {120, 0});
+    });
+    load("Live");
+    KeyboardFocus::ensure();
+    step();
+    const auto names = [] {
+        std::vector<std::string> out;
+        for (engine::Node* b : KeyboardFocus::reachableButtons()) out.push_back(b->name());
+        return out;
+    };
+    EXPECT_EQ(names(), (std::vector<std::string>{"TopBar", "Cut", "Hide"})) << "no dialog showing";
+    dialog->isShowing = true;
+    EXPECT_EQ(names(), (std::vector<std::string>{"Cut", "Hide"}));
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Mode/Panel/Cut"));
 }
 
 } // namespace
