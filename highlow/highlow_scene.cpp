@@ -25,6 +25,7 @@
 #include "presentation/dialogs.h"
 #include "presentation/screen_shake.h"
 #include "presentation/sound_manager_new.h"
+#include "presentation/scene_build.h"
 #include "services/games_service.h"
 #include "state/diamond_manager.h"
 
@@ -33,14 +34,8 @@ namespace L = highlow_layout;
 
 namespace {
 
-Picture pic(std::string_view path) { return Picture::asset(std::string(path)); }
-
-Node& place(Node& parent, const char* name, Vec3 pos, Vec2 size = {0, 0}) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition(pos);
-    n.setSize(size);
-    return n;
-}
+using scene_build::pic;
+using scene_build::place;
 
 Node& picture(Node& parent, const char* name, std::string_view path, Vec3 pos, Vec2 size) {
     Node& n = place(parent, name, pos, size);

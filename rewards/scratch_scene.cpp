@@ -6,6 +6,7 @@
 #include "presentation/dialogs.h"
 #include "presentation/particle_burst.h"
 #include "presentation/sound_manager.h"
+#include "presentation/scene_build.h"
 #include "rewards/scratch_manager.h"
 #include "rewards/scratch_rules.h"
 #include "state/diamond_manager.h"
@@ -23,12 +24,7 @@ constexpr Color kPill = Color::rgba8(18, 6, 36, 190);
 constexpr Vec2 kCardSize{300, 200};
 constexpr Vec2 kOpenCard{480, 320};
 
-Node& place(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition({pos.x, pos.y, 0});
-    n.setSize(size);
-    return n;
-}
+using scene_build::place;
 
 engine::Image& picture(Node& n, const std::string& asset) {
     return n.add<engine::Image>(engine::Picture::asset(asset));

@@ -7,6 +7,7 @@
 #include "platform/text_util.h"
 #include "presentation/dialogs.h"
 #include "presentation/particle_burst.h"
+#include "presentation/scene_build.h"
 #include "rewards/spinner.h"
 #include "rewards/spinner_rules.h"
 
@@ -27,12 +28,7 @@ constexpr Color kSegmentColours[spinner::kSegments] = {
     Color::rgba8(214, 70, 170), Color::rgba8(250, 196, 48), Color::rgba8(112, 84, 220), Color::rgba8(40, 190, 90),
 };
 
-Node& place(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition({pos.x, pos.y, 0});
-    n.setSize(size);
-    return n;
-}
+using scene_build::place;
 
 engine::Image& picture(Node& n, const std::string& asset, Color c = Color::white()) {
     return n.add<engine::Image>(engine::Picture::asset(asset), c);

@@ -18,6 +18,7 @@
 #include "table/autoplay.h"
 #include "table/deck.h"
 #include "presentation/dialogs.h"
+#include "presentation/scene_build.h"
 #include "table/game_manager.h"
 #include "table/keyboard_play.h"
 #include "table/online_game_layout.h"
@@ -27,14 +28,8 @@ namespace L = table_layout;
 
 namespace {
 
-Picture pic(std::string_view path) { return Picture::asset(std::string(path)); }
-
-Node& place(Node& parent, const char* name, Vec3 pos, Vec2 size = {0, 0}) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition(pos);
-    n.setSize(size);
-    return n;
-}
+using scene_build::pic;
+using scene_build::place;
 
 Node& picture(Node& parent, const char* name, std::string_view path, Vec3 pos, Vec2 size) {
     Node& n = place(parent, name, pos, size);
