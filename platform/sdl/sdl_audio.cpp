@@ -1,74 +1,211 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
+#include <algorithm>
+#include <cstring>
 #include <unordered_map>
+#include <vector>
 
 #include "platform/log.h"
 
 namespace engine {
 
 namespace {
-class MixerAudio : public AudioBackend {
+
+// The game's clips are 16-bit mono WAV at 22050 Hz and it plays nothing else, so SDL's own WAV
+// reader and a small mixer do the whole job: a general mixer library maps some thirty codec,
+// MIDI and sound-server libraries into the process for formats the game never plays.
+constexpr int kRate = 22050;
+constexpr int kVoices = 16;
+
+struct Clip {
+    std::vector<Sint16> samples;
+};
+
+struct Voice {
+    const Clip* clip = nullptr;
+    size_t pos = 0;
+    int gain = 256;  // volume in 1/256
+    bool loop = false;
+    int serial = 0;  // tells a voice's clips apart, so a stale id cannot stop a later clip
+};
+
+int gainOf(float volume) { return int(std::clamp(volume, 0.f, 1.f) * 256.f + 0.5f); }
+
+class SdlMixer : public AudioBackend {
 public:
-    explicit MixerAudio(std::string dir) : dir_(std::move(dir)) {}
-    ~MixerAudio() override {
-        Mix_HaltChannel(-1);
-        for (auto& [k, c] : chunks_) if (c) Mix_FreeChunk(c);
+    explicit SdlMixer(std::string dir) : dir_(std::move(dir)) {}
+    ~SdlMixer() override;
+
+    bool openDevice() {
+        if (device_) return true;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        SDL_AudioSpec want{};
+        want.freq = kRate;
+        want.format = AUDIO_S16SYS;
+        want.channels = 1;
+        want.samples = 1024;
+        want.callback = &SdlMixer::fill;
+        want.userdata = this;
+        // SDL converts to whatever the device takes; the callback always mixes our own format.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+        if (!device_) {
+            SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            return false;
+        }
+        mix_.assign(4096, 0);
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
     }
+    void closeDevice() {
+        if (!device_) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    }
+
     int play(const AudioClip& clip, float volume, bool loop) override {
-        Mix_Chunk* c = chunk(clip.path);
+        const Clip* c = load(clip.path);
         if (!c) return -1;
-        int ch = Mix_PlayChannel(-1, c, loop ? -1 : 0);
-        if (ch >= 0) Mix_Volume(ch, int(volume * MIX_MAX_VOLUME));
-        return ch;
+        Lock lock(device_);
+        for (int v = 0; v < kVoices; ++v) {
+            Voice& voice = voices_[v];
+            if (voice.clip) continue;
+            voice.clip = c;
+            voice.pos = 0;
+            voice.gain = gainOf(volume);
+            voice.loop = loop;
+            voice.serial = (voice.serial + 1) & 0xFFFFF;
+            return voice.serial * kVoices + v;
+        }
+        return -1;  // every voice busy
     }
-    void stop(int voice) override {
-        if (voice >= 0) Mix_HaltChannel(voice);
+    void stop(int id) override {
+        Lock lock(device_);
+        if (Voice* v = find(id)) v->clip = nullptr;
     }
-    bool isPlaying(int voice) const override { return voice >= 0 && Mix_Playing(voice) != 0; }
-    void setVolume(int voice, float v) override {
-        if (voice >= 0) Mix_Volume(voice, int(v * MIX_MAX_VOLUME));
+    bool isPlaying(int id) const override {
+        Lock lock(device_);
+        return const_cast<SdlMixer*>(this)->find(id) != nullptr;
+    }
+    void setVolume(int id, float volume) override {
+        Lock lock(device_);
+        if (Voice* v = find(id)) v->gain = gainOf(volume);
     }
 
 private:
-    Mix_Chunk* chunk(const std::string& path) {
-        auto it = chunks_.find(path);
-        if (it != chunks_.end()) return it->second;
-        Mix_Chunk* c = Mix_LoadWAV_RW(SDL_RWFromFile((dir_ + "/" + path).c_str(), "rb"), 1);
-        if (!c) Log::write("Sound missing: " + path);
-        chunks_[path] = c;
-        return c;
+    struct Lock {
+        SDL_AudioDeviceID dev;
+        explicit Lock(SDL_AudioDeviceID d) : dev(d) { if (dev) SDL_LockAudioDevice(dev); }
+        ~Lock() { if (dev) SDL_UnlockAudioDevice(dev); }
+        Lock(const Lock&) = delete;
+        Lock& operator=(const Lock&) = delete;
+    };
+
+    // The voice an id names while its clip still plays; called with the device locked.
+    Voice* find(int id) {
+        if (id < 0) return nullptr;
+        Voice& v = voices_[id % kVoices];
+        return v.clip && v.serial == id / kVoices ? &v : nullptr;
     }
+
+    const Clip* load(const std::string& path) {
+        auto it = clips_.find(path);
+        if (it != clips_.end()) return it->second.samples.empty() ? nullptr : &it->second;
+        Clip& clip = clips_[path];
+        SDL_AudioSpec spec;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        if (!SDL_LoadWAV_RW(SDL_RWFromFile((dir_ + "/" + path).c_str(), "rb"), 1, &spec, &buf, &len)) {
+            Log::write("Sound missing: " + path);
+            return nullptr;
+        }
+        if (spec.format == AUDIO_S16SYS && spec.channels == 1 && spec.freq == kRate) {
+            clip.samples.resize(len / 2);
+            std::memcpy(clip.samples.data(), buf, clip.samples.size() * 2);
+        } else {
+            // Another layout: converted once, at load.
+            SDL_AudioCVT cvt;
+            if (SDL_BuildAudioCVT(&cvt, spec.format, spec.channels, spec.freq, AUDIO_S16SYS, 1, kRate) >= 0) {
+                std::vector<Uint8> work(size_t(len) * size_t(std::max(1, cvt.len_mult)));
+                std::memcpy(work.data(), buf, len);
+                cvt.buf = work.data();
+                cvt.len = int(len);
+                if (SDL_ConvertAudio(&cvt) == 0) {
+                    clip.samples.resize(size_t(cvt.len_cvt) / 2);
+                    std::memcpy(clip.samples.data(), work.data(), clip.samples.size() * 2);
+                }
+            }
+        }
+        SDL_FreeWAV(buf);
+        if (clip.samples.empty()) {
+            Log::write("Sound unreadable: " + path);
+            return nullptr;
+        }
+        return &clip;
+    }
+
+    // On SDL's audio thread, with the device locked.
+    static void fill(void* self, Uint8* stream, int len) {
+        auto& m = *static_cast<SdlMixer*>(self);
+        auto* out = reinterpret_cast<Sint16*>(stream);
+        int left = len / 2;
+        while (left > 0) {
+            const int n = std::min(left, int(m.mix_.size()));
+            m.mixInto(out, n);
+            out += n;
+            left -= n;
+        }
+    }
+    void mixInto(Sint16* out, int n) {
+        std::fill_n(mix_.begin(), n, 0);
+        for (auto& v : voices_) {
+            if (!v.clip) continue;
+            const auto& s = v.clip->samples;
+            for (int i = 0; i < n; ++i) {
+                if (v.pos >= s.size()) {
+                    if (!v.loop) {
+                        v.clip = nullptr;
+                        break;
+                    }
+                    v.pos = 0;
+                }
+                mix_[size_t(i)] += s[v.pos++] * v.gain / 256;
+            }
+        }
+        for (int i = 0; i < n; ++i) out[i] = Sint16(std::clamp(mix_[size_t(i)], -32768, 32767));
+    }
+
     std::string dir_;
-    std::unordered_map<std::string, Mix_Chunk*> chunks_;
+    SDL_AudioDeviceID device_ = 0;
+    Voice voices_[kVoices];
+    std::vector<int> mix_;
+    std::unordered_map<std::string, Clip> clips_;
 };
-bool gOpen = false;
+
+SdlMixer* gMixer = nullptr;
+
+SdlMixer::~SdlMixer() {
+    closeDevice();
+    if (gMixer == this) gMixer = nullptr;
+}
+
 } // namespace
 
 std::unique_ptr<AudioBackend> openMixerAudio(const std::string& assetsDir) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    auto mixer = std::make_unique<SdlMixer>(assetsDir);
+    if (!mixer->openDevice()) {
         Log::write("No audio device: playing silently");
         return nullptr;
     }
-    // Our clips are mono at 22050 Hz: opening the device the same way keeps every decoded clip
-    // at its own size (the two music loops alone would otherwise take about 7 MiB).
-    if (Mix_OpenAudioDevice(22050, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
-        Log::write("No audio device: playing silently");
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    Mix_AllocateChannels(16);
-    gOpen = true;
-    return std::make_unique<MixerAudio>(assetsDir);
+    gMixer = mixer.get();
+    return mixer;
 }
 
 void closeMixerAudio() {
-    if (!gOpen) return;
-    Mix_CloseAudio();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    gOpen = false;
+    // A backend still held somewhere falls silent; it closes nothing twice when it goes.
+    if (gMixer) gMixer->closeDevice();
 }
 
 } // namespace engine
