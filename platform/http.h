@@ -79,8 +79,13 @@ private:
 
     void finish(Request& request);
     void abandon(Request& request);
+    bool ensureQueue();
+    // Null when the transfer is under way, else why it could not start.
+    const char* startTransfer(Request& request, const std::string& url);
+    bool advancePlain(Request& request);
 
     void* multi_ = nullptr;
+    bool queueFailed_ = false;
     std::vector<std::unique_ptr<Request>> requests_;
     double timeoutSeconds_ = kDefaultTimeoutSeconds;
     uint64_t generation_ = 0;
