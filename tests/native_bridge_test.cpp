@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/picture_codec.h"
 #include "platform/picture_download.h"
 #include "platform/sdl/sdl_front.h"
 #include "services/android_native_listener.h"
@@ -38,7 +39,7 @@ class NativeBridgeTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        engine::setPictureDecoder(&engine::decodeWithSdlImage);
+        engine::setPictureDecoder(&engine::decodePngOrJpeg);
         AndroidNativeListener::ResetCallBacks();
     }
     void TearDown() override {

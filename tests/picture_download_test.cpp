@@ -7,6 +7,7 @@
 #include <optional>
 #include <thread>
 
+#include "platform/picture_codec.h"
 #include "platform/http.h"
 #include "platform/picture_download.h"
 #include "platform/sdl/sdl_front.h"
@@ -40,7 +41,7 @@ bool pollUntil(const std::function<bool()>& done) {
 } // namespace
 
 TEST(PictureDownload, DecodesTheBodyIntoPixelsAndRejectsGarbage) {
-    setPictureDecoder(&decodeWithSdlImage);
+    setPictureDecoder(&decodePngOrJpeg);
     const std::string png = pngBytes(6, 4, 0xff0000ffu);  // opaque red
     LoopbackServer server([&](const LoopbackServer::Request& req) {
         LoopbackServer::Reply r;
@@ -63,7 +64,7 @@ TEST(PictureDownload, DecodesTheBodyIntoPixelsAndRejectsGarbage) {
 // Only PNG and JPEG of a sane size reach the decoder: a small file may claim a huge picture,
 // and an SVG would be rasterised at whatever size it asks for.
 TEST(PictureDownload, OnlyPngAndJpegOfASaneSizeAreDecoded) {
-    setPictureDecoder(&decodeWithSdlImage);
+    setPictureDecoder(&decodePngOrJpeg);
     const std::string png = pngBytes(6, 4, 0xff0000ffu);
     std::string jpeg(64 * 1024, '\0');
     {
@@ -96,6 +97,55 @@ TEST(PictureDownload, OnlyPngAndJpegOfASaneSizeAreDecoded) {
     EXPECT_EQ(decodePictureWithin(huge, plain), nullptr);
     EXPECT_EQ(decodePictureWithin(svg, plain), nullptr);
     // Nor does the decoder itself take anything but PNG and JPEG.
-    EXPECT_EQ(decodeWithSdlImage(svg), nullptr);
-    EXPECT_NE(decodeWithSdlImage(png), nullptr);
+    EXPECT_EQ(decodePngOrJpeg(svg), nullptr);
+    EXPECT_NE(decodePngOrJpeg(png), nullptr);
+}
+
+// The decoder's own answers: colours come out in memory order R, G, B, A whatever the format,
+// a cut-off file gives nothing, and a written screenshot reads back the same.
+TEST(PictureCodec, DecodesPngAndJpegAndRefusesCutFiles) {
+    const std::string png = pngBytes(5, 3, 0x80ff0000u);  // half-transparent blue
+    std::string jpeg(64 * 1024, '\0');
+    {
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(s, nullptr, 0xff0000ffu);  // opaque red
+        SDL_RWops* rw = SDL_RWFromMem(jpeg.data(), int(jpeg.size()));
+        ASSERT_EQ(IMG_SaveJPG_RW(s, rw, 0, 95), 0);
+        jpeg.resize(size_t(SDL_RWtell(rw)));
+        SDL_RWclose(rw);
+        SDL_FreeSurface(s);
+    }
+    auto p = decodePngOrJpeg(png);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::pair(p->width, p->height), std::pair(5, 3));
+    EXPECT_EQ(p->rgba[14], 0x80ff0000u);
+    auto j = decodePngOrJpeg(jpeg);
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(std::pair(j->width, j->height), std::pair(16, 8));
+    const uint32_t px = j->rgba[0];
+    EXPECT_GT(px & 0xff, 0xf0u) << std::hex << px;           // red
+    EXPECT_LT((px >> 8) & 0xff, 0x10u) << std::hex << px;    // no green
+    EXPECT_EQ(px >> 24, 0xffu) << std::hex << px;            // opaque
+    for (const std::string& cut : {png.substr(0, png.size() / 2), jpeg.substr(0, 40), png.substr(0, 8), std::string("GIF89a")})
+        EXPECT_EQ(decodePngOrJpeg(cut), nullptr) << cut.size();
+
+    const uint32_t argb[6] = {0xff112233u, 0x80445566u, 0x00000000u, 0xffffffffu, 0xff00ff00u, 0x7f0000ffu};
+    const std::string path = testing::TempDir() + "mindi_codec_" + std::to_string(::getpid()) + ".png";
+    ASSERT_TRUE(writePng(path, 3, 2, argb));
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    ASSERT_NE(rw, nullptr);
+    std::string bytes(size_t(SDL_RWsize(rw)), '\0');
+    SDL_RWread(rw, bytes.data(), 1, bytes.size());
+    SDL_RWclose(rw);
+    std::remove(path.c_str());
+    auto back = decodePngOrJpeg(bytes);
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->rgba.size(), 6u);
+    for (size_t i = 0; i < 6; ++i) {
+        // ARGB in, ABGR (R, G, B, A in memory) out.
+        const uint32_t a = argb[i];
+        const uint32_t want = (a & 0xff00ff00u) | ((a >> 16) & 0xffu) | ((a & 0xffu) << 16);
+        if ((a >> 24) == 0) EXPECT_EQ(back->rgba[i] >> 24, 0u) << i;
+        else EXPECT_EQ(back->rgba[i], want) << i;
+    }
 }

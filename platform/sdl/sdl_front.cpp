@@ -1,7 +1,6 @@
 #include "platform/sdl/sdl_front.h"
 
 #include <SDL.h>
-#include <SDL_image.h>
 #include <SDL_ttf.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/picture_codec.h"
 #include "platform/picture_download.h"
 #include "platform/picture_list.h"
 #include "platform/ui.h"
@@ -28,6 +28,19 @@ constexpr float kW = Engine::kWidth, kH = Engine::kHeight;
 uint64_t nextTextureId() {
     static uint64_t next = 0;
     return ++next;
+}
+
+std::string readFile(const std::string& path) {
+    std::string bytes;
+    if (SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb")) {
+        const Sint64 n = SDL_RWsize(rw);
+        if (n > 0) {
+            bytes.resize(size_t(n));
+            if (SDL_RWread(rw, bytes.data(), 1, size_t(n)) != size_t(n)) bytes.clear();
+        }
+        SDL_RWclose(rw);
+    }
+    return bytes;
 }
 
 bool fileReadable(const std::string& path) {
@@ -114,9 +127,16 @@ private:
     Entry load(const std::string& file, const BuiltPicture* built) {
         Entry e;
         SDL_Surface* s = nullptr;
-        // The build's pictures are BMP, which SDL reads itself; other files go through SDL2_image.
+        // The build's pictures are BMP, which SDL reads itself; a PNG or JPEG goes through the
+        // download decoder.
         const bool bmp = file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0;
-        if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = bmp ? SDL_LoadBMP_RW(rw, 1) : IMG_Load_RW(rw, 1);
+        std::shared_ptr<PixelImage> decoded;
+        if (bmp) {
+            if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = SDL_LoadBMP_RW(rw, 1);
+        } else if ((decoded = decodePngOrJpeg(readFile(dir_ + "/" + file)))) {
+            s = SDL_CreateRGBSurfaceWithFormatFrom(decoded->rgba.data(), decoded->width, decoded->height, 32,
+                                                   decoded->width * 4, SDL_PIXELFORMAT_ABGR8888);
+        }
         if (!s) {
             Log::write("Picture missing: " + file);
             return e;
@@ -264,31 +284,6 @@ private:
     uint64_t frame_ = 0;
 };
 
-std::shared_ptr<PixelImage> decodeWithSdlImage(const std::string& bytes) {
-    // Downloads are PNG or JPEG; nothing else is handed to a decoder (SVG would be rasterised).
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    if (!rw) return nullptr;
-    const char* type = IMG_isPNG(rw) ? "PNG" : IMG_isJPG(rw) ? "JPG" : nullptr;
-    if (!type) {
-        SDL_RWclose(rw);
-        return nullptr;
-    }
-    SDL_Surface* s = IMG_LoadTyped_RW(rw, 1, type);
-    if (!s) return nullptr;
-    SDL_Surface* rgba = SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0);
-    SDL_FreeSurface(s);
-    if (!rgba) return nullptr;
-    auto img = std::make_shared<PixelImage>();
-    img->width = rgba->w;
-    img->height = rgba->h;
-    img->rgba.resize(size_t(rgba->w) * rgba->h);
-    for (int y = 0; y < rgba->h; ++y)
-        SDL_memcpy(img->rgba.data() + size_t(y) * rgba->w, static_cast<Uint8*>(rgba->pixels) + y * rgba->pitch,
-                   size_t(rgba->w) * 4);
-    SDL_FreeSurface(rgba);
-    return img;
-}
-
 std::string SdlFront::findFont(bool bold) {
     const char* env = SDL_getenv("MINDI_FONT");
     if (env && !bold && fileReadable(env)) return env;
@@ -339,7 +334,7 @@ bool SdlFront::init(const Config& cfg) {
         }
         window_ = SDL_CreateWindow(cfg.title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return false;
-        if (SDL_Surface* icon = IMG_Load((assetsDir_ + "/ui/app_icon.png").c_str())) {
+        if (SDL_Surface* icon = SDL_LoadBMP((assetsDir_ + "/ui/app_icon.bmp").c_str())) {
             SDL_SetWindowIcon(window_, icon);
             SDL_FreeSurface(icon);
         }
@@ -351,10 +346,9 @@ bool SdlFront::init(const Config& cfg) {
         return false;
     }
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    IMG_Init(IMG_INIT_PNG);
     TTF_Init();
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
-    setPictureDecoder(&decodeWithSdlImage);
+    setPictureDecoder(&decodePngOrJpeg);
     texts_ = std::make_unique<TextCache>(renderer_);
     // Labels fit themselves with the font that draws them, at the window's scale.
     setTextMeasure([this](std::string_view text, float fontSize, bool bold) {
@@ -897,7 +891,7 @@ bool SdlFront::screenshot(const std::string& path) {
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
     if (!shot) return false;
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
-              IMG_SavePNG(shot, path.c_str()) == 0;
+              writePng(path, outW_, outH_, static_cast<const uint32_t*>(shot->pixels));
     SDL_FreeSurface(shot);
     if (!ok) Log::write("Screenshot failed: " + path);
     return ok;

@@ -18,8 +18,6 @@ struct SDL_Surface;
 namespace engine {
 
 class PictureCache;
-struct PixelImage;
-std::shared_ptr<PixelImage> decodeWithSdlImage(const std::string& bytes);
 class TextCache;
 struct DisplayList;
 struct DrawItem;

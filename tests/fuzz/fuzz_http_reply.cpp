@@ -18,6 +18,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/picture_codec.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/picture_download.h"
@@ -103,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static RawServer* server = [] {
         engine::Log::setQuiet(true);
         SDL_Init(0);
-        engine::setPictureDecoder(&engine::decodeWithSdlImage);
+        engine::setPictureDecoder(&engine::decodePngOrJpeg);
         engine::Http::instance().setTimeoutSeconds(2);
         return new RawServer;
     }();

@@ -6,6 +6,7 @@
 
 #include "lobby/level_manager.h"
 #include "lobby/title_scene.h"
+#include "platform/picture_codec.h"
 #include "platform/http.h"
 #include "platform/picture_download.h"
 #include "platform/sdl/sdl_front.h"
@@ -27,7 +28,7 @@ protected:
         savedMode_ = GameManager::mGameMode;
         engine::Http::instance().cancelAll();
         eng().addFrameHook([] { engine::Http::instance().poll(); });
-        engine::setPictureDecoder(&engine::decodeWithSdlImage);
+        engine::setPictureDecoder(&engine::decodePngOrJpeg);
         ConstantsNew::networkReachableCheck = [] { return true; };
         ConstantsNew::IS_GUEST = false;
         Level_Manager::lvlcount = kNoTable;  // the social path chooses no table
