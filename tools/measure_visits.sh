@@ -9,7 +9,9 @@ for tool in xvfb-run xdotool sqlite3; do command -v $tool >/dev/null || { echo "
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 export SDL_AUDIODRIVER=dummy
-# One trip takes 16 s of the script's time (the table opens 1 to 3 s after the tap).
+# One trip takes 16 s of the script's time (the table opens 1 to 3 s after the tap); an advert
+# shown on leaving the table is closed as it opens, or it would wait for a player and the trips
+# would fall out of step.
 {
   echo "wait 2"
   for _ in $(seq "$visits"); do
@@ -25,7 +27,7 @@ sqlite3 "$tmp/data/mindi.sqlite3" "PRAGMA journal_mode=WAL; CREATE TABLE kv (key
   INSERT INTO kv VALUES ('chips', 1000000), ('Daimond', 10);" >/dev/null
 xvfb-run -a -s "-screen 0 1600x900x24" bash -c '
   visits=$2
-  "$0" --data-dir "$1/data" --log "$1/log.txt" --quiet --seed 3 --script "$1/visits.txt" &
+  "$0" --data-dir "$1/data" --log "$1/log.txt" --quiet --seed 3 --ads close --script "$1/visits.txt" &
   pid=$!
   rss() { awk "/^VmRSS/ {print \$2}" /proc/$pid/status 2>/dev/null; }
   sizes=("1280 720" "1024 600" "1600 900" "800 450" "1366 768")

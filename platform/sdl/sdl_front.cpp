@@ -52,9 +52,12 @@ bool fileReadable(const std::string& path) {
 } // namespace
 
 // Pictures read from the raster files the build made of the SVG art, one texture per built
-// size, kept for the run. A picture drawn at another size is scaled by the renderer.
+// size, and textures of pictures made in memory (downloads), kept as SdlFront's budgets say.
+// A picture drawn at another size is scaled by the renderer.
 class PictureCache {
 public:
+    static constexpr size_t kIdleBytes = SdlFront::kIdlePictureBytes;
+
     PictureCache(SDL_Renderer* r, std::string dir) : r_(r), dir_(std::move(dir)) { readList(); }
     ~PictureCache() { clear(); }
     void clear() {
@@ -63,6 +66,7 @@ public:
         assets_.clear();
         lookups_.clear();
         pixels_.clear();
+        bytes_ = drawnBytes_ = 0;
     }
     struct Entry {
         SDL_Texture* tex = nullptr;
@@ -71,15 +75,59 @@ public:
         uint64_t version = 0;
         uint64_t id = 0;      // changes with the texture's content
         bool opaque = false;  // drawn without blending when no alpha is asked for
+        uint64_t used = 0;    // the frame that last drew it
+        bool missing = false; // no such file: said once, never read again
+        std::weak_ptr<const PixelImage> image;  // a picture made in memory: the texture's owner
+        size_t bytes() const { return tex ? size_t(w) * size_t(h) * 4 : 0; }
     };
     double loadSeconds = 0;  // spent reading pictures, for the start-up log
 
+    void beginFrame() {
+        ++frame_;
+        drawnBytes_ = 0;
+    }
+    // After a frame's pictures are in (it draws only what it fetched).
+    void endFrame(bool newScale) {
+        // Draw sizes of the old scale will not come back.
+        if (newScale) lookups_.clear();
+        // Textures whose picture is gone are of no more use.
+        for (auto it = pixels_.begin(); it != pixels_.end();) {
+            if (it->second.image.expired()) { drop(it->second); it = pixels_.erase(it); }
+            else ++it;
+        }
+        const size_t idle = bytes_ - drawnBytes_;
+        if (!newScale && idle <= kIdleBytes) return;
+        std::vector<std::pair<uint64_t, Entry*>> old;
+        for (auto& [k, e] : assets_) if (e.used != frame_ && e.tex) old.emplace_back(e.used, &e);
+        for (auto& [k, e] : pixels_) if (e.used != frame_ && e.tex) old.emplace_back(e.used, &e);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        size_t keep = newScale ? 0 : kIdleBytes, left = idle;
+        for (auto& [used, e] : old) {
+            if (left <= keep) break;
+            left -= e->bytes();
+            drop(*e);
+        }
+        // Entries without a texture are forgotten, and the lookups that led to them.
+        for (auto it = lookups_.begin(); it != lookups_.end();) {
+            if (!it->second->tex && !it->second->missing) it = lookups_.erase(it);
+            else ++it;
+        }
+        for (auto it = assets_.begin(); it != assets_.end();) {
+            if (!it->second.tex && !it->second.missing) it = assets_.erase(it);
+            else ++it;
+        }
+        for (auto it = pixels_.begin(); it != pixels_.end();) {
+            if (!it->second.tex) it = pixels_.erase(it);
+            else ++it;
+        }
+    }
+
     const Entry* get(const Picture& p, int pw, int ph) {
-        if (p.pixels) return getPixels(*p.pixels);
+        if (p.pixels) return getPixels(p.pixels);
         if (p.path.empty()) return nullptr;
         // Most pictures are drawn at one size: remember the answer for it.
         LookupKey lk{p.path, pw, ph};
-        if (auto hit = lookups_.find(lk); hit != lookups_.end()) return hit->second->tex ? hit->second : nullptr;
+        if (auto hit = lookups_.find(lk); hit != lookups_.end()) return drawn(*hit->second);
         const BuiltPicture* built = list_.find(p.path);
         std::string file = PictureList::rasterFile(p.path, built, built ? PictureList::chooseSize(*built, pw, ph)
                                                                          : std::pair<int, int>{0, 0});
@@ -87,14 +135,22 @@ public:
         if (it == assets_.end()) {
             const Uint64 t0 = SDL_GetPerformanceCounter();
             it = assets_.emplace(file, load(file, built)).first;
+            bytes_ += it->second.bytes();
             loadSeconds += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency());
         }
         // For art maintainers: every size a picture is drawn at, to fill assets/picture_sizes.txt.
         if (SDL_getenv("MINDI_PICTURE_SIZES"))
             Log::write("Picture " + p.path + " drawn at " + std::to_string(pw) + "x" + std::to_string(ph) + " from " + file);
         lookups_.emplace(std::move(lk), &it->second);
-        return it->second.tex ? &it->second : nullptr;
+        return drawn(it->second);
     }
+
+    size_t textures() const {
+        size_t n = 0;
+        for (auto& [k, e] : assets_) n += e.tex != nullptr;
+        return n + pixels_.size();
+    }
+    size_t bytes() const { return bytes_; }
 
 private:
     struct LookupKey {
@@ -107,6 +163,21 @@ private:
             return std::hash<std::string>()(k.path) ^ (size_t(k.w) * 73856093u) ^ (size_t(k.h) * 19349663u);
         }
     };
+
+    const Entry* drawn(Entry& e) {
+        if (!e.tex) return nullptr;
+        if (e.used != frame_) {
+            e.used = frame_;
+            drawnBytes_ += e.bytes();
+        }
+        return &e;
+    }
+    void drop(Entry& e) {
+        if (!e.tex) return;
+        bytes_ -= e.bytes();
+        SDL_DestroyTexture(e.tex);
+        e.tex = nullptr;
+    }
 
     void readList() {
         SDL_RWops* rw = SDL_RWFromFile((dir_ + "/pictures.txt").c_str(), "rb");
@@ -139,6 +210,7 @@ private:
         }
         if (!s) {
             Log::write("Picture missing: " + file);
+            e.missing = true;  // said once; never read again
             return e;
         }
         e.natW = built ? float(built->natW) : float(s->w);
@@ -153,31 +225,40 @@ private:
         if (e.tex) {
             SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+        } else {
+            e.missing = true;
         }
         return e;
     }
 
-    const Entry* getPixels(const PixelImage& img) {
-        if (img.width <= 0 || img.height <= 0) return nullptr;
-        auto& e = pixels_[&img];
-        if (!e.tex || e.w != img.width || e.h != img.height) {
-            if (e.tex) SDL_DestroyTexture(e.tex);
-            e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, img.width, img.height);
+    const Entry* getPixels(const std::shared_ptr<PixelImage>& img) {
+        if (img->width <= 0 || img->height <= 0) return nullptr;
+        auto& e = pixels_[img.get()];
+        // A new picture at the address of one that is gone is not the old one.
+        if (e.tex && e.image.lock() != img) {
+            drop(e);
+            e.version = 0;
+        }
+        e.image = img;
+        if (!e.tex || e.w != img->width || e.h != img->height) {
+            drop(e);
+            e.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STREAMING, img->width, img->height);
             if (!e.tex) return nullptr;
             SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
-            e.w = img.width;
-            e.h = img.height;
-            e.natW = float(img.width);
-            e.natH = float(img.height);
+            e.w = img->width;
+            e.h = img->height;
+            e.natW = float(img->width);
+            e.natH = float(img->height);
             e.version = 0;
+            bytes_ += e.bytes();
         }
-        if (e.version != img.version) {
-            SDL_UpdateTexture(e.tex, nullptr, img.rgba.data(), img.width * 4);
-            e.version = img.version;
+        if (e.version != img->version) {
+            SDL_UpdateTexture(e.tex, nullptr, img->rgba.data(), img->width * 4);
+            e.version = img->version;
             e.id = nextTextureId();
         }
-        return &e;
+        return drawn(e);
     }
     SDL_Renderer* r_;
     std::string dir_;
@@ -185,25 +266,35 @@ private:
     std::unordered_map<std::string, Entry> assets_;  // node-stable: lookups_ points into it
     std::unordered_map<LookupKey, Entry*, LookupHash> lookups_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
+    uint64_t frame_ = 0;
+    size_t bytes_ = 0, drawnBytes_ = 0;  // all textures; those the current frame drew
 };
 
-// Rendered text kept between frames; entries unused for a while are dropped.
+// Rendered text kept between frames, as SdlFront's budget says.
 class TextCache {
 public:
+    static constexpr size_t kBytes = SdlFront::kTextBytes;
+
     explicit TextCache(SDL_Renderer* r) : r_(r) {
         regular_ = SdlFront::findFont(false);
         bold_ = SdlFront::findFont(true);
         if (regular_.empty()) Log::write("No font found: texts will not be drawn");
     }
     ~TextCache() {
-        for (auto& [k, e] : entries_) SDL_DestroyTexture(e.tex);
+        clear();
         for (Face* f : {&regularFace_, &boldFace_}) if (f->font) TTF_CloseFont(f->font);
+    }
+    void clear() {
+        for (auto& [k, e] : entries_) SDL_DestroyTexture(e.tex);
+        entries_.clear();
+        bytes_ = 0;
     }
     struct Entry {
         SDL_Texture* tex = nullptr;
         int w = 0, h = 0;
         uint64_t used = 0;
         uint64_t id = 0;
+        size_t bytes() const { return size_t(w) * size_t(h) * 4; }
     };
     double renderSeconds = 0;  // spent opening the fonts and rendering new texts
     const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align = 1) {
@@ -236,16 +327,25 @@ public:
         SDL_FreeSurface(s);
         if (!e.tex) return nullptr;
         SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+        bytes_ += e.bytes();
         return &(entries_[key] = e);
     }
-    void endFrame() {
-        ++frame_;
-        if (entries_.size() < 400) return;
-        for (auto it = entries_.begin(); it != entries_.end();) {
-            if (frame_ - it->second.used > 600) { SDL_DestroyTexture(it->second.tex); it = entries_.erase(it); }
-            else ++it;
+    void beginFrame() { ++frame_; }
+    void endFrame(bool newScale) {
+        if (!newScale && bytes_ <= kBytes) return;
+        std::vector<std::pair<uint64_t, decltype(entries_)::iterator>> old;
+        for (auto it = entries_.begin(); it != entries_.end(); ++it)
+            if (it->second.used != frame_) old.emplace_back(it->second.used, it);
+        std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [used, it] : old) {
+            if (!newScale && bytes_ <= kBytes) break;
+            bytes_ -= it->second.bytes();
+            SDL_DestroyTexture(it->second.tex);
+            entries_.erase(it);
         }
     }
+    size_t textures() const { return entries_.size(); }
+    size_t bytes() const { return bytes_; }
 
     // Width in pixels of one line, as get() would draw it.
     int width(std::string_view text, int px, bool bold) {
@@ -282,6 +382,7 @@ private:
     std::string regular_, bold_;
     std::unordered_map<std::string, Entry> entries_;
     uint64_t frame_ = 0;
+    size_t bytes_ = 0;
 };
 
 std::string SdlFront::findFont(bool bold) {
@@ -416,6 +517,19 @@ std::string SdlFront::loadCosts() const {
     return buf;
 }
 
+void SdlFront::releaseTextures() {
+    if (pictures_) pictures_->clear();
+    if (texts_) texts_->clear();
+    fullRedraw_ = true;
+}
+
+SdlFront::CacheStats SdlFront::cacheStats() const {
+    CacheStats st;
+    if (pictures_) { st.pictureTextures = pictures_->textures(); st.pictureBytes = pictures_->bytes(); }
+    if (texts_) { st.textTextures = texts_->textures(); st.textBytes = texts_->bytes(); }
+    return st;
+}
+
 std::string SdlFront::rendererName() const {
     SDL_RendererInfo info;
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) return info.name;
@@ -509,10 +623,16 @@ void SdlFront::render() {
     std::swap(prev_, cur_);
     cur_->clear();
     clipStack_.clear();
+    pictures_->beginFrame();
+    texts_->beginFrame();
     auto& eng = Engine::instance();
     if (Node* root = eng.sceneRoot()) drawNode(*root, 1, false);
     drawNode(eng.persistentRoot(), 1, false);
-    texts_->endFrame();
+    // What this frame did not draw may go; what it drew stays for the replay below.
+    const bool newScale = scale_ != cachedScale_;
+    cachedScale_ = scale_;
+    pictures_->endFrame(newScale);
+    texts_->endFrame(newScale);
 
     const SDL_Rect screen{0, 0, outW_, outH_};
     std::vector<SDL_Rect> dirty;
@@ -979,8 +1099,7 @@ bool SdlFront::pumpEvents(double waitSeconds) {
             break;
         case SDL_RENDER_DEVICE_RESET:
         case SDL_RENDER_TARGETS_RESET:
-            pictures_->clear();
-            fullRedraw_ = true;
+            releaseTextures();
             markVisualChange();
             break;
         case SDL_APP_WILLENTERBACKGROUND: eng.pressKey("__background"); break;

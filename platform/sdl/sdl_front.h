@@ -64,6 +64,7 @@ public:
     static constexpr int kSoftwareFrameRate = 30;
     int frameRate(int wanted) const;
     std::string rendererName() const;
+    SDL_Window* window() const { return window_; }
     // The window's place out of full screen; nothing when headless.
     std::optional<WindowPlace> windowPlace() const;
     // F11: the desktop's full screen and back.
@@ -71,6 +72,20 @@ public:
     bool fullscreen() const;
     // Milliseconds spent so far reading pictures and rendering texts, for the start-up log.
     std::string loadCosts() const;
+
+    // A frame keeps every texture it draws. Of pictures it does not draw, the least recently drawn
+    // go beyond kIdlePictureBytes (about one scene, for a quick return to it); of rendered texts,
+    // beyond kTextBytes in all. After a change of the window's scale, what the first frame at
+    // the new scale does not draw goes at once: it was made for the old size.
+    static constexpr size_t kIdlePictureBytes = size_t{24} << 20;
+    static constexpr size_t kTextBytes = size_t{4} << 20;
+    // Textures held for pictures and for rendered texts, and their pixel bytes.
+    struct CacheStats {
+        size_t pictureTextures = 0, pictureBytes = 0, textTextures = 0, textBytes = 0;
+    };
+    CacheStats cacheStats() const;
+    // Frees every texture of the caches; the next render makes what it draws again.
+    void releaseTextures();
 
     // Draw calls made in the last render (for benchmarks and tests).
     int lastDrawCalls() const { return drawCalls_; }
@@ -96,6 +111,7 @@ private:
     std::unique_ptr<PictureCache> pictures_;
     std::unique_ptr<TextCache> texts_;
     float scale_ = 1, offX_ = 0, offY_ = 0;
+    float cachedScale_ = 0;  // the scale the caches' textures were last drawn at
     int outW_ = 1280, outH_ = 720;
     int drawCalls_ = 0;
     std::unique_ptr<DisplayList> prev_, cur_;
