@@ -345,10 +345,11 @@ void buildTitleScene(Node& root) {
     TitleSceneScript* s = &script;
     MainMenu* m = &menu;
 
-    // A light turning behind the logo and a sparkle that flies its routes round it.
+    // A light turning behind the logo and a sparkle that flies its routes round it, lively when
+    // the lobby appears and after each input, at rest in between.
     Node& light = place(root, "LogoLight", L::kLogoPos, L::kLogoLightSize);
     picture(light, "ui/win_burst.svg", L::kLogoLightColour);
-    light.add<Rotate>();
+    auto& spin = light.add<Rotate>();
     Node& logo = place(root, "Logo", L::kLogoPos, L::kLogoSize);
     picture(logo, "ui/logo.svg");
     Node& sparkleRoutes = place(root, "SparkleRoutes", L::kLogoPos, {0, 0});
@@ -363,6 +364,9 @@ void buildTitleScene(Node& root) {
     }
     // The sparkle flies in front of the logo, its routes stay out of the way.
     follow.node().setAsLastSibling();
+    auto& rest = logo.add<MotionRest>();
+    rest.spins.push_back(&spin);
+    rest.followers.push_back(&follow);
     auto& title = text(root, "Title", "MINDI", 44, L::kTitlePos, {300, 54}, L::kGold, true);
     title.outline = L::kShadow;
 

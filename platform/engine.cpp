@@ -19,6 +19,7 @@ struct InputState {
     std::set<std::string> keys;
     std::set<std::string> heldKeys;
     bool held = false, down = false, up = false;
+    bool any = false;
     Vec2 pos;
     NodeRef pressed;
     Vec2 pressPos;
@@ -70,6 +71,7 @@ bool Input::pointerHeld() { return in().held; }
 Vec2 Input::pointerPosition() { return in().pos; }
 bool Input::pointerDown() { return in().down; }
 bool Input::pointerUp() { return in().up; }
+bool Input::anyInput() { return in().any; }
 InputField* Input::focusedField() {
     Node* n = in().focused.get();
     return n ? n->get<InputField>() : nullptr;
@@ -171,6 +173,7 @@ void Engine::frame(double unscaledSeconds) {
     s.back = s.heldBack = false;
     s.keys.clear();
     s.down = s.up = false;
+    s.any = false;
 }
 
 double Engine::clampedStep(double step) const {
@@ -287,6 +290,8 @@ void Engine::processInput() {
         }
     } routeBack{s, holder_.alive()};
     for (auto& e : events) {
+        // Keys named "__..." are the system's notices (going to the background), not a player's.
+        if (!(e.kind == RawEvent::Kind::Key && e.text.starts_with("__"))) s.any = true;
         switch (e.kind) {
         case RawEvent::Kind::Down: {
             s.held = s.down = true;

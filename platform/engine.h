@@ -26,6 +26,8 @@ public:
     static bool pointerDown();      // went down this frame
     static bool pointerUp();
     static InputField* focusedField();
+    // Any press, release, drag, key, wheel notch or typed text came this frame.
+    static bool anyInput();
     // The back key for the node holding the scene (an advert over it); backDown() is false
     // for everything else meanwhile.
     static bool backDownWhileHeld();

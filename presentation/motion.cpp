@@ -1,5 +1,8 @@
 #include "presentation/motion.h"
 
+#include <algorithm>
+
+#include "platform/engine.h"
 #include "platform/time.h"
 
 namespace motion {
@@ -57,8 +60,37 @@ engine::Routine Rotate::turn() {
     for (;;) {
         co_await engine::nextFrame();
         engine::Vec3 e = node().localEulerAngles();
-        e.z += kDegreesPerSecond * float(engine::Time::deltaTime());
+        e.z += kDegreesPerSecond * speedFactor * float(engine::Time::deltaTime());
         if (e.z >= 360) e.z -= 360;
         node().setLocalEulerAngles(e);
     }
+}
+
+void MotionRest::start() { livelyUntil_ = engine::Time::unscaledTime() + kLivelySeconds; }
+
+void MotionRest::update() {
+    const double now = engine::Time::unscaledTime();
+    if (engine::Input::anyInput()) livelyUntil_ = now + kLivelySeconds;
+    const bool lively = now < livelyUntil_;
+    // A follower switched off still ends its route and its rest; it starts no other.
+    for (Bezierfollow* f : followers)
+        if (f->enabled() != lively) f->setEnabled(lively);
+    const float ease = float(engine::Time::unscaledDeltaTime() / kEaseSeconds);
+    for (Rotate* r : spins) {
+        if (lively) {
+            if (!r->enabled()) r->setEnabled(true);
+            r->speedFactor = std::min(1.f, r->speedFactor + ease);
+        } else if (r->enabled()) {
+            r->speedFactor = std::max(0.f, r->speedFactor - ease);
+            if (r->speedFactor == 0) r->setEnabled(false);
+        }
+    }
+}
+
+bool MotionRest::resting() const {
+    for (const Rotate* r : spins)
+        if (r->enabled()) return false;
+    for (const Bezierfollow* f : followers)
+        if (f->enabled() || !f->coroutineAllowed) return false;
+    return true;
 }

@@ -58,6 +58,7 @@ private:
 class Rotate : public engine::ComponentOf<Rotate> {
 public:
     static constexpr float kDegreesPerSecond = 100;
+    float speedFactor = 1;  // 0 to 1: a spin coming to rest slows down first
     Rotate() : ComponentOf(false) {}
     void onEnable() override;
     void onDisable() override;
@@ -66,4 +67,25 @@ private:
     // A routine that waits a frame at a time, so the window keeps drawing while it turns.
     engine::Routine turn();
     engine::Routines routines;
+};
+
+// Lets the art's motion run for a while after the scene appears and after each input, then
+// brings it to rest until the next input, so a screen nobody touches draws nothing: a spin
+// slows to a stop (and picks up again), a follower ends the route it is on and waits there.
+class MotionRest : public engine::ComponentOf<MotionRest> {
+public:
+    // A route with its rest, and about one turn of the light with the slowing down.
+    static constexpr double kLivelySeconds = 3.0;
+    static constexpr double kEaseSeconds = 1.0;
+
+    std::vector<Rotate*> spins;
+    std::vector<Bezierfollow*> followers;
+
+    void start() override;
+    void update() override;
+    // Nothing it leads moves any more.
+    bool resting() const;
+
+private:
+    double livelyUntil_ = 0;
 };

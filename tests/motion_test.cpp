@@ -3,6 +3,8 @@
 #include <cmath>
 #include <vector>
 
+#include "platform/sdl/sdl_front.h"
+#include "lobby/title_layout.h"
 #include "presentation/motion.h"
 #include "tests/support/lobby_fixture.h"
 
@@ -131,4 +133,60 @@ TEST_F(LobbyTest, TheLobbyLightTurnsBehindTheLogoAndTheSparkleFliesItsRoutes) {
     advance(0.5);
     EXPECT_NE(light->localEulerAngles().z, angle);
     EXPECT_NE(sparkle->localPosition(), p);
+}
+
+// Left alone, the lobby's light and sparkle come to rest, the engine has nothing to draw and
+// a frame draws nothing; any input brings the motion back for a while, and it rests again.
+TEST_F(LobbyTest, LeftAloneTheLobbyComesToRestAndAnInputWakesItsMotion) {
+    openLobby(1000);
+    engine::SdlFront front;
+    engine::SdlFront::Config cfg;
+    cfg.headless = true;
+    cfg.assetsDir = MINDI_ASSETS_DIR;
+    ASSERT_TRUE(front.init(cfg));
+    Node* light = node("LogoLight");
+    Node* sparkle = node("SparkleRoutes/Sparkle");
+    auto* rest = node("Logo")->get<MotionRest>();
+    ASSERT_TRUE(light && sparkle && rest);
+    const auto comesToRest = [&](double within) {
+        const double from = engine::Time::unscaledTime();
+        EXPECT_TRUE(advanceUntil([&] { return rest->resting(); }, within + 1));
+        EXPECT_LE(engine::Time::unscaledTime() - from, within);
+        front.render();
+        const float angle = light->localEulerAngles().z;
+        const auto at = sparkle->localPosition();
+        advance(5);
+        EXPECT_EQ(light->localEulerAngles().z, angle);
+        EXPECT_EQ(sparkle->localPosition(), at);
+        EXPECT_FALSE(eng().busy()) << "nothing asks for the next frame";
+        float toEnd = 1e9f;
+        for (const auto& route : title_layout::kSparkleRoutes) toEnd = std::min(toEnd, distance({at.x, at.y}, route[3]));
+        EXPECT_LT(toEnd, 3.f) << "the sparkle waits at the end of a route, not on its way";
+        front.render();
+        EXPECT_EQ(front.lastDrawCalls(), 0) << "a lobby at rest draws nothing";
+    };
+    {
+        SCOPED_TRACE("after the lobby appears: one route, a turn of the light slowing down");
+        comesToRest(MotionRest::kLivelySeconds + MotionRest::kEaseSeconds + 0.1);
+    }
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+    } cases[] = {
+        {"a tap on the background", [&] { eng().pointerDown({0, -340}); eng().pointerUp({0, -340}); }},
+        {"a key", [&] { eng().pressKey("Left"); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const float angle = light->localEulerAngles().z;
+        const auto at = sparkle->localPosition();
+        c.input();
+        advance(0.5);
+        EXPECT_NE(light->localEulerAngles().z, angle);
+        EXPECT_NE(sparkle->localPosition(), at) << "the sparkle flies its next route";
+        EXPECT_TRUE(eng().busy());
+        // The route it began ends within the lively time, and the light slows down after.
+        comesToRest(MotionRest::kLivelySeconds + MotionRest::kEaseSeconds);
+    }
+    front.shutdown();
 }
