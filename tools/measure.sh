@@ -15,7 +15,7 @@ if [ "${1:-}" = "--inside" ]; then
   unset SDL_VIDEODRIVER
 
   # CPU nanoseconds used so far by every thread of a process.
-  cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
+  cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
   rss_mib() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' /proc/"$1"/status; }
   # Waits up to $3 seconds for $4 (default 1) lines matching $2 in file $1.
   wait_for() {

@@ -21,7 +21,7 @@ if [ "${1:-}" = "--inside" ]; then
   bin=$2 tmp=$3 runs=$4
   export SDL_AUDIODRIVER=dummy
   unset SDL_VIDEODRIVER
-  cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%d", s}'; }
+  cpu_ns() { cat /proc/"$1"/task/*/schedstat 2>/dev/null | awk '{s += $1} END {printf "%.0f", s}'; }
   frames() {
     local had i=0
     had=$(grep -c "Frames presented" "$2") || had=0
