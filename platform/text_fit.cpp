@@ -99,17 +99,17 @@ size_t characterCount(std::string_view utf8) { return characterStarts(utf8).size
 FittedLine fitLine(std::string_view text, float fontSize, bool bold, float width, TextFit fit, float minFontSize,
                    bool keepEnd) {
     FittedLine out{std::string(text), fontSize};
-    if (fit == TextFit::None || width <= 0 || text.empty()) return out;
+    if (fit == TextFit::None || fit == TextFit::Clip || width <= 0 || text.empty()) return out;
     const float full = measureText(text, fontSize, bold);
     if (full <= width) return out;
 
-    if (fit == TextFit::Shrink || fit == TextFit::ShrinkThenEllipsis) {
+    if (fit == TextFit::Shrink || fit == TextFit::ShrinkThenEllipsis || fit == TextFit::ShrinkThenClip) {
         const float floor = minFontSize > 0 ? std::min(minFontSize, fontSize) : fontSize * 0.7f;
         // Widths grow about in proportion to the size: start there and step down in halves.
         float size = std::max(floor, std::floor(fontSize * width / full * 2) / 2);
         while (size > floor && measureText(text, size, bold) > width) size = std::max(floor, size - 0.5f);
         out.fontSize = size;
-        if (measureText(text, size, bold) <= width || fit == TextFit::Shrink) return out;
+        if (measureText(text, size, bold) <= width || fit != TextFit::ShrinkThenEllipsis) return out;
     }
 
     // The longest run of whole characters that fits with the ellipsis.

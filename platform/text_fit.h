@@ -28,7 +28,12 @@ enum class TextFit {
     Shrink,              // a smaller size, no smaller than the minimum
     Ellipsis,            // cut at a character and ended with "…"
     ShrinkThenEllipsis,  // smaller down to the minimum, then cut
+    Clip,                // drawn whole and cut at the node's edges (a field being typed in)
+    ShrinkThenClip,      // smaller down to the minimum, then cut at the node's edges
 };
+
+// The fits whose line may stay wider than the node, to be cut where it is drawn.
+inline bool cutsAtEdges(TextFit f) { return f == TextFit::Clip || f == TextFit::ShrinkThenClip; }
 
 struct FittedLine {
     std::string text;

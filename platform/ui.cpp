@@ -95,42 +95,86 @@ void InputField::moveCaret(int characters) {
     markVisualChange();
 }
 
+namespace {
+constexpr double kBlinkOnSeconds = 0.6;  // of each second
+
+// The fit a label takes while its field is typed in: what would end with an ellipsis is cut at
+// the edges instead, so every character stays where the caret can reach it.
+TextFit typingFit(TextFit rest) {
+    if (rest == TextFit::Ellipsis) return TextFit::Clip;
+    if (rest == TextFit::ShrinkThenEllipsis) return TextFit::ShrinkThenClip;
+    return rest;
+}
+
+// Wakes the frame loop when the caret turns on or off; nothing else needs a frame meanwhile.
+Routine blinkTimes() {
+    for (;;) {
+        const double phase = std::fmod(Time::unscaledTime(), 1.0);
+        co_await waitRealtime(std::max(0.01, (phase < kBlinkOnSeconds ? kBlinkOnSeconds : 1.0) - phase));
+    }
+}
+} // namespace
+
+void FieldCaret::setTyping(Text& label, bool on) {
+    typing_ = on;
+    if (on) {
+        restFit_ = label.fit;
+        label.setFit(typingFit(restFit_), label.minFontSize, label.keepEnd);
+        routines.start(blinkTimes());
+    } else {
+        label.setFit(restFit_, label.minFontSize, label.keepEnd);
+        label.setScrollX(0);
+        routines.stopAll();
+    }
+}
+
+void FieldCaret::onDisable() {
+    Text* label = field && field->textNode ? field->textNode->get<Text>() : nullptr;
+    if (typing_ && label) setTyping(*label, false);
+    routines.stopAll();
+}
+
 void FieldCaret::update() {
     Node& self = node();
-    const bool blinkOn = std::fmod(Time::unscaledTime(), 1.0) < 0.6;
     Text* label = field && field->textNode ? field->textNode->get<Text>() : nullptr;
-    const bool show = field && field->focused && label && blinkOn;
+    const bool typing = field && field->focused && label;
+    if (label && typing != typing_) setTyping(*label, typing);
+    const bool show = typing && std::fmod(Time::unscaledTime(), 1.0) < kBlinkOnSeconds;
     // Only the image blinks: the node stays on and keeps running this update.
     if (auto* img = self.get<Image>()) {
         Color c = img->color();
         c.a = show ? 1.f : 0.f;
         img->setColor(c);
     }
-    if (!field || !label) return;
+    if (!typing) return;
+    // While typing the line is the label's whole text (at most made smaller).
     const FittedLine& line = label->fitted();
-    const std::string& full = field->text;
-    const size_t at = field->caretPosition();
-    // The shown text is the whole text, or an ellipsis and the end of it.
-    float before = 0;
-    if (line.text == full) {
-        before = measureText(std::string_view(full).substr(0, at), line.fontSize, label->bold);
-    } else if (line.text.size() > kEllipsis.size() && line.text.compare(0, kEllipsis.size(), kEllipsis) == 0) {
-        const size_t tail = line.text.size() - kEllipsis.size();
-        const size_t tailStart = full.size() >= tail ? full.size() - tail : 0;
-        before = measureText(kEllipsis, line.fontSize, label->bold);
-        if (at > tailStart)
-            before += measureText(std::string_view(full).substr(tailStart, at - tailStart), line.fontSize, label->bold);
-    } else {
-        before = measureText(line.text, line.fontSize, label->bold);
-    }
     const float width = measureText(line.text, line.fontSize, label->bold);
     const float box = field->textNode->size().x;
+    // The label may show the text otherwise written (in capitals): the caret goes before the
+    // same character there; a label showing something else has it at its end.
+    const std::vector<size_t> shown = characterStarts(line.text);
+    const size_t index = characterCount(std::string_view(field->text).substr(0, field->caretPosition()));
+    float before = width;
+    if (shown.size() == characterCount(field->text) && index < shown.size())
+        before = measureText(std::string_view(line.text).substr(0, shown[index]), line.fontSize, label->bold);
     float left = -width / 2;
-    if (label->align() == Align::Left) left = -box / 2;
-    else if (label->align() == Align::Right) left = box / 2 - width;
+    if (cutsAtEdges(label->fit) && width > box) {
+        // Scrolled no further than it takes to bring the caret back inside the field.
+        float scroll = label->scrollX();
+        scroll = std::min(scroll, before);
+        scroll = std::max(scroll, before + kWidth / 2 - box);
+        scroll = std::clamp(scroll, 0.f, width + kWidth / 2 - box);
+        label->setScrollX(scroll);
+        left = -box / 2 - scroll;
+    } else {
+        label->setScrollX(0);
+        if (label->align() == Align::Left) left = -box / 2;
+        else if (label->align() == Align::Right) left = box / 2 - width;
+    }
     const Vec3 textPos = field->textNode->localPosition();
     self.setLocalPosition({textPos.x + left + before, textPos.y, textPos.z});
-    self.setSize({2.5f, line.fontSize * 1.15f});
+    self.setSize({kWidth, line.fontSize * 1.15f});
 }
 
 float ScrollView::maxScroll() const {

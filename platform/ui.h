@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/node.h"
+#include "platform/routine.h"
 #include "platform/text_fit.h"
 
 namespace engine {
@@ -60,12 +61,16 @@ public:
     }
     // What is drawn: the text and its size once fitted to the node's width.
     const FittedLine& fitted() const;
+    // A line cut at the node's edges (the Clip fits) starts this far left of the node's left edge.
+    float scrollX() const { return scrollX_; }
+    void setScrollX(float x) { if (x != scrollX_) { scrollX_ = x; markVisualChange(); } }
 
 private:
     std::string text_;
     float fontSize_ = 24;
     Color color_ = Color::white();
     Align align_ = Align::Center;
+    float scrollX_ = 0;
     struct FitCache {
         std::string text;
         float fontSize = -1, width = -1;
@@ -125,11 +130,20 @@ public:
 class InputField;
 
 // The blinking caret of a field, drawn where typing goes in its shown text (a thin image on a
-// node beside the field's text).
+// node beside the field's text). While the field is typed in, a text longer than the field is
+// cut at its edges instead of ended with an ellipsis, and scrolls to keep the caret in view.
 class FieldCaret : public ComponentOf<FieldCaret> {
 public:
+    static constexpr float kWidth = 2.5f;
     InputField* field = nullptr;
     void update() override;
+    void onDisable() override;
+
+private:
+    void setTyping(Text& label, bool on);
+    bool typing_ = false;
+    TextFit restFit_ = TextFit::None;
+    Routines routines;  // last: its routines never outlive what they use
 };
 
 class InputField : public ComponentOf<InputField> {

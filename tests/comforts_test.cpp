@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "lobby/level_manager.h"
 #include "lobby/profile_dialog.h"
+#include "platform/sdl/sdl_front.h"
 #include "platform/store.h"
+#include "platform/text_fit.h"
 #include "presentation/dialogs.h"
 #include "presentation/keyboard_focus.h"
 #include "presentation/on_eneble.h"
@@ -468,6 +471,93 @@ TEST_F(NameEntryKeysTest, EnterSavesTheNameAsTheSaveButtonDoes) {
     EXPECT_TRUE(logged("Text has been entered"));
     advance(0.4);
     EXPECT_FALSE(lobby().mProfileDialog->isShowing);
+}
+
+// A name longer than the field: while it is typed in, the text is cut at the field's edges
+// and scrolls with the caret; Home shows its start, End its end, the caret never leaves the
+// field; once the edit ends the name is shown with an ellipsis again.
+TEST_F(NameEntryKeysTest, TheCaretStaysInViewInANameLongerThanTheField) {
+    engine::SdlFront front;
+    engine::SdlFront::Config cfg;
+    cfg.headless = true;
+    cfg.assetsDir = MINDI_ASSETS_DIR;
+    ASSERT_TRUE(front.init(cfg));
+    openLobby(1000);
+    ASSERT_TRUE(tap(lobby_paths::kProfile));
+    advance(0.4);
+    ASSERT_TRUE(tap(lobby_paths::kNameField));
+    auto* field = node(lobby_paths::kNameField)->get<engine::InputField>();
+    while (!field->text.empty()) field->backspace();
+    // Typed in small letters, shown in capitals.
+    eng().typeText("abcdefgh\u00e9ijklmnopqrstuvwxyz0123456789");
+    step();
+    engine::Node& fieldNode = *node(lobby_paths::kNameField);
+    engine::Node& caret = *fieldNode.find("Caret");
+    auto& label = *fieldNode.find("Text")->get<engine::Text>();
+    const float box = label.node().size().x;
+    const std::vector<size_t> starts = engine::characterStarts(label.text());
+    const float width = engine::measureText(label.fitted().text, label.fitted().fontSize, label.bold);
+    ASSERT_EQ(label.fitted().text, label.text()) << "no ellipsis while typing";
+    ASSERT_GT(width, box + 100);
+
+    // Where the caret should be: before character `index` of the shown text, as it is scrolled.
+    const auto expectCaretAt = [&](size_t index) {
+        const size_t bytes = index < starts.size() ? starts[index] : label.text().size();
+        const float before = engine::measureText(std::string_view(label.text()).substr(0, bytes),
+                                                 label.fitted().fontSize, label.bold);
+        const float x = caret.localPosition().x - label.node().localPosition().x;
+        EXPECT_NEAR(x, -box / 2 - label.scrollX() + before, 0.01f);
+        const engine::Rect c = eng().windowRect(caret), f = eng().windowRect(fieldNode);
+        EXPECT_GE(c.x, f.x);
+        EXPECT_LE(c.x + c.w, f.x + f.w) << "the caret stays inside the field";
+        EXPECT_GE(x, -box / 2 - engine::FieldCaret::kWidth);
+        EXPECT_LE(x, box / 2 + engine::FieldCaret::kWidth);
+    };
+    const size_t n = starts.size();
+    struct Case {
+        const char* keys;
+        size_t caret;  // in characters
+    } cases[] = {
+        {"End", n},        {"Home", 0},          {"Right Right Right", 3}, {"End Left Left", n - 2},
+        {"Home Right", 1}, {"End", n},           {"Left Left Left Left Left Left Left Left", n - 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::istringstream keys(c.keys);
+        for (std::string k; keys >> k;) {
+            eng().pressKey(k);
+            step();
+        }
+        expectCaretAt(c.caret);
+    }
+
+    eng().pressKey("Home");
+    step();
+    EXPECT_EQ(label.scrollX(), 0.f) << "Home shows the start";
+    front.render();
+    {
+        // The text runs on past the field's right edge, cut there: the strip between the text's
+        // box and the field's border shows the field alone.
+        const std::vector<uint32_t> px = front.readPixels();
+        const engine::Rect t = eng().windowRect(label.node()), f = eng().windowRect(fieldNode);
+        const int y = int(t.y + t.h / 2);
+        const uint32_t plain = px[size_t(y) * 1280 + size_t(f.x + f.w - 4)];
+        for (int x = int(t.x + t.w) + 2; x < int(f.x + f.w) - 4; ++x)
+            for (int dy = -8; dy <= 8; dy += 4)
+                EXPECT_EQ(px[size_t(y + dy) * 1280 + size_t(x)], plain) << "text drawn past the field at " << x;
+    }
+    eng().pressKey("End");
+    step();
+    EXPECT_NEAR(-box / 2 - label.scrollX() + width, box / 2, engine::FieldCaret::kWidth) << "End shows the end";
+
+    // A tap outside ends the edit: the long name ends with an ellipsis again, kept at its end.
+    eng().pointerDown({0, 330});
+    eng().pointerUp({0, 330});
+    step();
+    EXPECT_FALSE(field->focused);
+    EXPECT_EQ(label.scrollX(), 0.f);
+    EXPECT_EQ(label.fitted().text.rfind(engine::kEllipsis, 0), 0u) << label.fitted().text;
+    front.shutdown();
 }
 
 } // namespace

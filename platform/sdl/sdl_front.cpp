@@ -980,14 +980,24 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
     if (!e) return;
     float w = e->w / scale_, h = e->h / scale_;
     Rect r = n.localRect();
+    // A line cut at the node's edges starts at its left edge, moved by the label's scroll.
+    const bool cut = cutsAtEdges(txt.fit) && !txt.wrap && box.x > 0 && w > box.x;
     float x;
-    if (box.x <= 0) x = -w / 2;
+    if (cut) x = r.x - txt.scrollX();
+    else if (box.x <= 0) x = -w / 2;
     else if (txt.align() == Align::Left) x = r.x;
     else if (txt.align() == Align::Right) x = r.x + r.w - w;
     else x = r.x + (r.w - w) / 2;
     float y = box.y > 0 ? r.y + (r.h - h) / 2 : -h / 2;
     if (txt.wrap && box.y > 0 && h > box.y) y = r.y + r.h - h;  // long text starts at the top
     Affine m = n.worldMatrix();
+    if (cut) {
+        Vec2 a = toPixels(m.apply({r.x, r.y + r.h})), b = toPixels(m.apply({r.x + r.w, r.y}));
+        SDL_Rect clip{int(std::floor(std::min(a.x, b.x))), int(std::floor(std::min(a.y, b.y))),
+                      int(std::ceil(std::fabs(b.x - a.x))), int(std::ceil(std::fabs(b.y - a.y)))};
+        if (!clipStack_.empty()) clip = intersect(clip, clipStack_.back());
+        clipStack_.push_back(clip);
+    }
     if (txt.outline.a > 0) {
         Color o = txt.outline;
         o.a *= alpha;
@@ -997,6 +1007,7 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
         drawQuad(e->tex, e->id, shifted, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, o, false);
     }
     drawQuad(e->tex, e->id, m, {x, y, w, h}, {0, 0, float(e->w), float(e->h)}, c, false);
+    if (cut) clipStack_.pop_back();
 }
 
 std::vector<uint32_t> SdlFront::readPixels() {
