@@ -63,3 +63,50 @@ TEST_F(RenderTest, OffscreenScreenshotHasTheDrawnPixels) {
     SDL_FreeSurface(s);
     std::filesystem::remove(path);
 }
+
+// The build's pictures are read straight into textures: what comes out on screen is the file's
+// own pixels, for an opaque 24-bit background and a 32-bit picture with alpha over it.
+TEST_F(RenderTest, BuiltPicturesComeOutAsTheirFilesHoldThem) {
+    eng().registerScene("Pictures", [](Node& root) {
+        Node& bg = root.addChild("bg");
+        bg.setSize({1280, 720});
+        bg.add<Image>(Picture::asset("ui/lobby_bg.svg"));
+        Node& logo = root.addChild("logo");
+        logo.setSize({216, 108});
+        logo.add<Image>(Picture::asset("ui/logo.svg"));
+    });
+    load("Pictures");
+    SdlFront front;
+    SdlFront::Config cfg;
+    cfg.headless = true;
+    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
+    ASSERT_TRUE(front.init(cfg));
+    front.render();
+    const std::vector<uint32_t> shown = front.readPixels();
+    ASSERT_EQ(shown.size(), size_t(1280) * 720);
+
+    // The same composition from SDL's own BMP reader and blitter.
+    const std::string dir = std::string(MINDI_ASSETS_DIR) + "/ui/";
+    SDL_Surface* bgFile = SDL_LoadBMP((dir + "lobby_bg.bmp").c_str());
+    SDL_Surface* logoFile = SDL_LoadBMP((dir + "logo@216x108.bmp").c_str());
+    ASSERT_NE(bgFile, nullptr);
+    ASSERT_NE(logoFile, nullptr);
+    ASSERT_EQ(bgFile->format->Amask, 0u) << "the background is built without alpha";
+    ASSERT_NE(logoFile->format->Amask, 0u) << "the logo is built with alpha";
+    SDL_Surface* want = SDL_ConvertSurfaceFormat(bgFile, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_SetSurfaceBlendMode(logoFile, SDL_BLENDMODE_BLEND);
+    SDL_Rect at{640 - 108, 360 - 54, 216, 108};
+    SDL_BlitSurface(logoFile, nullptr, want, &at);
+    int worst = 0;
+    for (int y = 0; y < 720; ++y)
+        for (int x = 0; x < 1280; ++x) {
+            const uint32_t a = shown[size_t(y) * 1280 + x];
+            const uint32_t b = static_cast<const uint32_t*>(want->pixels)[size_t(y) * (want->pitch / 4) + x];
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int((a >> shift) & 0xff) - int((b >> shift) & 0xff)));
+        }
+    EXPECT_LE(worst, 2) << "largest channel difference";
+    SDL_FreeSurface(want);
+    SDL_FreeSurface(logoFile);
+    SDL_FreeSurface(bgFile);
+}

@@ -43,6 +43,76 @@ std::string readFile(const std::string& path) {
     return bytes;
 }
 
+Uint32 le32(const Uint8* p) { return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16 | Uint32(p[3]) << 24; }
+
+// The build's own BMPs (24-bit BGR, or 32-bit ARGB in bit fields, bottom-up) are read in bands
+// straight into a texture: no whole-picture surface, and no converting blit, which for a
+// 24-bit full-screen background costs more than reading it. Anything else gives null, and
+// SDL's own reader takes it.
+SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int& h, bool& opaque) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return nullptr;
+    struct Close {
+        SDL_RWops* rw;
+        ~Close() { SDL_RWclose(rw); }
+    } close{rw};
+    Uint8 head[70];
+    if (SDL_RWread(rw, head, 1, sizeof head) != sizeof head || head[0] != 'B' || head[1] != 'M') return nullptr;
+    const Uint32 offset = le32(head + 10), infoSize = le32(head + 14);
+    const Sint32 width = Sint32(le32(head + 18)), height = Sint32(le32(head + 22));
+    const int planes = head[26] | head[27] << 8, bits = head[28] | head[29] << 8;
+    const Uint32 compression = le32(head + 30);
+    if (planes != 1 || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
+    size_t fileRow = 0;
+    Uint32 format = 0;
+    if (bits == 24 && compression == 0) {
+        fileRow = (size_t(width) * 3 + 3) & ~size_t(3);
+        format = SDL_PIXELFORMAT_RGB888;
+    } else if (bits == 32 && compression == 3 && infoSize >= 56 && le32(head + 54) == 0x00FF0000u &&
+               le32(head + 58) == 0x0000FF00u && le32(head + 62) == 0x000000FFu && le32(head + 66) == 0xFF000000u) {
+        fileRow = size_t(width) * 4;
+        format = SDL_PIXELFORMAT_ARGB8888;
+    } else {
+        return nullptr;
+    }
+    if (SDL_RWseek(rw, offset, RW_SEEK_SET) < 0) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    if (!tex) return nullptr;
+    const size_t outRow = size_t(width) * 4;
+    const int band = std::max(1, int((256 * 1024) / outRow));
+    std::vector<Uint8> in(size_t(std::min(band, int(height))) * fileRow);
+    std::vector<Uint8> out(size_t(std::min(band, int(height))) * outRow);
+    for (int done = 0; done < height;) {
+        const int n = std::min(band, int(height) - done);
+        if (SDL_RWread(rw, in.data(), fileRow, size_t(n)) != size_t(n)) {
+            SDL_DestroyTexture(tex);
+            return nullptr;
+        }
+        // File rows run bottom-up: the band's last row read is its top row on screen.
+        for (int i = 0; i < n; ++i) {
+            const Uint8* src = in.data() + size_t(i) * fileRow;
+            Uint8* dst = out.data() + size_t(n - 1 - i) * outRow;
+            if (bits == 32) {
+                std::memcpy(dst, src, outRow);
+            } else {
+                auto* px = reinterpret_cast<Uint32*>(dst);
+                for (Sint32 x = 0; x < width; ++x, src += 3)
+                    px[x] = 0xFF000000u | Uint32(src[2]) << 16 | Uint32(src[1]) << 8 | Uint32(src[0]);
+            }
+        }
+        const SDL_Rect rows{0, int(height) - done - n, int(width), n};
+        if (SDL_UpdateTexture(tex, &rows, out.data(), int(outRow)) != 0) {
+            SDL_DestroyTexture(tex);
+            return nullptr;
+        }
+        done += n;
+    }
+    w = int(width);
+    h = int(height);
+    opaque = bits == 24;
+    return tex;
+}
+
 bool fileReadable(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return false;
@@ -201,6 +271,14 @@ private:
         // The build's pictures are BMP, which SDL reads itself; a PNG or JPEG goes through the
         // download decoder.
         const bool bmp = file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0;
+        if (bmp && (e.tex = loadBuiltBmp(r_, dir_ + "/" + file, e.w, e.h, e.opaque))) {
+            e.natW = built ? float(built->natW) : float(e.w);
+            e.natH = built ? float(built->natH) : float(e.h);
+            e.id = nextTextureId();
+            SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+            return e;
+        }
         std::shared_ptr<PixelImage> decoded;
         if (bmp) {
             if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = SDL_LoadBMP_RW(rw, 1);
