@@ -146,12 +146,6 @@ int runApp(const std::vector<std::string>& args) {
         phases += buf;
         last = now;
     };
-#ifdef __GLIBC__
-    // Textures are large blocks made and freed as scenes and window sizes change. glibc raises
-    // this bound after the first such block is freed and then keeps the later ones in the heap,
-    // where their memory stays with the process; a fixed bound maps each and unmaps it when freed.
-    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
-#endif
     Options o = parseOptions(args);
     if (!o.error.empty()) {
         std::fprintf(stderr, "mindi: %s\n%s", o.error.c_str(), usageText());
