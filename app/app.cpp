@@ -231,9 +231,10 @@ int runApp(const std::vector<std::string>& args) {
         return 1;
     }
     phase("window");
-    if (!o.headless) {
-        if (auto audio = openMixerAudio(assets)) Audio::setBackend(std::move(audio));
-    }
+    // Sound comes after the first picture: the device opens and the clips started meanwhile are
+    // read once it is on screen.
+    bool audioDeferred = !o.headless;
+    if (audioDeferred) Audio::setBackend(createMixerAudio(assets));
 
     auto& eng = Engine::instance();
     eng.addFrameHook([] { Http::instance().poll(); });
@@ -354,6 +355,7 @@ int runApp(const std::vector<std::string>& args) {
                 ++presented;
                 if (first_frame) logFirstPicture();
                 if (first_frame && storeDeferred) openStore();
+                if (first_frame && audioDeferred && !openMixerDevice()) Audio::setBackend(nullptr);
                 first_frame = false;
 #ifdef __GLIBC__
                 // Loading a scene's pictures leaves large freed blocks behind: give them back.

@@ -48,6 +48,42 @@ TEST(MixerAudio, AClipReallyPlaysThroughTheMixer) {
     std::filesystem::remove(out);
 }
 
+// The game opens the device after its first picture: clips started before that are heard
+// once it opens, and one that cannot be read has ended by then.
+TEST(MixerAudio, ClipsStartedBeforeTheDeviceOpensPlayOnceItDoes) {
+    auto out = std::filesystem::temp_directory_path() / ("mindi_audio_late_" + std::to_string(::getpid()) + ".raw");
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = oldDriver ? oldDriver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
+    SDL_Init(0);
+    auto backend = createMixerAudio(std::string(MINDI_SOURCE_DIR) + "/assets");
+    ASSERT_NE(backend, nullptr);
+    const int music = backend->play(AudioClip::asset("sounds/win.wav"), 1.0f, true);
+    const int missing = backend->play(AudioClip::asset("sounds/no_such_clip.wav"), 1.0f, false);
+    EXPECT_TRUE(backend->isPlaying(music));
+    ASSERT_TRUE(openMixerDevice());
+    EXPECT_TRUE(backend->isPlaying(music));
+    EXPECT_FALSE(backend->isPlaying(missing)) << "an unreadable clip ends when the device opens";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    backend->stop(music);
+    backend.reset();
+    closeMixerAudio();
+    SDL_Quit();
+    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        if (v > 1000 || v < -1000) ++loud;
+    }
+    EXPECT_GT(loud, 1000u) << "the clip was heard";
+    std::filesystem::remove(out);
+}
+
 namespace {
 struct RecordingAudio : AudioBackend {
     std::vector<std::string>* log;

@@ -21,6 +21,7 @@ constexpr int kVoices = 16;
 
 struct Clip {
     std::vector<Sint16> samples;
+    bool loaded = false;  // read (or found unreadable); clips started before the device opened are read then
 };
 
 struct Voice {
@@ -55,6 +56,11 @@ public:
             return false;
         }
         mix_.assign(4096, 0);
+        // Clips started before the device opened are read now; a missing one has ended.
+        for (auto& [path, clip] : clips_)
+            if (!clip.loaded) read(path, clip);
+        for (auto& v : voices_)
+            if (v.clip && v.clip->samples.empty()) v.clip = nullptr;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -110,16 +116,23 @@ private:
         return v.clip && v.serial == id / kVoices ? &v : nullptr;
     }
 
+    // A clip to play: read at once while the device is open, else when it opens.
     const Clip* load(const std::string& path) {
         auto it = clips_.find(path);
-        if (it != clips_.end()) return it->second.samples.empty() ? nullptr : &it->second;
+        if (it != clips_.end()) return it->second.loaded && it->second.samples.empty() ? nullptr : &it->second;
         Clip& clip = clips_[path];
+        if (!device_) return &clip;
+        return read(path, clip) ? &clip : nullptr;
+    }
+
+    bool read(const std::string& path, Clip& clip) {
+        clip.loaded = true;
         SDL_AudioSpec spec;
         Uint8* buf = nullptr;
         Uint32 len = 0;
         if (!SDL_LoadWAV_RW(SDL_RWFromFile((dir_ + "/" + path).c_str(), "rb"), 1, &spec, &buf, &len)) {
             Log::write("Sound missing: " + path);
-            return nullptr;
+            return false;
         }
         if (spec.format == AUDIO_S16SYS && spec.channels == 1 && spec.freq == kRate) {
             clip.samples.resize(len / 2);
@@ -141,9 +154,9 @@ private:
         SDL_FreeWAV(buf);
         if (clip.samples.empty()) {
             Log::write("Sound unreadable: " + path);
-            return nullptr;
+            return false;
         }
-        return &clip;
+        return true;
     }
 
     // On SDL's audio thread, with the device locked.
@@ -163,6 +176,10 @@ private:
         for (auto& v : voices_) {
             if (!v.clip) continue;
             const auto& s = v.clip->samples;
+            if (s.empty()) {
+                v.clip = nullptr;
+                continue;
+            }
             for (int i = 0; i < n; ++i) {
                 if (v.pos >= s.size()) {
                     if (!v.loop) {
@@ -192,6 +209,18 @@ SdlMixer::~SdlMixer() {
 }
 
 } // namespace
+
+std::unique_ptr<AudioBackend> createMixerAudio(const std::string& assetsDir) {
+    auto mixer = std::make_unique<SdlMixer>(assetsDir);
+    gMixer = mixer.get();
+    return mixer;
+}
+
+bool openMixerDevice() {
+    if (gMixer && gMixer->openDevice()) return true;
+    Log::write("No audio device: playing silently");
+    return false;
+}
 
 std::unique_ptr<AudioBackend> openMixerAudio(const std::string& assetsDir) {
     auto mixer = std::make_unique<SdlMixer>(assetsDir);
