@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -360,7 +364,10 @@ public:
     }
     ~TextCache() {
         clear();
-        for (Face* f : {&regularFace_, &boldFace_}) if (f->font) TTF_CloseFont(f->font);
+        for (Face* f : {&regularFace_, &boldFace_}) {
+            if (f->font) TTF_CloseFont(f->font);
+            if (f->mapped) ::munmap(f->mapped, f->mappedBytes);
+        }
     }
     void clear() {
         for (auto& [k, e] : entries_) SDL_DestroyTexture(e.tex);
@@ -442,7 +449,22 @@ private:
         if (path.empty()) return nullptr;
         Face& face = useBold ? boldFace_ : regularFace_;
         if (!face.font && !face.failed) {
-            face.font = TTF_OpenFontRW(SDL_RWFromFile(path.c_str(), "rb"), 1, px);
+            // Mapped, so that loading a glyph is a memory read rather than a seek and a read of
+            // the file (the first lobby frame loads hundreds); only the pages used are resident.
+            SDL_RWops* rw = nullptr;
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            struct stat st{};
+            if (fd >= 0 && ::fstat(fd, &st) == 0 && st.st_size > 0) {
+                void* at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+                if (at != MAP_FAILED) {
+                    face.mapped = at;
+                    face.mappedBytes = size_t(st.st_size);
+                    rw = SDL_RWFromConstMem(at, int(st.st_size));
+                }
+            }
+            if (fd >= 0) ::close(fd);
+            if (!rw) rw = SDL_RWFromFile(path.c_str(), "rb");
+            face.font = TTF_OpenFontRW(rw, 1, px);
             face.failed = face.font == nullptr;
             face.px = px;
             if (face.failed) Log::write("Font unreadable: " + path);
@@ -452,6 +474,8 @@ private:
     }
     struct Face {
         TTF_Font* font = nullptr;
+        void* mapped = nullptr;
+        size_t mappedBytes = 0;
         int px = 0;
         bool failed = false;
     };
