@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -82,6 +83,52 @@ TEST(MixerAudio, ClipsStartedBeforeTheDeviceOpensPlayOnceItDoes) {
     }
     EXPECT_GT(loud, 1000u) << "the clip was heard";
     std::filesystem::remove(out);
+}
+
+// A clip in another layout than the game's own (here 44.1 kHz stereo) is converted as it is read.
+TEST(MixerAudio, AClipInAnotherLayoutIsConvertedAndHeard) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mindi_audio_layout_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sounds");
+    {
+        // 0.5 s of a loud 440 Hz tone, 16-bit stereo at 44100 Hz.
+        const uint32_t rate = 44100, frames = rate / 2, bytes = frames * 4;
+        std::ofstream wav(dir / "sounds" / "tone.wav", std::ios::binary);
+        auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+        wav.write("RIFF", 4); u32(36 + bytes); wav.write("WAVEfmt ", 8); u32(16);
+        u16(1); u16(2); u32(rate); u32(rate * 4); u16(4); u16(16);
+        wav.write("data", 4); u32(bytes);
+        for (uint32_t i = 0; i < frames; ++i) {
+            const int16_t v = int16_t(20000 * std::sin(2 * 3.14159265 * 440 * i / rate));
+            u16(uint16_t(v)); u16(uint16_t(v));
+        }
+    }
+    const fs::path out = dir / "out.raw";
+    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
+    std::string saved = oldDriver ? oldDriver : "";
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
+    SDL_Init(0);
+    auto backend = openMixerAudio(dir.string());
+    ASSERT_NE(backend, nullptr);
+    const int voice = backend->play(AudioClip::asset("sounds/tone.wav"), 1.0f, false);
+    EXPECT_GE(voice, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    backend.reset();
+    closeMixerAudio();
+    SDL_Quit();
+    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
+    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    size_t loud = 0;
+    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+        int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+        if (v > 1000 || v < -1000) ++loud;
+    }
+    EXPECT_GT(loud, 1000u) << "the converted clip was heard";
+    fs::remove_all(dir);
 }
 
 namespace {

@@ -1,6 +1,10 @@
 #include "platform/sdl/sdl_audio.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
@@ -20,9 +24,64 @@ constexpr int kRate = 22050;
 constexpr int kVoices = 16;
 
 struct Clip {
-    std::vector<Sint16> samples;
+    const Sint16* data = nullptr;
+    size_t count = 0;
+    // A clip in the game's own format is mapped from its file: clean pages the system can drop
+    // and read again, only those played so far resident. Any other is converted into `owned`.
+    void* map = nullptr;
+    size_t mapBytes = 0;
+    std::vector<Sint16> owned;
     bool loaded = false;  // read (or found unreadable); clips started before the device opened are read then
+
+    Clip() = default;
+    Clip(const Clip&) = delete;
+    Clip& operator=(const Clip&) = delete;
+    ~Clip() {
+        if (map) ::munmap(map, mapBytes);
+    }
+    bool empty() const { return count == 0; }
 };
+
+Uint32 le32(const Uint8* p) { return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16 | Uint32(p[3]) << 24; }
+Uint16 le16(const Uint8* p) { return Uint16(p[0] | p[1] << 8); }
+
+// Maps a WAV file that holds 16-bit mono PCM at the mixer's rate; false for anything else.
+bool mapOwnFormat(const std::string& path, Clip& clip) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    void* at = MAP_FAILED;
+    if (::fstat(fd, &st) == 0 && st.st_size >= 44) at = ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    ::close(fd);
+    if (at == MAP_FAILED) return false;
+    const auto* b = static_cast<const Uint8*>(at);
+    const size_t size = size_t(st.st_size);
+    bool format = false;
+    size_t dataAt = 0, dataBytes = 0;
+    if (std::memcmp(b, "RIFF", 4) == 0 && std::memcmp(b + 8, "WAVE", 4) == 0) {
+        for (size_t p = 12; p + 8 <= size;) {
+            const Uint32 len = le32(b + p + 4);
+            if (std::memcmp(b + p, "fmt ", 4) == 0 && len >= 16 && p + 8 + 16 <= size) {
+                const Uint8* f = b + p + 8;
+                format = le16(f) == 1 && le16(f + 2) == 1 && le32(f + 4) == Uint32(kRate) && le16(f + 14) == 16;
+            } else if (std::memcmp(b + p, "data", 4) == 0) {
+                dataAt = p + 8;
+                dataBytes = std::min<size_t>(len, size - dataAt);
+                break;
+            }
+            p += 8 + size_t(len) + (len & 1);
+        }
+    }
+    if (!format || dataAt == 0 || dataAt % 2 != 0 || dataBytes < 2) {
+        ::munmap(at, size);
+        return false;
+    }
+    clip.map = at;
+    clip.mapBytes = size;
+    clip.data = reinterpret_cast<const Sint16*>(b + dataAt);
+    clip.count = dataBytes / 2;
+    return true;
+}
 
 struct Voice {
     const Clip* clip = nullptr;
@@ -60,7 +119,7 @@ public:
         for (auto& [path, clip] : clips_)
             if (!clip.loaded) read(path, clip);
         for (auto& v : voices_)
-            if (v.clip && v.clip->samples.empty()) v.clip = nullptr;
+            if (v.clip && v.clip->empty()) v.clip = nullptr;
         SDL_PauseAudioDevice(device_, 0);
         return true;
     }
@@ -119,7 +178,7 @@ private:
     // A clip to play: read at once while the device is open, else when it opens.
     const Clip* load(const std::string& path) {
         auto it = clips_.find(path);
-        if (it != clips_.end()) return it->second.loaded && it->second.samples.empty() ? nullptr : &it->second;
+        if (it != clips_.end()) return it->second.loaded && it->second.empty() ? nullptr : &it->second;
         Clip& clip = clips_[path];
         if (!device_) return &clip;
         return read(path, clip) ? &clip : nullptr;
@@ -127,6 +186,7 @@ private:
 
     bool read(const std::string& path, Clip& clip) {
         clip.loaded = true;
+        if (mapOwnFormat(dir_ + "/" + path, clip)) return true;
         SDL_AudioSpec spec;
         Uint8* buf = nullptr;
         Uint32 len = 0;
@@ -135,8 +195,8 @@ private:
             return false;
         }
         if (spec.format == AUDIO_S16SYS && spec.channels == 1 && spec.freq == kRate) {
-            clip.samples.resize(len / 2);
-            std::memcpy(clip.samples.data(), buf, clip.samples.size() * 2);
+            clip.owned.resize(len / 2);
+            std::memcpy(clip.owned.data(), buf, clip.owned.size() * 2);
         } else {
             // Another layout: converted once, at load.
             SDL_AudioCVT cvt;
@@ -146,13 +206,15 @@ private:
                 cvt.buf = work.data();
                 cvt.len = int(len);
                 if (SDL_ConvertAudio(&cvt) == 0) {
-                    clip.samples.resize(size_t(cvt.len_cvt) / 2);
-                    std::memcpy(clip.samples.data(), work.data(), clip.samples.size() * 2);
+                    clip.owned.resize(size_t(cvt.len_cvt) / 2);
+                    std::memcpy(clip.owned.data(), work.data(), clip.owned.size() * 2);
                 }
             }
         }
         SDL_FreeWAV(buf);
-        if (clip.samples.empty()) {
+        clip.data = clip.owned.data();
+        clip.count = clip.owned.size();
+        if (clip.empty()) {
             Log::write("Sound unreadable: " + path);
             return false;
         }
@@ -175,13 +237,14 @@ private:
         std::fill_n(mix_.begin(), n, 0);
         for (auto& v : voices_) {
             if (!v.clip) continue;
-            const auto& s = v.clip->samples;
-            if (s.empty()) {
+            const Sint16* s = v.clip->data;
+            const size_t count = v.clip->count;
+            if (count == 0) {
                 v.clip = nullptr;
                 continue;
             }
             for (int i = 0; i < n; ++i) {
-                if (v.pos >= s.size()) {
+                if (v.pos >= count) {
                     if (!v.loop) {
                         v.clip = nullptr;
                         break;
