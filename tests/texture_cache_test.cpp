@@ -64,7 +64,7 @@ TEST_F(TextureCaches, TableVisitsAndResizesLeaveTheCachesAsTheFirstVisitDid) {
         const SdlFront::CacheStats now = front.cacheStats();
         // Whatever the size, the lobby drawn and the table kept for a return.
         EXPECT_LE(now.pictureBytes, SdlFront::kIdlePictureBytes + (size_t{16} << 20));
-        EXPECT_LE(now.textBytes, SdlFront::kTextBytes);
+        EXPECT_LE(now.textBytes, SdlFront::kIdleTextBytes + (size_t{2} << 20));
     }
     // Back at the first size, after a table visit there: what the first visit left (give or take
     // the opponents' faces, drawn by chance).
@@ -124,7 +124,7 @@ TEST_F(TextureCaches, ManyPicturesAndTextsOneAfterAnotherStayWithinTheBudgets) {
     const size_t oneFelt = size_t(1280) * 720 * 4;
     EXPECT_LE(peakPictures, SdlFront::kIdlePictureBytes + oneFelt);
     const SdlFront::CacheStats st = front.cacheStats();
-    EXPECT_LE(st.textBytes, SdlFront::kTextBytes);
+    EXPECT_LE(st.textBytes, SdlFront::kIdleTextBytes + (size_t{1} << 20));
     // The most recent are still there: drawing the one before again makes nothing new.
     image->setPicture(Picture::asset(names[names.size() - 2]));
     label->setText("Caption number " + std::to_string(names.size() - 2) + " under " + names[names.size() - 2]);

@@ -355,7 +355,7 @@ private:
 // Rendered text kept between frames, as SdlFront's budget says.
 class TextCache {
 public:
-    static constexpr size_t kBytes = SdlFront::kTextBytes;
+    static constexpr size_t kIdleBytes = SdlFront::kIdleTextBytes;
 
     explicit TextCache(SDL_Renderer* r) : r_(r) {
         regular_ = SdlFront::findFont(false);
@@ -388,7 +388,7 @@ public:
         key += '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) + "a" + std::to_string(align) + ":" +
                std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
         auto it = entries_.find(key);
-        if (it != entries_.end()) { it->second.used = frame_; return &it->second; }
+        if (it != entries_.end()) return drawn(it->second);
         const Uint64 t0 = SDL_GetPerformanceCounter();
         struct Timed {
             Uint64 t0;
@@ -413,17 +413,21 @@ public:
         if (!e.tex) return nullptr;
         SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
         bytes_ += e.bytes();
+        drawnBytes_ += e.bytes();
         return &(entries_[key] = e);
     }
-    void beginFrame() { ++frame_; }
+    void beginFrame() {
+        ++frame_;
+        drawnBytes_ = 0;
+    }
     void endFrame(bool newScale) {
-        if (!newScale && bytes_ <= kBytes) return;
+        if (!newScale && bytes_ - drawnBytes_ <= kIdleBytes) return;
         std::vector<std::pair<uint64_t, decltype(entries_)::iterator>> old;
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
             if (it->second.used != frame_) old.emplace_back(it->second.used, it);
         std::sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         for (auto& [used, it] : old) {
-            if (!newScale && bytes_ <= kBytes) break;
+            if (!newScale && bytes_ - drawnBytes_ <= kIdleBytes) break;
             bytes_ -= it->second.bytes();
             SDL_DestroyTexture(it->second.tex);
             entries_.erase(it);
@@ -482,9 +486,17 @@ private:
     Face regularFace_, boldFace_;
     SDL_Renderer* r_;
     std::string regular_, bold_;
+    const Entry* drawn(Entry& e) {
+        if (e.used != frame_) {
+            e.used = frame_;
+            drawnBytes_ += e.bytes();
+        }
+        return &e;
+    }
+
     std::unordered_map<std::string, Entry> entries_;
     uint64_t frame_ = 0;
-    size_t bytes_ = 0;
+    size_t bytes_ = 0, drawnBytes_ = 0;  // all texts; those the current frame drew
 };
 
 std::string SdlFront::findFont(bool bold) {

@@ -73,12 +73,12 @@ public:
     // Milliseconds spent so far reading pictures and rendering texts, for the start-up log.
     std::string loadCosts() const;
 
-    // A frame keeps every texture it draws. Of pictures it does not draw, the least recently drawn
-    // go beyond kIdlePictureBytes (about one scene, for a quick return to it); of rendered texts,
-    // beyond kTextBytes in all. After a change of the window's scale, what the first frame at
-    // the new scale does not draw goes at once: it was made for the old size.
+    // A frame keeps every texture it draws. Of the pictures and texts it does not draw, the least
+    // recently drawn go beyond these bytes (about a scene's worth, for a quick return to it).
+    // After a change of the window's scale, what the first frame at the new scale does not draw
+    // goes at once: it was made for the old size.
     static constexpr size_t kIdlePictureBytes = size_t{24} << 20;
-    static constexpr size_t kTextBytes = size_t{4} << 20;
+    static constexpr size_t kIdleTextBytes = size_t{2} << 20;
     // Textures held for pictures and for rendered texts, and their pixel bytes.
     struct CacheStats {
         size_t pictureTextures = 0, pictureBytes = 0, textTextures = 0, textBytes = 0;
