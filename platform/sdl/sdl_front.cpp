@@ -549,10 +549,8 @@ bool SdlFront::init(const Config& cfg) {
         }
         window_ = SDL_CreateWindow(cfg.title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) return false;
-        if (SDL_Surface* icon = SDL_LoadBMP((assetsDir_ + "/ui/app_icon.bmp").c_str())) {
-            SDL_SetWindowIcon(window_, icon);
-            SDL_FreeSurface(icon);
-        }
+        // The icon (a quarter megabyte sent to the display) waits for the first picture.
+        iconPending_ = true;
         renderer_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
         if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     }
@@ -878,6 +876,13 @@ void SdlFront::present() {
     }
     presentAll_ = false;
     pendingPresent_.clear();
+    if (iconPending_ && window_) {
+        iconPending_ = false;
+        if (SDL_Surface* icon = SDL_LoadBMP((assetsDir_ + "/ui/app_icon.bmp").c_str())) {
+            SDL_SetWindowIcon(window_, icon);
+            SDL_FreeSurface(icon);
+        }
+    }
 }
 
 void SdlFront::pushItem(DrawItem& it) {

@@ -117,6 +117,7 @@ private:
     std::unique_ptr<DisplayList> prev_, cur_;
     std::vector<SDL_Rect> clipStack_, lastRedrawn_, pendingPresent_;
     bool presentAll_ = false, fullRedraw_ = true, retained_ = false, cacheEnabled_ = true, redrawLog_ = false;
+    bool iconPending_ = false;
     long long activeFinger_ = -1;
     std::string assetsDir_;
     std::optional<WindowPlace> beforeFullscreen_;
