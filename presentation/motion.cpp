@@ -1,6 +1,7 @@
 #include "presentation/motion.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "platform/engine.h"
 #include "platform/time.h"
@@ -68,9 +69,31 @@ engine::Routine Rotate::turn() {
 
 void MotionRest::start() { livelyUntil_ = engine::Time::unscaledTime() + kLivelySeconds; }
 
+namespace {
+
+// Whether `a` is drawn after (over) `b`; a node's own children do not count as over it.
+bool drawnOver(const engine::Node* a, const engine::Node* b) {
+    std::vector<const engine::Node*> pa, pb;
+    for (const engine::Node* n = a; n; n = n->parent()) pa.insert(pa.begin(), n);
+    for (const engine::Node* n = b; n; n = n->parent()) pb.insert(pb.begin(), n);
+    size_t i = 0;
+    while (i < pa.size() && i < pb.size() && pa[i] == pb[i]) ++i;
+    if (i == pa.size() || i == pb.size()) return false;  // one holds the other
+    return pa[i]->siblingIndex() > pb[i]->siblingIndex();
+}
+
+} // namespace
+
+bool MotionRest::covered() const {
+    const engine::Vec3 c = node().position();
+    const engine::Node* hit = engine::Engine::instance().hitTest({c.x, c.y});
+    return hit && drawnOver(hit, &node());
+}
+
 void MotionRest::update() {
     const double now = engine::Time::unscaledTime();
-    if (engine::Input::anyInput()) livelyUntil_ = now + kLivelySeconds;
+    // Input on a panel over the logo (the wheel, a dialog) does not wake it: nobody sees it move.
+    if (engine::Input::anyInput() && !covered()) livelyUntil_ = now + kLivelySeconds;
     const bool lively = now < livelyUntil_;
     // A follower switched off still ends its route and its rest; it starts no other.
     for (Bezierfollow* f : followers)

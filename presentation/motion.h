@@ -87,5 +87,7 @@ public:
     bool resting() const;
 
 private:
+    // Something a tap would reach lies over the logo's middle.
+    bool covered() const;
     double livelyUntil_ = 0;
 };

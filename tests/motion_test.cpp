@@ -188,5 +188,20 @@ TEST_F(LobbyTest, LeftAloneTheLobbyComesToRestAndAnInputWakesItsMotion) {
         // The route it began ends within the lively time, and the light slows down after.
         comesToRest(MotionRest::kLivelySeconds + MotionRest::kEaseSeconds);
     }
+    {
+        SCOPED_TRACE("input on a panel over the logo wakes nothing");
+        ASSERT_TRUE(tap("SettingsButton"));
+        comesToRest(MotionRest::kLivelySeconds + MotionRest::kEaseSeconds);
+        eng().pressKey("Left");
+        eng().pointerDown({0, -340});
+        eng().pointerUp({0, -340});
+        advance(0.5);
+        EXPECT_TRUE(rest->resting());
+        back();
+        advance(0.5);
+        eng().pressKey("Left");
+        advance(0.5);
+        EXPECT_FALSE(rest->resting()) << "with the panel closed a key wakes it again";
+    }
     front.shutdown();
 }
