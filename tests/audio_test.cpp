@@ -14,15 +14,55 @@
 
 using namespace engine;
 
+namespace {
+
+// SDL's disk driver writes what the device would play to a file, so a test can hear the mixer.
+class DiskAudio {
+public:
+    explicit DiskAudio(const std::filesystem::path& out) : out_(out) {
+        if (const char* old = std::getenv("SDL_AUDIODRIVER")) saved_ = old;
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        setenv("SDL_DISKAUDIOFILE", out_.string().c_str(), 1);
+        SDL_Init(0);
+    }
+    // A test that stopped early still leaves SDL and the environment as it found them.
+    ~DiskAudio() {
+        if (!done_) finish();
+    }
+    // Closes the device and counts the loud samples it wrote.
+    size_t finish() {
+        done_ = true;
+        closeMixerAudio();
+        SDL_Quit();
+        if (saved_.empty()) unsetenv("SDL_AUDIODRIVER");
+        else setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
+        std::ifstream in(out_, std::ios::binary);
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+        size_t loud = 0;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
+            int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
+            if (v > 1000 || v < -1000) ++loud;
+        }
+        std::filesystem::remove(out_);
+        return loud;
+    }
+
+private:
+    std::filesystem::path out_;
+    std::string saved_;
+    bool done_ = false;
+};
+
+std::filesystem::path scratchFile(const std::string& tag) {
+    return std::filesystem::temp_directory_path() / ("mindi_audio_" + tag + "_" + std::to_string(::getpid()) + ".raw");
+}
+
+} // namespace
+
 // SDL's disk driver writes what the device would play: a clip played through the mixer must
 // come out as sound.
 TEST(MixerAudio, AClipReallyPlaysThroughTheMixer) {
-    auto out = std::filesystem::temp_directory_path() / ("mindi_audio_" + std::to_string(::getpid()) + ".raw");
-    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = oldDriver ? oldDriver : "";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
-    SDL_Init(0);
+    DiskAudio disk(scratchFile("play"));
     auto backend = openMixerAudio(std::string(MINDI_SOURCE_DIR) + "/assets");
     ASSERT_NE(backend, nullptr);
     int first = backend->play(AudioClip::asset("sounds/win.wav"), 1.0f, false);
@@ -33,31 +73,13 @@ TEST(MixerAudio, AClipReallyPlaysThroughTheMixer) {
     EXPECT_FALSE(backend->isPlaying(first));
     EXPECT_EQ(backend->play(AudioClip::asset("sounds/no_such_clip.wav"), 1.0f, false), -1);
     backend.reset();
-    closeMixerAudio();
-    SDL_Quit();
-    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
-    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-
-    std::ifstream in(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-        if (v > 1000 || v < -1000) ++loud;
-    }
-    EXPECT_GT(loud, 1000u) << "the clip was heard";
-    std::filesystem::remove(out);
+    EXPECT_GT(disk.finish(), 1000u) << "the clip was heard";
 }
 
 // The game opens the device after its first picture: clips started before that are heard
 // once it opens, and one that cannot be read has ended by then.
 TEST(MixerAudio, ClipsStartedBeforeTheDeviceOpensPlayOnceItDoes) {
-    auto out = std::filesystem::temp_directory_path() / ("mindi_audio_late_" + std::to_string(::getpid()) + ".raw");
-    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = oldDriver ? oldDriver : "";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
-    SDL_Init(0);
+    DiskAudio disk(scratchFile("late"));
     auto backend = createMixerAudio(std::string(MINDI_SOURCE_DIR) + "/assets");
     ASSERT_NE(backend, nullptr);
     const int music = backend->play(AudioClip::asset("sounds/win.wav"), 1.0f, true);
@@ -69,20 +91,7 @@ TEST(MixerAudio, ClipsStartedBeforeTheDeviceOpensPlayOnceItDoes) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     backend->stop(music);
     backend.reset();
-    closeMixerAudio();
-    SDL_Quit();
-    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
-    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-
-    std::ifstream in(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-        if (v > 1000 || v < -1000) ++loud;
-    }
-    EXPECT_GT(loud, 1000u) << "the clip was heard";
-    std::filesystem::remove(out);
+    EXPECT_GT(disk.finish(), 1000u) << "the clip was heard";
 }
 
 // A clip in another layout than the game's own (here 44.1 kHz stereo) is converted as it is read.
@@ -104,30 +113,14 @@ TEST(MixerAudio, AClipInAnotherLayoutIsConvertedAndHeard) {
             u16(uint16_t(v)); u16(uint16_t(v));
         }
     }
-    const fs::path out = dir / "out.raw";
-    const char* oldDriver = std::getenv("SDL_AUDIODRIVER");
-    std::string saved = oldDriver ? oldDriver : "";
-    setenv("SDL_AUDIODRIVER", "disk", 1);
-    setenv("SDL_DISKAUDIOFILE", out.string().c_str(), 1);
-    SDL_Init(0);
+    DiskAudio disk(dir / "out.raw");
     auto backend = openMixerAudio(dir.string());
     ASSERT_NE(backend, nullptr);
     const int voice = backend->play(AudioClip::asset("sounds/tone.wav"), 1.0f, false);
     EXPECT_GE(voice, 0);
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     backend.reset();
-    closeMixerAudio();
-    SDL_Quit();
-    if (saved.empty()) unsetenv("SDL_AUDIODRIVER");
-    else setenv("SDL_AUDIODRIVER", saved.c_str(), 1);
-    std::ifstream in(out, std::ios::binary);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-    size_t loud = 0;
-    for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-        int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-        if (v > 1000 || v < -1000) ++loud;
-    }
-    EXPECT_GT(loud, 1000u) << "the converted clip was heard";
+    EXPECT_GT(disk.finish(), 1000u) << "the converted clip was heard";
     fs::remove_all(dir);
 }
 
