@@ -411,6 +411,8 @@ void buildHighLowScene(Node& root) {
     // ---- Main menu ----
     Node& menu = screen(canvas, "MainMenu", true);
     screenStates(anim, AnimBool::MainMenu, menu);
+    // The diamonds stay bright over the menu's dimming: the price on it is paid from them.
+    bar.setSiblingIndex(menu.siblingIndex());
     picture(menu, "Logo", L::LOGO, {0, 210, 0}, {560, 170});
     Text& price = label(menu, "Price", "", 26, {0, 95, 0}, {900, 40});
     ui.Diamond_dis_txt = &price;

@@ -22,6 +22,7 @@
 #include "highlow/highlow_scene.h"
 #include "highlow/score_manager.h"
 #include "highlow/ui_manager.h"
+#include "platform/sdl/sdl_front.h"
 #include "presentation/screen_shake.h"
 #include "presentation/sound_manager_new.h"
 #include "state/diamond_manager.h"
@@ -107,6 +108,25 @@ protected:
         ASSERT_TRUE(advanceUntil([&] { return ui().CheckIfBusy(AnimBool::GameOver) && !ui().isBusy; }, 5));
     }
 };
+
+TEST_F(HighLowSceneTest, TheDiamondsCountIsDrawnOverTheMenusDimming) {
+    openMenu(10);
+    engine::SdlFront front;
+    engine::SdlFront::Config cfg;
+    cfg.headless = true;
+    cfg.assetsDir = MINDI_ASSETS_DIR;
+    ASSERT_TRUE(front.init(cfg));
+    Node* icon = node("HighLow/Canvas/TopBar/DiamondIcon");
+    ASSERT_NE(icon, nullptr);
+    const engine::Rect r = eng().windowRect(*icon);
+    const size_t at = size_t(r.y + r.h / 2) * 1280 + size_t(r.x + r.w / 2);
+    front.render();
+    const uint32_t overMenu = front.readPixels()[at];
+    node("HighLow/Canvas/MainMenu")->setActive(false);
+    front.render();
+    EXPECT_EQ(front.readPixels()[at], overMenu) << "the menu darkens the diamond icon";
+    front.shutdown();
+}
 
 TEST_F(HighLowSceneTest, TwoDiamondsStartAGameAndOneShowsTheRedMessage) {
     openMenu(2);
