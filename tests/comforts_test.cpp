@@ -672,7 +672,9 @@ TEST_F(LockedTilesTest, ATableOutOfReachShowsALockAndTheChipsMissing) {
         const std::string lock = std::string("Buttons/TableList/") + c.tile + "/Picture/Lock";
         ASSERT_NE(node(lock), nullptr);
         EXPECT_EQ(node(lock)->activeInHierarchy(), c.locked);
-        if (c.locked) EXPECT_EQ(textOf(lock + "/Missing"), c.missing);
+        if (c.locked) {
+            EXPECT_EQ(textOf(lock + "/Missing"), c.missing);
+        }
     }
     // Opening a locked table still says why it cannot be entered.
     ASSERT_TRUE(tap("Buttons/TableList/London"));

@@ -188,8 +188,12 @@ TEST_F(NativeBridgeTest, PhotoPicksAreCancelledDroppedOrRefusedOverTheirBounds) 
         step(3);
         EXPECT_FALSE(platform.galleryOpen());
         EXPECT_EQ(l.pickedPhoto.valid(), c.picked);
-        if (c.picked) EXPECT_EQ(l.pickedPhoto.pixels->width, 300);
-        if (c.logLine) EXPECT_TRUE(logged(c.logLine)) << c.logLine;
+        if (c.picked) {
+            EXPECT_EQ(l.pickedPhoto.pixels->width, 300);
+        }
+        if (c.logLine) {
+            EXPECT_TRUE(logged(c.logLine)) << c.logLine;
+        }
     }
     // The camera is a phone's: it says so and answers as cancelled.
     engine::Log::clearCaptured();

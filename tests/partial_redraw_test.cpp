@@ -102,7 +102,9 @@ TEST_F(PartialRedraw, AChangeDrawsItsRegionAgainAndMatchesAWholeFrame) {
         c.change(*n);
         front.render();
         ASSERT_FALSE(front.lastRedrawn().empty());
-        if (n->activeInHierarchy()) EXPECT_TRUE(redrawnCovers(pixelsOf(*n), c.wholeBox));
+        if (n->activeInHierarchy()) {
+            EXPECT_TRUE(redrawnCovers(pixelsOf(*n), c.wholeBox));
+        }
         // (A panel under the open dialog draws the dialog again too.)
         EXPECT_LT(redrawnArea(), screen / 2) << "the whole table was drawn again";
         const auto partial = front.readPixels();

@@ -27,10 +27,10 @@ TEST(PlainGet, TakesOnlyTheSimpleFormsOfPlainAddresses) {
     struct Case {
         const char* url;
         bool taken;
-        const char* host;
-        const char* port;
-        const char* hostHeader;
-        const char* pathQuery;
+        const char* host = nullptr;
+        const char* port = nullptr;
+        const char* hostHeader = nullptr;
+        const char* pathQuery = nullptr;
     };
     const Case cases[] = {
         {"http://www.example.com", true, "www.example.com", "80", "www.example.com", "/"},
@@ -232,7 +232,7 @@ TEST(PlainGet, ProbeToAClosedPortOrAnUnknownNameFails) {
     ::close(fd);
     Http http;
     http.setTimeoutSeconds(2);  // a machine without a resolver may only time out
-    for (const std::string url : {"http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/",
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/",
                                   std::string("http://no-such-host.invalid/")}) {
         const HttpResult r = probe(http, url);
         EXPECT_FALSE(r.ok) << url;
