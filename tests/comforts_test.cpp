@@ -478,10 +478,7 @@ TEST_F(NameEntryKeysTest, EnterSavesTheNameAsTheSaveButtonDoes) {
 // field; once the edit ends the name is shown with an ellipsis again.
 TEST_F(NameEntryKeysTest, TheCaretStaysInViewInANameLongerThanTheField) {
     engine::SdlFront front;
-    engine::SdlFront::Config cfg;
-    cfg.headless = true;
-    cfg.assetsDir = MINDI_ASSETS_DIR;
-    ASSERT_TRUE(front.init(cfg));
+    ASSERT_TRUE(front.init(offscreenFront()));
     openLobby(1000);
     ASSERT_TRUE(tap(lobby_paths::kProfile));
     advance(0.4);

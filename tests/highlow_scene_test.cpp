@@ -112,10 +112,7 @@ protected:
 TEST_F(HighLowSceneTest, TheDiamondsCountIsDrawnOverTheMenusDimming) {
     openMenu(10);
     engine::SdlFront front;
-    engine::SdlFront::Config cfg;
-    cfg.headless = true;
-    cfg.assetsDir = MINDI_ASSETS_DIR;
-    ASSERT_TRUE(front.init(cfg));
+    ASSERT_TRUE(front.init(offscreenFront()));
     Node* icon = node("HighLow/Canvas/TopBar/DiamondIcon");
     ASSERT_NE(icon, nullptr);
     const engine::Rect r = eng().windowRect(*icon);

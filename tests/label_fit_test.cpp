@@ -82,10 +82,7 @@ protected:
     void SetUp() override {
         LobbyTest::SetUp();
         ASSERT_FALSE(engine::SdlFront::findFont(true).empty()) << "the labels are measured with the game's font";
-        engine::SdlFront::Config cfg;
-        cfg.headless = true;
-        cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
-        ASSERT_TRUE(front.init(cfg));
+        ASSERT_TRUE(front.init(offscreenFront()));
     }
     void TearDown() override {
         front.shutdown();

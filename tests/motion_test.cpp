@@ -140,10 +140,7 @@ TEST_F(LobbyTest, TheLobbyLightTurnsBehindTheLogoAndTheSparkleFliesItsRoutes) {
 TEST_F(LobbyTest, LeftAloneTheLobbyComesToRestAndAnInputWakesItsMotion) {
     openLobby(1000);
     engine::SdlFront front;
-    engine::SdlFront::Config cfg;
-    cfg.headless = true;
-    cfg.assetsDir = MINDI_ASSETS_DIR;
-    ASSERT_TRUE(front.init(cfg));
+    ASSERT_TRUE(front.init(offscreenFront()));
     Node* light = node("LogoLight");
     Node* sparkle = node("SparkleRoutes/Sparkle");
     auto* rest = node("Logo")->get<MotionRest>();

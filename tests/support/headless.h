@@ -17,6 +17,15 @@
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/tween.h"
+#include "platform/sdl/sdl_front.h"
+
+// The SDL front end drawing offscreen, for tests that look at pixels or at what a frame draws.
+inline engine::SdlFront::Config offscreenFront() {
+    engine::SdlFront::Config cfg;
+    cfg.headless = true;
+    cfg.assetsDir = MINDI_ASSETS_DIR;
+    return cfg;
+}
 
 class HeadlessTest : public ::testing::Test {
 protected:
