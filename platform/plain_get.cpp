@@ -14,6 +14,8 @@
 #include <mutex>
 #include <thread>
 
+#include "platform/text_util.h"
+
 namespace engine {
 
 namespace {
@@ -22,20 +24,8 @@ constexpr size_t kMaxHeadBytes = 100 * 1024;  // as the full client allows
 constexpr size_t kReadChunk = 16 * 1024;
 constexpr size_t kMaxReadPerStep = 256 * 1024;  // one frame never spends long reading
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i])) return false;
-    return true;
-}
-
-bool startsNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && equalsNoCase(text.substr(0, prefix.size()), prefix);
-}
-
-std::string_view trim(std::string_view s) {
+// Without the spaces, tabs and line ends round a header value.
+std::string_view trimSpaces(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
@@ -97,7 +87,7 @@ struct PlainGet::Resolution {
 };
 
 std::optional<PlainGet::Target> PlainGet::parse(const std::string& url) {
-    if (!startsNoCase(url, "http://")) return std::nullopt;
+    if (!startsWithNoCaseAscii(url, "http://")) return std::nullopt;
     for (char c : url)
         if (static_cast<unsigned char>(c) <= 0x20 || static_cast<unsigned char>(c) >= 0x7f || c == '\\')
             return std::nullopt;
@@ -126,7 +116,7 @@ std::optional<PlainGet::Target> PlainGet::parse(const std::string& url) {
 }
 
 std::string PlainGet::resolveLocation(const std::string& base, const std::string& location) {
-    const std::string loc(trim(location));
+    const std::string loc(trimSpaces(location));
     if (loc.empty()) return {};
     const size_t scheme = loc.find("://");
     if (scheme != std::string::npos && scheme > 0 &&
@@ -157,7 +147,7 @@ PlainGet::PlainGet(Target target, const std::vector<std::pair<std::string, std::
     // An address or the local host needs no name service; any other name is looked up on a
     // worker thread so that a slow resolver never holds up a frame.
     std::vector<Address> direct;
-    if (equalsNoCase(target_.host, "localhost")) {
+    if (equalsNoCaseAscii(target_.host, "localhost")) {
         lookUp("127.0.0.1", target_.port, AI_NUMERICHOST | AI_NUMERICSERV, direct);
         std::vector<Address> six;
         lookUp("::1", target_.port, AI_NUMERICHOST | AI_NUMERICSERV, six);
@@ -285,7 +275,7 @@ PlainGet::Step PlainGet::readHead() {
         const std::string head = buf_.substr(0, end);
         buf_.erase(0, end);
         // "HTTP/1.1 200 OK"
-        if (!startsNoCase(head, "HTTP/") || head.size() < 12) return fail("unsupported reply from the server");
+        if (!startsWithNoCaseAscii(head, "HTTP/") || head.size() < 12) return fail("unsupported reply from the server");
         const size_t space = head.find(' ');
         if (space == std::string::npos || space + 4 > head.size()) return fail("unsupported reply from the server");
         const std::string code = head.substr(space + 1, 3);
@@ -305,18 +295,18 @@ PlainGet::Step PlainGet::readHead() {
             lineStart = lineEnd + 1;
             const size_t colon = line.find(':');
             if (colon == std::string_view::npos) continue;
-            const std::string_view name = trim(line.substr(0, colon));
-            const std::string_view value = trim(line.substr(colon + 1));
-            if (equalsNoCase(name, "content-length")) {
+            const std::string_view name = trimSpaces(line.substr(0, colon));
+            const std::string_view value = trimSpaces(line.substr(colon + 1));
+            if (equalsNoCaseAscii(name, "content-length")) {
                 if (value.empty() || value.size() > 18 ||
                     !std::all_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }))
                     return fail("malformed reply length");
                 length = std::strtoll(std::string(value).c_str(), nullptr, 10);
-            } else if (equalsNoCase(name, "transfer-encoding")) {
+            } else if (equalsNoCaseAscii(name, "transfer-encoding")) {
                 std::string v(value);
-                std::transform(v.begin(), v.end(), v.begin(), lower);
+                std::transform(v.begin(), v.end(), v.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
                 chunked = v.find("chunked") != std::string::npos;
-            } else if (equalsNoCase(name, "location")) {
+            } else if (equalsNoCaseAscii(name, "location")) {
                 location = std::string(value);
             }
         }
@@ -361,7 +351,7 @@ PlainGet::Step PlainGet::readBody() {
                 if (buf_.size() > 1) return fail("malformed chunk");
                 return closed_ ? fail("reply cut off") : Step::Running;
             }
-            if (!trim(std::string_view(buf_).substr(0, eol)).empty()) return fail("malformed chunk");
+            if (!trimSpaces(std::string_view(buf_).substr(0, eol)).empty()) return fail("malformed chunk");
             buf_.erase(0, eol + 1);
             crlfDue_ = false;
         }
@@ -371,8 +361,8 @@ PlainGet::Step PlainGet::readBody() {
                 if (buf_.size() > 1024) return fail("malformed chunk");
                 return closed_ ? fail("reply cut off") : Step::Running;
             }
-            std::string sizeText(trim(std::string_view(buf_).substr(0, eol)));
-            sizeText = std::string(trim(sizeText.substr(0, sizeText.find(';'))));
+            std::string sizeText(trimSpaces(std::string_view(buf_).substr(0, eol)));
+            sizeText = std::string(trimSpaces(sizeText.substr(0, sizeText.find(';'))));
             if (sizeText.empty() || sizeText.size() > 15 ||
                 !std::all_of(sizeText.begin(), sizeText.end(), [](char c) { return std::isxdigit(static_cast<unsigned char>(c)) != 0; }))
                 return fail("malformed chunk");

@@ -9,20 +9,14 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/text_util.h"
 
 namespace engine {
 namespace {
 
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    if (text.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(text[i])) != prefix[i]) return false;
-    return true;
-}
-
 bool isWebUrl(std::string_view url) {
     for (std::string_view scheme : {std::string_view("http://"), std::string_view("https://")})
-        if (startsWithNoCase(url, scheme) && url.size() > scheme.size()) return true;
+        if (startsWithNoCaseAscii(url, scheme) && url.size() > scheme.size()) return true;
     return false;
 }
 

@@ -15,6 +15,11 @@ std::string groupDigits(long long value);
 // a name field counts). Invalid UTF-8 at an end stops the trimming there.
 std::string trim(std::string_view text);
 
+// ASCII-only comparisons for protocol text (schemes, header names, host names): no locale and
+// no Unicode folding.
+bool equalsNoCaseAscii(std::string_view a, std::string_view b);
+bool startsWithNoCaseAscii(std::string_view text, std::string_view prefix);
+
 } // namespace engine
 
 namespace engine {

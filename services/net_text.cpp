@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <regex>
 
+#include "platform/text_util.h"
+
 namespace net {
 namespace {
 
@@ -17,10 +19,6 @@ std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out) c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-bool startsWithNoCase(std::string_view text, std::string_view prefix) {
-    return text.size() >= prefix.size() && lower(text.substr(0, prefix.size())) == prefix;
 }
 
 bool isControl(UChar32 c) { return c < 0x20 || (c >= 0x7f && c <= 0x9f); }
@@ -87,8 +85,8 @@ bool isAllowedServiceAddress(std::string_view url) {
     const size_t authority = url.find("://") + 3;
     const std::string_view rest = url.substr(authority, url.find_first_of("/?#", authority) - authority);
     if (rest.find('@') != std::string_view::npos) return false;
-    if (startsWithNoCase(url, "https://")) return true;
-    return startsWithNoCase(url, "http://") && isLoopbackHost(host);
+    if (engine::startsWithNoCaseAscii(url, "https://")) return true;
+    return engine::startsWithNoCaseAscii(url, "http://") && isLoopbackHost(host);
 }
 
 std::string sanitiseName(std::string_view text) {
