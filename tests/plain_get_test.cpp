@@ -3,23 +3,20 @@
 
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
-#include <atomic>
-#include <mutex>
 #include <chrono>
+#include <mutex>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/http.h"
+#include "support/loopback_server.h"
 
 using engine::Http;
 using engine::HttpResult;
 using engine::PlainGet;
+using testsupport::LoopbackServer;
 
 namespace {
 
@@ -72,77 +69,34 @@ TEST(PlainGet, LocationsResolveAgainstTheAddressAsked) {
     for (const auto& [location, want] : cases) EXPECT_EQ(PlainGet::resolveLocation(base, location), want) << location;
 }
 
-// Answers each connection with the reply its request path names, then hangs up.
+// Answers each request with the raw reply its path names, then hangs up.
 class RawServer {
 public:
     using Replies = std::vector<std::pair<std::string, std::string>>;  // path -> raw reply bytes
-    explicit RawServer(Replies replies) : replies_(std::move(replies)) {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        int yes = 1;
-        ::setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-        sockaddr_in addr{};
-        addr.sin_family = AF_INET;
-        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-        ::listen(listener_, 16);
-        socklen_t len = sizeof addr;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
-        port_ = ntohs(addr.sin_port);
-        thread_ = std::thread([this] { loop(); });
-    }
-    ~RawServer() {
-        stop_ = true;
-        thread_.join();
-        ::close(listener_);
-    }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    explicit RawServer(Replies replies)
+        : replies_(std::move(replies)), server_([this](const LoopbackServer::Request& r) { return answer(r); }) {}
+    std::string url(const std::string& path) const { return server_.url(path); }
     std::vector<std::string> heads() const {
         std::lock_guard lock(mutex_);
         return heads_;
     }
 
 private:
-    void loop() {
-        while (!stop_) {
-            pollfd p{listener_, POLLIN, 0};
-            if (::poll(&p, 1, 20) <= 0) continue;
-            const int fd = ::accept(listener_, nullptr, nullptr);
-            if (fd < 0) continue;
-            std::string head;
-            char buf[2048];
-            while (head.find("\r\n\r\n") == std::string::npos) {
-                pollfd q{fd, POLLIN, 0};
-                if (::poll(&q, 1, 500) <= 0) break;
-                const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
-                if (n <= 0) break;
-                head.append(buf, size_t(n));
-            }
-            const size_t sp = head.find(' ');
-            const std::string path = sp == std::string::npos ? "" : head.substr(sp + 1, head.find(' ', sp + 1) - sp - 1);
-            std::string reply;
-            for (const auto& [p2, r] : replies_)
-                if (p2 == path) reply = r;
-            {
-                std::lock_guard lock(mutex_);
-                heads_.push_back(head);
-            }
-            size_t sent = 0;
-            while (sent < reply.size()) {
-                const ssize_t n = ::send(fd, reply.data() + sent, reply.size() - sent, MSG_NOSIGNAL);
-                if (n <= 0) break;
-                sent += size_t(n);
-            }
-            ::shutdown(fd, SHUT_WR);
-            ::close(fd);
+    LoopbackServer::Reply answer(const LoopbackServer::Request& request) {
+        {
+            std::lock_guard lock(mutex_);
+            heads_.push_back(request.head);
         }
+        LoopbackServer::Reply reply;
+        reply.raw = "";
+        for (const auto& [path, raw] : replies_)
+            if (path == request.target) reply.raw = raw;
+        return reply;
     }
     Replies replies_;
-    int listener_ = -1;
-    int port_ = 0;
-    std::atomic<bool> stop_{false};
-    std::thread thread_;
     mutable std::mutex mutex_;
     std::vector<std::string> heads_;
+    LoopbackServer server_;  // last: its thread may call answer() until it is gone
 };
 
 HttpResult probe(Http& http, const std::string& url) {
@@ -221,18 +175,9 @@ TEST(PlainGet, ProbeRepliesOfEveryFraming) {
 }
 
 TEST(PlainGet, ProbeToAClosedPortOrAnUnknownNameFails) {
-    // A port nothing listens on: bound, then closed.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
     Http http;
     http.setTimeoutSeconds(2);  // a machine without a resolver may only time out
-    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(ntohs(addr.sin_port)) + "/",
+    for (const std::string& url : {"http://127.0.0.1:" + std::to_string(LoopbackServer::unusedPort()) + "/",
                                   std::string("http://no-such-host.invalid/")}) {
         const HttpResult r = probe(http, url);
         EXPECT_FALSE(r.ok) << url;

@@ -23,6 +23,7 @@
 #include <cstdlib>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -51,6 +52,9 @@ public:
         // hangs up or this many went out.
         long long declaredLength = -1;
         size_t fillerBytes = 0;
+        // Sent exactly as given, in place of the status line, headers and body: for replies a
+        // client must cope with however they are framed (or broken).
+        std::optional<std::string> raw = std::nullopt;
     };
     using Handler = std::function<Reply(const Request&)>;
     enum class Mode { Answer, Hang };
@@ -185,16 +189,7 @@ private:
         while (!stop_ && std::chrono::steady_clock::now() < until)
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
 
-        std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
-        out += "Content-Type: " + reply.contentType + "\r\n";
-        for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
-        if (reply.declaredLength != -2)
-            out += "Content-Length: " +
-                   std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
-                                                            : reply.body.size()) +
-                   "\r\n";
-        out += "Connection: close\r\n\r\n";
-        if (request.method != "HEAD") out += reply.body;
+        const std::string out = reply.raw ? *reply.raw : built(reply, request.method);
         size_t sent = 0;
         while (sent < out.size()) {
             ssize_t n = ::send(fd, out.data() + sent, out.size() - sent, MSG_NOSIGNAL);
@@ -209,6 +204,20 @@ private:
             fillerSent_ += static_cast<size_t>(n);
         }
         ::close(fd);
+    }
+
+    static std::string built(const Reply& reply, const std::string& method) {
+        std::string out = "HTTP/1.1 " + std::to_string(reply.status) + " " + reason(reply.status) + "\r\n";
+        out += "Content-Type: " + reply.contentType + "\r\n";
+        for (const auto& [name, value] : reply.headers) out += name + ": " + value + "\r\n";
+        if (reply.declaredLength != -2)
+            out += "Content-Length: " +
+                   std::to_string(reply.declaredLength >= 0 ? static_cast<unsigned long long>(reply.declaredLength)
+                                                            : reply.body.size()) +
+                   "\r\n";
+        out += "Connection: close\r\n\r\n";
+        if (method != "HEAD") out += reply.body;
+        return out;
     }
 
     static const char* reason(int status) {
