@@ -199,7 +199,10 @@ TEST_F(TableProfilesTest, AHangingServerLeavesTheLocalNamesAfterTheTimeOut) {
     openTable();
     step();
     EXPECT_EQ(progressText(), "Looking for other players...");
-    ASSERT_TRUE(stepUntilReal([&] { return playing(); }, 5));
+    // The time-out comes in real time; from then on the table goes on by its own clock, however
+    // busy the machine.
+    ASSERT_TRUE(stepUntilReal([&] { return logged("WebClientNew: timed out"); }, 5));
+    ASSERT_TRUE(advanceUntil([&] { return playing(); }, 5));
     for (int k = 1; k <= 3; ++k) EXPECT_EQ(label(k), localNames[size_t(k)]);
 }
 
