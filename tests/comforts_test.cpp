@@ -21,6 +21,7 @@
 #include "state/options.h"
 #include "state/own_keys.h"
 #include "state/statistics.h"
+#include "support/guest_table.h"
 #include "support/headless.h"
 #include "support/lobby_fixture.h"
 #include "support/table_deals.h"
@@ -113,24 +114,8 @@ TEST_F(StatisticsTest, StreaksRunPerTableAndOverAllTables) {
 
 // ---- At the table ----
 
-class TableComfortsTest : public HeadlessTest {
+class TableComfortsTest : public GuestTableTest {
 protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        Level_Manager::lvlcount = 0;
-        ConstantsNew::IS_GUEST = true;
-        GameManager::sAutoplay = false;
-        GameManager::sQuitAfterGames = 0;
-        GameManager::mChips = 1000;
-        On_Eneble::i = 1;
-        registerTableScenes();
-        eng().registerScene("TitleScene", [](engine::Node& root) { root.addChild("LobbyStandIn"); });
-    }
-    void TearDown() override {
-        HeadlessTest::TearDown();
-        Level_Manager::lvlcount = kNoTable;
-        On_Eneble::i = 1;
-    }
     void openScripted(const Hands& deal, int mode = GameManager::CUT_MODE) {
         GameManager::mGameMode = mode;
         load("OnlineGame");
@@ -138,8 +123,6 @@ protected:
         deck().mStackedShoes.push_back(dealShoe(deal));
         step();
     }
-    GameManager& gm() { return *node("Table")->get<GameManager>(); }
-    Deck& deck() { return *node("Table/Deck")->get<Deck>(); }
     engine::Node* handCard(const std::string& name) {
         for (engine::Node* c : gm().you().mCards)
             if (nameOf(c) == name) return c;

@@ -19,6 +19,7 @@
 #include "presentation/on_eneble.h"
 #include "services/constants_new.h"
 #include "state/stakes.h"
+#include "support/guest_table.h"
 #include "support/headless.h"
 #include "support/table_deals.h"
 #include "table/card_object.h"
@@ -63,28 +64,7 @@ Hands courtsDeal() {
     return hands;
 }
 
-class FourColourTable : public HeadlessTest {
-protected:
-    void SetUp() override {
-        HeadlessTest::SetUp();
-        Level_Manager::lvlcount = 0;
-        ConstantsNew::IS_GUEST = true;
-        GameManager::sAutoplay = false;
-        GameManager::sQuitAfterGames = 0;
-        GameManager::mChips = 1000;
-        GameManager::mGameMode = GameManager::CUT_MODE;
-        On_Eneble::i = 1;
-        registerTableScenes();
-        eng().registerScene("TitleScene", [](Node& root) { root.addChild("LobbyStandIn"); });
-    }
-    void TearDown() override {
-        GameManager::sAutoplay = false;
-        HeadlessTest::TearDown();
-        Level_Manager::lvlcount = kNoTable;
-    }
-    GameManager& gm() { return *node("Table")->get<GameManager>(); }
-    Deck& deck() { return *node("Table/Deck")->get<Deck>(); }
-};
+class FourColourTable : public GuestTableTest {};
 
 } // namespace
 
