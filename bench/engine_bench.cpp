@@ -82,7 +82,11 @@ void BM_RenderCards(benchmark::State& state) {
         return;
     }
     front.render();  // rasterise and cache once
-    for (auto _ : state) front.render();
+    // The whole frame each time: an unchanged frame would otherwise draw nothing.
+    for (auto _ : state) {
+        front.invalidate();
+        front.render();
+    }
     state.counters["draws"] = front.lastDrawCalls();
     front.shutdown();
     eng.reset();
