@@ -342,13 +342,18 @@ int runApp(const std::vector<std::string>& args) {
             }
             if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
                 eng.screenAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();
-            auto now = clock::now();
-            // A stall (a dragged window, a slow disk) must not jump the game far ahead, but a
-            // wait we chose ourselves is time the clock has to cover.
-            double dt = std::min(std::max(0.1, wait + 0.05), std::chrono::duration<double>(now - last).count());
-            last = now;
-            eng.frame(dt);
-            script.run(Time::unscaledTime(), shoot);
+            // The first picture is the scene as built, its clock at zero: nothing has turned or
+            // moved yet (a turned picture costs the software renderer several plain copies). The
+            // time it takes is covered by the next frame's step.
+            if (!first_frame) {
+                auto now = clock::now();
+                // A stall (a dragged window, a slow disk) must not jump the game far ahead, but a
+                // wait we chose ourselves is time the clock has to cover.
+                double dt = std::min(std::max(0.1, wait + 0.05), std::chrono::duration<double>(now - last).count());
+                last = now;
+                eng.frame(dt);
+                script.run(Time::unscaledTime(), shoot);
+            }
             if (takeVisualChange() || first_frame) {
                 front.render();
                 front.present();

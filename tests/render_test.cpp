@@ -110,3 +110,47 @@ TEST_F(RenderTest, BuiltPicturesComeOutAsTheirFilesHoldThem) {
     SDL_FreeSurface(logoFile);
     SDL_FreeSurface(bgFile);
 }
+
+// A translucent rounded panel is blended once everywhere inside (its pieces neither overlap nor
+// leave gaps), the very corner of its box stays background, and the corner edge is smoothed.
+TEST_F(RenderTest, TranslucentRoundedPanelBlendsOnceWithSmoothCorners) {
+    eng().registerScene("Panel", [](Node& root) {
+        Node& bg = root.addChild("bg");
+        bg.setSize({1280, 720});
+        bg.add<Image>().setColor({0, 0, 1, 1});
+        Node& panel = root.addChild("panel");
+        panel.setSize({301, 101});  // odd sizes: the pieces meet off the half-pixel
+        panel.setLocalPosition({0.3f, -0.4f, 0});
+        Image& img = panel.add<Image>();
+        img.setColor({1, 0, 0, 0.5f});
+        img.cornerRadius = 30;
+    });
+    load("Panel");
+    SdlFront front;
+    SdlFront::Config cfg;
+    cfg.headless = true;
+    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
+    ASSERT_TRUE(front.init(cfg));
+    front.render();
+    const std::vector<uint32_t> px = front.readPixels();
+    ASSERT_EQ(px.size(), size_t(1280) * 720);
+    auto at = [&](int x, int y) { return px[size_t(y) * 1280 + size_t(x)] & 0xFFFFFFu; };
+    // The box spans about x 490..791, y 310..411 on screen.
+    const uint32_t inside = at(640, 360);
+    EXPECT_NEAR(int(inside >> 16 & 0xFF), 128, 2);
+    EXPECT_NEAR(int(inside & 0xFF), 127, 2);
+    int seams = 0;
+    for (int y = 345; y < 376; ++y)  // rows through the body, across every piece's edge
+        for (int x = 494; x < 788; ++x) seams += at(x, y) != inside;
+    for (int x = 525; x < 757; ++x)  // columns through the top and bottom strips
+        for (int y : {312, 318, 340, 380, 404, 409}) seams += at(x, y) != inside;
+    EXPECT_EQ(seams, 0);
+    EXPECT_EQ(at(491, 311), 0x0000FFu) << "the box's corner is outside the rounded panel";
+    // Along the top-left corner's diagonal the colour passes through in-between values.
+    int between = 0;
+    for (int d = 0; d < 20; ++d) {
+        const uint32_t c = at(491 + d, 311 + d);
+        between += c != inside && c != 0x0000FFu;
+    }
+    EXPECT_GE(between, 1);
+}

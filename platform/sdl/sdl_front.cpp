@@ -583,6 +583,7 @@ void SdlFront::shutdown() {
     if (texts_) setTextMeasure(nullptr);
     texts_.reset();
     pictures_.reset();
+    dropDiscs();
     if (renderer_) { SDL_DestroyRenderer(renderer_); renderer_ = nullptr; }
     if (surface_) { SDL_FreeSurface(surface_); surface_ = nullptr; }
     if (window_) { SDL_DestroyWindow(window_); window_ = nullptr; }
@@ -630,6 +631,7 @@ std::string SdlFront::loadCosts() const {
 }
 
 void SdlFront::releaseTextures() {
+    dropDiscs();
     if (pictures_) pictures_->clear();
     if (texts_) texts_->clear();
     fullRedraw_ = true;
@@ -1003,8 +1005,10 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     Rect local = n.localRect();
     const auto& pic = img.picture();
     if (!pic.valid()) {
-        if (img.cornerRadius > 0) {
-            // A rounded panel as a triangle fan.
+        if (img.cornerRadius > 0 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
+            roundedPanel(m, local, std::min({img.cornerRadius, local.w / 2, local.h / 2}), c);
+        } else if (img.cornerRadius > 0) {
+            // A turned rounded panel as a triangle fan.
             float r = std::min({img.cornerRadius, local.w / 2, local.h / 2});
             std::vector<SDL_Vertex> v;
             SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
@@ -1084,6 +1088,72 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         return;
     }
     drawQuad(e->tex, e->id, m, local, uv, c, e->opaque);
+}
+
+// An upright rounded panel in whole pixels: fills for the body and four quarters of a smooth
+// disc for the corners. The pieces tile the box without overlapping, so a translucent panel
+// blends once everywhere; the software renderer fills these far faster than a triangle fan.
+void SdlFront::roundedPanel(const Affine& m, Rect local, float radius, Color c) {
+    const Vec2 a = toPixels(m.apply({local.x, local.y + local.h})), b = toPixels(m.apply({local.x + local.w, local.y}));
+    const int x0 = int(std::lround(a.x)), y0 = int(std::lround(a.y)), x1 = int(std::lround(b.x)), y1 = int(std::lround(b.y));
+    const int w = x1 - x0, h = y1 - y0;
+    if (w <= 0 || h <= 0) return;
+    const int r = std::min({int(std::lround(radius * std::min(m.a, m.d) * scale_)), w / 2, h / 2});
+    const SDL_Color col{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                        Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    auto fill = [&](int x, int y, int fw, int fh) {
+        if (fw <= 0 || fh <= 0) return;
+        DrawItem it;
+        it.kind = DrawItem::Fill;
+        it.color = col;
+        it.dst = {float(x), float(y), float(fw), float(fh)};
+        it.bounds = {x, y, fw, fh};
+        pushItem(it);
+    };
+    const Disc* disc = r > 0 ? discOf(r) : nullptr;
+    if (!disc) {
+        fill(x0, y0, w, h);
+        return;
+    }
+    fill(x0 + r, y0, w - 2 * r, r);
+    fill(x0, y0 + r, w, h - 2 * r);
+    fill(x0 + r, y1 - r, w - 2 * r, r);
+    const int cx[2] = {x0, x1 - r}, cy[2] = {y0, y1 - r};
+    for (int q = 0; q < 4; ++q) {
+        const int qx = q & 1, qy = q >> 1;
+        DrawItem it;
+        it.kind = DrawItem::Copy;
+        it.tex = disc->tex;
+        it.texId = disc->id;
+        it.color = col;
+        it.src = {qx * r, qy * r, r, r};
+        it.dst = {float(cx[qx]), float(cy[qy]), float(r), float(r)};
+        it.bounds = {cx[qx], cy[qy], r, r};
+        pushItem(it);
+    }
+}
+
+// A white disc of the given pixel radius, its edge smoothed in the alpha, tinted when drawn.
+const SdlFront::Disc* SdlFront::discOf(int r) {
+    if (auto it = discs_.find(r); it != discs_.end()) return &it->second;
+    const int side = 2 * r;
+    SDL_Texture* tex = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC, side, side);
+    if (!tex) return nullptr;
+    std::vector<Uint32> px(size_t(side) * size_t(side));
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x) {
+            const float d = std::hypot(x + 0.5f - r, y + 0.5f - r);
+            const float cover = std::clamp(float(r) - d + 0.5f, 0.f, 1.f);
+            px[size_t(y) * size_t(side) + size_t(x)] = Uint32(std::lround(cover * 255)) << 24 | 0xFFFFFFu;
+        }
+    SDL_UpdateTexture(tex, nullptr, px.data(), side * 4);
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    return &(discs_[r] = Disc{tex, nextTextureId()});
+}
+
+void SdlFront::dropDiscs() {
+    for (auto& [r, d] : discs_) SDL_DestroyTexture(d.tex);
+    discs_.clear();
 }
 
 void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -98,6 +99,13 @@ private:
     void drawText(const Node& n, const struct Text& txt, float alpha);
     void drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, struct Color c, bool opaque);
     void pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
+    void roundedPanel(const Affine& m, Rect local, float radius, struct Color c);
+    struct Disc {
+        SDL_Texture* tex = nullptr;
+        uint64_t id = 0;
+    };
+    const Disc* discOf(int pixelRadius);
+    void dropDiscs();
     void pushItem(DrawItem& it);
     void replay(const DrawItem& it, const SDL_Rect& region);
     Vec2 toPixels(Vec2 canvas) const;
@@ -110,6 +118,7 @@ private:
     SDL_Surface* surface_ = nullptr;
     std::unique_ptr<PictureCache> pictures_;
     std::unique_ptr<TextCache> texts_;
+    std::map<int, Disc> discs_;  // corner pieces of rounded panels, by pixel radius
     float scale_ = 1, offX_ = 0, offY_ = 0;
     float cachedScale_ = 0;  // the scale the caches' textures were last drawn at
     int outW_ = 1280, outH_ = 720;
