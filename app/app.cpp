@@ -225,12 +225,14 @@ int runApp(const std::vector<std::string>& args) {
     // Only a window has a place: headless runs neither read nor write it.
     if (!o.headless) cfg.place = parseWindowPlace(wallet::readText(own_keys::win_place));
     phase("options");
-    if (!front.init(cfg)) {
+    // A window opens once the first scene is built (below): what that scene shows is read and
+    // rendered while it opens.
+    if (!(o.headless ? front.init(cfg) : front.prepare(cfg))) {
         Store::instance().close();
         std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
         return 1;
     }
-    phase("window");
+    if (o.headless) phase("window");
     // Sound comes after the first picture: the device opens and the clips started meanwhile are
     // read once it is on screen.
     bool audioDeferred = !o.headless;
@@ -262,6 +264,18 @@ int runApp(const std::vector<std::string>& args) {
     // Started straight at the table: the balance is what the lobby would have copied.
     if (first == "OnlineGame" || first == "HighLow") GameManager::mChips = wallet::readInt(wallet::keys::chips);
     eng.loadScene(first);
+    if (!o.headless) {
+        eng.frame(0);
+        phase("scene");
+        front.prefetchFirstFrame();
+        if (!front.openWindow()) {
+            eng.shutdown();
+            Store::instance().close();
+            std::fprintf(stderr, "mindi: cannot open a window (%s); try --headless\n", SDL_GetError());
+            return 1;
+        }
+        phase("window");
+    }
 
     auto shoot = [&](const std::string& file) {
         front.render();
@@ -316,8 +330,6 @@ int runApp(const std::vector<std::string>& args) {
         long long presented = 0;
         std::signal(SIGUSR1, [](int) { gFrameStatsWanted = 1; });
         std::string trimmedFor;
-        eng.frame(0);
-        phase("scene");
         while (!eng.quitRequested()) {
             // Cap the frame rate ourselves (vsync is not honoured by the software renderer): no
             // frame starts sooner than one period after the last.

@@ -31,10 +31,12 @@ if [ "${1:-}" = "--inside" ]; then
     return 0
   }
   first_ms() { grep -m1 "First picture after" "$1" | sed 's/.*after \([0-9]*\) ms.*/\1/'; }
-  # Starts a program with the launch time in its environment; prints its pid.
+  # Starts a program with the launch time in its environment; prints its pid. A second's pause
+  # first: the X server is still tidying up after the program before, which a start would time.
   launch() {
     local out=$1
     shift
+    sleep 1
     (export MINDI_LAUNCH_NS=$(date +%s%N); exec "$@") >"$out" 2>&1 &
     echo $!
   }

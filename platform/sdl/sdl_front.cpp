@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -17,6 +18,7 @@
 #include <vector>
 
 #include "platform/engine.h"
+#include "platform/heap_room.h"
 #include "platform/log.h"
 #include "platform/picture_codec.h"
 #include "platform/picture_download.h"
@@ -49,72 +51,124 @@ std::string readFile(const std::string& path) {
 
 Uint32 le32(const Uint8* p) { return Uint32(p[0]) | Uint32(p[1]) << 8 | Uint32(p[2]) << 16 | Uint32(p[3]) << 24; }
 
-// The build's own BMPs (24-bit BGR, or 32-bit ARGB in bit fields, bottom-up) are read in bands
-// straight into a texture: no whole-picture surface, and no converting blit, which for a
-// 24-bit full-screen background costs more than reading it. Anything else gives null, and
-// SDL's own reader takes it.
-SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int& h, bool& opaque) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return nullptr;
-    struct Close {
-        SDL_RWops* rw;
-        ~Close() { SDL_RWclose(rw); }
-    } close{rw};
+// The build's own BMPs: 24-bit BGR, or 32-bit ARGB in bit fields, rows bottom-up. Anything else
+// is left to SDL's own reader.
+struct BuiltBmp {
+    int w = 0, h = 0, bits = 0;
+    size_t fileRow = 0;
+    Uint32 format = 0;  // of the texture it becomes
+};
+
+bool readBuiltBmpHeader(SDL_RWops* rw, BuiltBmp& b) {
     Uint8 head[70];
-    if (SDL_RWread(rw, head, 1, sizeof head) != sizeof head || head[0] != 'B' || head[1] != 'M') return nullptr;
+    if (SDL_RWread(rw, head, 1, sizeof head) != sizeof head || head[0] != 'B' || head[1] != 'M') return false;
     const Uint32 offset = le32(head + 10), infoSize = le32(head + 14);
     const Sint32 width = Sint32(le32(head + 18)), height = Sint32(le32(head + 22));
     const int planes = head[26] | head[27] << 8, bits = head[28] | head[29] << 8;
     const Uint32 compression = le32(head + 30);
-    if (planes != 1 || width <= 0 || height <= 0 || width > 16384 || height > 16384) return nullptr;
-    size_t fileRow = 0;
-    Uint32 format = 0;
+    if (planes != 1 || width <= 0 || height <= 0 || width > 16384 || height > 16384) return false;
     if (bits == 24 && compression == 0) {
-        fileRow = (size_t(width) * 3 + 3) & ~size_t(3);
-        format = SDL_PIXELFORMAT_RGB888;
+        b.fileRow = (size_t(width) * 3 + 3) & ~size_t(3);
+        b.format = SDL_PIXELFORMAT_RGB888;
     } else if (bits == 32 && compression == 3 && infoSize >= 56 && le32(head + 54) == 0x00FF0000u &&
                le32(head + 58) == 0x0000FF00u && le32(head + 62) == 0x000000FFu && le32(head + 66) == 0xFF000000u) {
-        fileRow = size_t(width) * 4;
-        format = SDL_PIXELFORMAT_ARGB8888;
+        b.fileRow = size_t(width) * 4;
+        b.format = SDL_PIXELFORMAT_ARGB8888;
     } else {
-        return nullptr;
+        return false;
     }
-    if (SDL_RWseek(rw, offset, RW_SEEK_SET) < 0) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(r, format, SDL_TEXTUREACCESS_STATIC, width, height);
+    b.w = int(width);
+    b.h = int(height);
+    b.bits = bits;
+    return SDL_RWseek(rw, offset, RW_SEEK_SET) >= 0;
+}
+
+// n file rows, as read (bottom-up), into n texture rows top-down.
+void convertBmpRows(const BuiltBmp& b, const Uint8* in, Uint8* out, int n) {
+    const size_t outRow = size_t(b.w) * 4;
+    for (int i = 0; i < n; ++i) {
+        const Uint8* src = in + size_t(i) * b.fileRow;
+        Uint8* dst = out + size_t(n - 1 - i) * outRow;
+        if (b.bits == 32) {
+            std::memcpy(dst, src, outRow);
+        } else {
+            auto* px = reinterpret_cast<Uint32*>(dst);
+            for (int x = 0; x < b.w; ++x, src += 3)
+                px[x] = 0xFF000000u | Uint32(src[2]) << 16 | Uint32(src[1]) << 8 | Uint32(src[0]);
+        }
+    }
+}
+
+struct CloseRw {
+    SDL_RWops* rw;
+    ~CloseRw() { SDL_RWclose(rw); }
+};
+
+// Read in bands straight into a texture: no whole-picture surface, and no converting blit,
+// which for a 24-bit full-screen background costs more than reading it.
+SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int& h, bool& opaque) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw) return nullptr;
+    CloseRw close{rw};
+    BuiltBmp b;
+    if (!readBuiltBmpHeader(rw, b)) return nullptr;
+    SDL_Texture* tex = SDL_CreateTexture(r, b.format, SDL_TEXTUREACCESS_STATIC, b.w, b.h);
     if (!tex) return nullptr;
-    const size_t outRow = size_t(width) * 4;
+    const size_t outRow = size_t(b.w) * 4;
     const int band = std::max(1, int((256 * 1024) / outRow));
-    std::vector<Uint8> in(size_t(std::min(band, int(height))) * fileRow);
-    std::vector<Uint8> out(size_t(std::min(band, int(height))) * outRow);
-    for (int done = 0; done < height;) {
-        const int n = std::min(band, int(height) - done);
-        if (SDL_RWread(rw, in.data(), fileRow, size_t(n)) != size_t(n)) {
+    std::vector<Uint8> in(size_t(std::min(band, b.h)) * b.fileRow);
+    std::vector<Uint8> out(size_t(std::min(band, b.h)) * outRow);
+    for (int done = 0; done < b.h;) {
+        const int n = std::min(band, b.h - done);
+        if (SDL_RWread(rw, in.data(), b.fileRow, size_t(n)) != size_t(n)) {
             SDL_DestroyTexture(tex);
             return nullptr;
         }
-        // File rows run bottom-up: the band's last row read is its top row on screen.
-        for (int i = 0; i < n; ++i) {
-            const Uint8* src = in.data() + size_t(i) * fileRow;
-            Uint8* dst = out.data() + size_t(n - 1 - i) * outRow;
-            if (bits == 32) {
-                std::memcpy(dst, src, outRow);
-            } else {
-                auto* px = reinterpret_cast<Uint32*>(dst);
-                for (Sint32 x = 0; x < width; ++x, src += 3)
-                    px[x] = 0xFF000000u | Uint32(src[2]) << 16 | Uint32(src[1]) << 8 | Uint32(src[0]);
-            }
-        }
-        const SDL_Rect rows{0, int(height) - done - n, int(width), n};
+        convertBmpRows(b, in.data(), out.data(), n);
+        // The band's last row read is its top row on screen.
+        const SDL_Rect rows{0, b.h - done - n, b.w, n};
         if (SDL_UpdateTexture(tex, &rows, out.data(), int(outRow)) != 0) {
             SDL_DestroyTexture(tex);
             return nullptr;
         }
         done += n;
     }
-    w = int(width);
-    h = int(height);
-    opaque = bits == 24;
+    w = b.w;
+    h = b.h;
+    opaque = b.bits == 24;
     return tex;
+}
+
+// A built BMP read whole into memory, ready to become a texture (on a worker thread).
+struct DecodedBmp {
+    BuiltBmp layout;
+    std::vector<Uint8> pixels;  // top-down, 4 bytes a pixel
+};
+
+bool decodeBuiltBmp(const std::string& path, DecodedBmp& d) {
+    // Mapped rather than read: the rows are converted from the file's own pages.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st{};
+    void* at = ::fstat(fd, &st) == 0 && st.st_size > 0 ? ::mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0)
+                                                       : MAP_FAILED;
+    ::close(fd);
+    if (at == MAP_FAILED) return false;
+    struct Unmap {
+        void* at;
+        size_t n;
+        ~Unmap() { ::munmap(at, n); }
+    } unmap{at, size_t(st.st_size)};
+    SDL_RWops* rw = SDL_RWFromConstMem(at, int(st.st_size));
+    if (!rw) return false;
+    CloseRw close{rw};
+    if (!readBuiltBmpHeader(rw, d.layout)) return false;
+    const BuiltBmp& b = d.layout;
+    const Sint64 rows = SDL_RWtell(rw);
+    if (rows < 0 || size_t(rows) + b.fileRow * size_t(b.h) > size_t(st.st_size)) return false;
+    d.pixels.resize(size_t(b.w) * 4 * size_t(b.h));
+    convertBmpRows(b, static_cast<const Uint8*>(at) + rows, d.pixels.data(), b.h);
+    return true;
 }
 
 bool fileReadable(const std::string& path) {
@@ -134,7 +188,9 @@ public:
 
     PictureCache(SDL_Renderer* r, std::string dir) : r_(r), dir_(std::move(dir)) { readList(); }
     ~PictureCache() { clear(); }
+    void setRenderer(SDL_Renderer* r) { r_ = r; }
     void clear() {
+        prepared_.clear();
         for (auto& [k, e] : assets_) if (e.tex) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : pixels_) if (e.tex) SDL_DestroyTexture(e.tex);
         assets_.clear();
@@ -155,6 +211,20 @@ public:
         size_t bytes() const { return tex ? size_t(w) * size_t(h) * 4 : 0; }
     };
     double loadSeconds = 0;  // spent reading pictures, for the start-up log
+    // While set, get() notes the built files a frame would read and gives nothing.
+    bool collecting = false;
+    size_t wantedBytes = 0;  // their textures' pixels, about
+
+    // Reads the noted files into memory; get() makes their textures from there. Runs on a
+    // worker thread while nothing else touches the cache.
+    void decodeWanted() {
+        for (const std::string& file : wanted_) {
+            DecodedBmp d;
+            if (file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0 && decodeBuiltBmp(dir_ + "/" + file, d))
+                prepared_.emplace(file, std::move(d));
+        }
+        wanted_.clear();
+    }
 
     void beginFrame() {
         ++frame_;
@@ -162,6 +232,8 @@ public:
     }
     // After a frame's pictures are in (it draws only what it fetched).
     void endFrame(bool newScale) {
+        // Read for a first frame that came out otherwise (another window size): of no more use.
+        prepared_.clear();
         // Draw sizes of the old scale will not come back.
         if (newScale) lookups_.clear();
         // Textures whose picture is gone are of no more use.
@@ -197,15 +269,23 @@ public:
     }
 
     const Entry* get(const Picture& p, int pw, int ph) {
-        if (p.pixels) return getPixels(p.pixels);
+        if (p.pixels) return collecting ? nullptr : getPixels(p.pixels);
         if (p.path.empty()) return nullptr;
         // Most pictures are drawn at one size: remember the answer for it.
         LookupKey lk{p.path, pw, ph};
         if (auto hit = lookups_.find(lk); hit != lookups_.end()) return drawn(*hit->second);
         const BuiltPicture* built = list_.find(p.path);
-        std::string file = PictureList::rasterFile(p.path, built, built ? PictureList::chooseSize(*built, pw, ph)
-                                                                         : std::pair<int, int>{0, 0});
+        const auto size = built ? PictureList::chooseSize(*built, pw, ph) : std::pair<int, int>{0, 0};
+        std::string file = PictureList::rasterFile(p.path, built, size);
         auto it = assets_.find(file);
+        if (collecting) {
+            if (it == assets_.end() && std::find(wanted_.begin(), wanted_.end(), file) == wanted_.end()) {
+                wanted_.push_back(file);
+                wantedBytes += size_t(size.first > 0 ? size.first : built ? built->natW : pw) *
+                               size_t(size.second > 0 ? size.second : built ? built->natH : ph) * 4;
+            }
+            return nullptr;
+        }
         if (it == assets_.end()) {
             const Uint64 t0 = SDL_GetPerformanceCounter();
             it = assets_.emplace(file, load(file, built)).first;
@@ -271,6 +351,25 @@ private:
 
     Entry load(const std::string& file, const BuiltPicture* built) {
         Entry e;
+        if (auto ready = prepared_.find(file); ready != prepared_.end()) {
+            const BuiltBmp& b = ready->second.layout;
+            e.tex = SDL_CreateTexture(r_, b.format, SDL_TEXTUREACCESS_STATIC, b.w, b.h);
+            if (e.tex && SDL_UpdateTexture(e.tex, nullptr, ready->second.pixels.data(), b.w * 4) == 0) {
+                prepared_.erase(ready);
+                e.w = b.w;
+                e.h = b.h;
+                e.opaque = b.bits == 24;
+                e.natW = built ? float(built->natW) : float(e.w);
+                e.natH = built ? float(built->natH) : float(e.h);
+                e.id = nextTextureId();
+                SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
+                SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
+                return e;
+            }
+            if (e.tex) SDL_DestroyTexture(e.tex);
+            e.tex = nullptr;
+            prepared_.erase(ready);
+        }
         SDL_Surface* s = nullptr;
         // The build's pictures are BMP, which SDL reads itself; a PNG or JPEG goes through the
         // download decoder.
@@ -348,6 +447,8 @@ private:
     std::unordered_map<std::string, Entry> assets_;  // node-stable: lookups_ points into it
     std::unordered_map<LookupKey, Entry*, LookupHash> lookups_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
+    std::vector<std::string> wanted_;                    // noted while collecting
+    std::unordered_map<std::string, DecodedBmp> prepared_;  // read ahead, by file
     uint64_t frame_ = 0;
     size_t bytes_ = 0, drawnBytes_ = 0;  // all textures; those the current frame drew
 };
@@ -369,7 +470,9 @@ public:
             if (f->mapped) ::munmap(f->mapped, f->mappedBytes);
         }
     }
+    void setRenderer(SDL_Renderer* r) { r_ = r; }
     void clear() {
+        dropPrepared();
         for (auto& [k, e] : entries_) SDL_DestroyTexture(e.tex);
         entries_.clear();
         bytes_ = 0;
@@ -382,6 +485,9 @@ public:
         size_t bytes() const { return size_t(w) * size_t(h) * 4; }
     };
     double renderSeconds = 0;  // spent opening the fonts and rendering new texts
+    // While set, get() notes the texts a frame would draw and gives nothing.
+    bool collecting = false;
+
     const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align = 1) {
         if (text.empty() || px <= 0) return nullptr;
         std::string key = text;
@@ -389,19 +495,23 @@ public:
                std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
         auto it = entries_.find(key);
         if (it != entries_.end()) return drawn(it->second);
+        if (collecting) {
+            wanted_.emplace(std::move(key), Wanted{text, px, bold, wrapPx, c, align});
+            return nullptr;
+        }
         const Uint64 t0 = SDL_GetPerformanceCounter();
         struct Timed {
             Uint64 t0;
             double& total;
             ~Timed() { total += double(SDL_GetPerformanceCounter() - t0) / double(SDL_GetPerformanceFrequency()); }
         } timed{t0, renderSeconds};
-        TTF_Font* f = font(px, bold);
-        if (!f) return nullptr;
-        // Wrapped lines line up the way the text box is aligned.
-        TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
-                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
-        SDL_Surface* s = wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, Uint32(wrapPx))
-                                    : TTF_RenderUTF8_Blended(f, text.c_str(), c);
+        SDL_Surface* s = nullptr;
+        if (auto ready = prepared_.find(key); ready != prepared_.end()) {
+            s = ready->second;
+            prepared_.erase(ready);
+        } else {
+            s = renderSurface(text, px, bold, wrapPx, c, align);
+        }
         if (!s) return nullptr;
         Entry e;
         e.tex = SDL_CreateTextureFromSurface(r_, s);
@@ -416,11 +526,20 @@ public:
         drawnBytes_ += e.bytes();
         return &(entries_[key] = e);
     }
+    // Renders the noted texts ahead; get() makes their textures from there. Runs on a worker
+    // thread while nothing else touches the cache or the fonts.
+    void renderWanted() {
+        for (auto& [key, w] : wanted_)
+            if (SDL_Surface* s = renderSurface(w.text, w.px, w.bold, w.wrapPx, w.c, w.align)) prepared_.emplace(key, s);
+        wanted_.clear();
+    }
     void beginFrame() {
         ++frame_;
         drawnBytes_ = 0;
     }
     void endFrame(bool newScale) {
+        // Rendered for a first frame that came out otherwise (another window size).
+        dropPrepared();
         if (!newScale && bytes_ - drawnBytes_ <= kIdleBytes) return;
         std::vector<std::pair<uint64_t, decltype(entries_)::iterator>> old;
         for (auto it = entries_.begin(); it != entries_.end(); ++it)
@@ -446,6 +565,30 @@ public:
     }
 
 private:
+    struct Wanted {
+        std::string text;
+        int px;
+        bool bold;
+        int wrapPx;
+        SDL_Color c;
+        int align;
+    };
+    SDL_Surface* renderSurface(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align) {
+        TTF_Font* f = font(px, bold);
+        if (!f) return nullptr;
+        // Wrapped lines line up the way the text box is aligned.
+        TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
+                                   : align == 2 ? TTF_WRAPPED_ALIGN_RIGHT : TTF_WRAPPED_ALIGN_CENTER);
+        return wrapPx > 0 ? TTF_RenderUTF8_Blended_Wrapped(f, text.c_str(), c, Uint32(wrapPx))
+                          : TTF_RenderUTF8_Blended(f, text.c_str(), c);
+    }
+    void dropPrepared() {
+        for (auto& [k, surface] : prepared_) SDL_FreeSurface(surface);
+        prepared_.clear();
+    }
+    std::unordered_map<std::string, Wanted> wanted_;          // noted while collecting
+    std::unordered_map<std::string, SDL_Surface*> prepared_;  // rendered ahead, by key
+
     // One opened face each for regular and bold; the size is switched on it as texts need.
     TTF_Font* font(int px, bool bold) {
         const bool useBold = bold && !bold_.empty();
@@ -499,6 +642,33 @@ private:
     size_t bytes_ = 0, drawnBytes_ = 0;  // all texts; those the current frame drew
 };
 
+// One thing drawn, as recorded in a frame's list: two lists compare item by item, and only the
+// regions where they differ are drawn again.
+struct DrawItem {
+    enum Kind : uint8_t { Copy, CopyEx, Fill, Geometry };
+    Kind kind = Copy;
+    bool clipped = false;
+    SDL_RendererFlip flip = SDL_FLIP_NONE;
+    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
+    SDL_Texture* tex = nullptr;
+    uint64_t texId = 0;  // the texture's content: a pointer may be reused by a new texture
+    SDL_Rect src{};
+    SDL_FRect dst{};
+    double angle = 0;
+    SDL_Color color{};
+    int vFirst = 0, vCount = 0, iFirst = 0, iCount = 0;  // geometry, in the list's arrays
+    SDL_Rect clip{};
+    SDL_Rect bounds{};  // every pixel it may touch
+    bool exactClip = true;  // drawn clipped, its pixels are those of the whole draw
+};
+
+struct DisplayList {
+    std::vector<DrawItem> items;
+    std::vector<SDL_Vertex> verts;
+    std::vector<int> idx;
+    void clear() { items.clear(); verts.clear(); idx.clear(); }
+};
+
 std::string SdlFront::findFont(bool bold) {
     const char* env = SDL_getenv("MINDI_FONT");
     if (env && !bold && fileReadable(env)) return env;
@@ -517,14 +687,11 @@ SdlFront::SdlFront() = default;
 SdlFront::~SdlFront() { shutdown(); }
 
 bool SdlFront::init(const Config& cfg) {
-    headless_ = cfg.headless;
-    assetsDir_ = cfg.assetsDir;
-    // No GPU here: CPU OpenGL would load LLVM and many threads for nothing.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
-    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
-    if (headless_) {
+    if (cfg.headless) {
+        headless_ = true;
+        cfg_ = cfg;
+        assetsDir_ = cfg.assetsDir;
+        setHints();
         // Offscreen: a surface and a software renderer, no video device at all.
         if (SDL_Init(0) != 0) return false;
         surface_ = SDL_CreateRGBSurfaceWithFormat(0, cfg.width, cfg.height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -532,33 +699,26 @@ bool SdlFront::init(const Config& cfg) {
         renderer_ = SDL_CreateSoftwareRenderer(surface_);
         outW_ = cfg.width;
         outH_ = cfg.height;
-    } else {
-        if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
-            Log::write(std::string("SDL video failed: ") + SDL_GetError());
+        if (!renderer_) {
+            Log::write(std::string("SDL renderer failed: ") + SDL_GetError());
             return false;
         }
-        bool gpu = fileReadable("/dev/dri/renderD128") && !SDL_getenv("MINDI_SOFTWARE");
-        WindowPlace at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg.width, cfg.height};
-        if (cfg.place) {
-            std::vector<WindowPlace> displays;
-            SDL_Rect b;
-            for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
-                if (SDL_GetDisplayBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
-            if (placeOnSomeDisplay(*cfg.place, displays)) at = *cfg.place;
-            else Log::write("Window place " + formatWindowPlace(*cfg.place) + " is off every display: opening centred");
-        }
-        window_ = SDL_CreateWindow(cfg.title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-        if (!window_) return false;
-        // The icon (a quarter megabyte sent to the display) waits for the first picture.
-        iconPending_ = true;
-        renderer_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+        makeCaches();
+        attachRenderer();
+        return true;
     }
-    if (!renderer_) {
-        Log::write(std::string("SDL renderer failed: ") + SDL_GetError());
-        return false;
-    }
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return prepare(cfg) && openWindow();
+}
+
+void SdlFront::setHints() {
+    // No GPU here: CPU OpenGL would load LLVM and many threads for nothing.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "1");
+    SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+}
+
+void SdlFront::makeCaches() {
     TTF_Init();
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
     setPictureDecoder(&decodePngOrJpeg);
@@ -568,18 +728,121 @@ bool SdlFront::init(const Config& cfg) {
         const int px = std::max(1, int(std::lround(fontSize * scale_)));
         return float(texts_->width(text, px, bold)) / scale_;
     });
-    // The software renderer draws into memory that keeps the last frame: only what changed is
-    // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
-    retained_ = headless_ || rendererName() == "software";
-    redrawLog_ = SDL_getenv("MINDI_REDRAW_LOG") != nullptr;
     prev_ = std::make_unique<DisplayList>();
     cur_ = std::make_unique<DisplayList>();
     fullRedraw_ = true;
     updateViewport();
+}
+
+void SdlFront::attachRenderer() {
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    pictures_->setRenderer(renderer_);
+    texts_->setRenderer(renderer_);
+    // The software renderer draws into memory that keeps the last frame: only what changed is
+    // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
+    retained_ = headless_ || rendererName() == "software";
+    redrawLog_ = SDL_getenv("MINDI_REDRAW_LOG") != nullptr;
+    fullRedraw_ = true;
+    updateViewport();
+}
+
+bool SdlFront::prepare(const Config& cfg) {
+    headless_ = false;
+    cfg_ = cfg;
+    assetsDir_ = cfg.assetsDir;
+    setHints();
+    // Drawing is laid out for the size asked of the window; openWindow() checks what it got.
+    outW_ = cfg.place ? cfg.place->w : cfg.width;
+    outH_ = cfg.place ? cfg.place->h : cfg.height;
+    makeCaches();
+    return true;
+}
+
+void SdlFront::prefetchFirstFrame() {
+    if (headless_ || renderer_ || !pictures_ || pictureWorker_.joinable()) return;
+    auto& eng = Engine::instance();
+    collecting_ = pictures_->collecting = texts_->collecting = true;
+    if (Node* root = eng.sceneRoot()) drawNode(*root, 1, false);
+    drawNode(eng.persistentRoot(), 1, false);
+    collecting_ = pictures_->collecting = texts_->collecting = false;
+    cur_->clear();
+    clipStack_.clear();
+    // The textures are made in heap whose pages are faulted in meanwhile (the texts' are small).
+    const size_t room = pictures_->wantedBytes + pictures_->wantedBytes / 8 + (size_t{1} << 20);
+    const HeapRoom heap = openHeapRoom(room);
+    heapRoomOpen_ = true;
+    // Until openWindow() takes their work, the workers own the caches and the fonts.
+    auto timed = [this](auto work) {
+        return [this, work] {
+            // SDL's counter changes its clock when SDL starts: steady_clock it is.
+            const auto t0 = std::chrono::steady_clock::now();
+            work();
+            const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            std::lock_guard<std::mutex> lock(prefetchMutex_);
+            prefetchSeconds_ = std::max(prefetchSeconds_, sec);
+        };
+    };
+    pictureWorker_ = std::thread(timed([p = pictures_.get()] { p->decodeWanted(); }));
+    textWorker_ = std::thread(timed([t = texts_.get(), heap] {
+        populateHeapRoom(heap);
+        t->renderWanted();
+    }));
+}
+
+void SdlFront::finishPrefetch() {
+    if (pictureWorker_.joinable()) pictureWorker_.join();
+    if (textWorker_.joinable()) textWorker_.join();
+}
+
+bool SdlFront::openWindow() {
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        Log::write(std::string("SDL video failed: ") + SDL_GetError());
+        finishPrefetch();
+        return false;
+    }
+    bool gpu = fileReadable("/dev/dri/renderD128") && !SDL_getenv("MINDI_SOFTWARE");
+    WindowPlace at{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, cfg_.width, cfg_.height};
+    if (cfg_.place) {
+        std::vector<WindowPlace> displays;
+        SDL_Rect b;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i)
+            if (SDL_GetDisplayBounds(i, &b) == 0) displays.push_back({b.x, b.y, b.w, b.h});
+        if (placeOnSomeDisplay(*cfg_.place, displays)) at = *cfg_.place;
+        else Log::write("Window place " + formatWindowPlace(*cfg_.place) + " is off every display: opening centred");
+    }
+    window_ = SDL_CreateWindow(cfg_.title.c_str(), at.x, at.y, at.w, at.h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (window_) {
+        // The icon (a quarter megabyte sent to the display) waits for the first picture.
+        iconPending_ = true;
+        renderer_ = SDL_CreateRenderer(window_, -1, gpu ? SDL_RENDERER_ACCELERATED : SDL_RENDERER_SOFTWARE);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
+    finishPrefetch();
+    if (!window_) return false;
+    if (!renderer_) {
+        Log::write(std::string("SDL renderer failed: ") + SDL_GetError());
+        return false;
+    }
+    attachRenderer();
+#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+    // The window's pixels are fresh shared memory: their pages are faulted in beside the making
+    // of the first frame's textures rather than one by one as it is drawn.
+    if (retained_)
+        if (SDL_Surface* ws = SDL_GetWindowSurface(window_)) {
+            const long page = ::sysconf(_SC_PAGESIZE);
+            const auto begin = reinterpret_cast<uintptr_t>(ws->pixels) & ~uintptr_t(page - 1);
+            const auto end = reinterpret_cast<uintptr_t>(ws->pixels) + size_t(ws->pitch) * size_t(ws->h);
+            prefaultWorker_ = std::thread([begin, end] {
+                ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
+            });
+        }
+#endif
     return true;
 }
 
 void SdlFront::shutdown() {
+    finishPrefetch();
+    if (prefaultWorker_.joinable()) prefaultWorker_.join();
     if (texts_) setTextMeasure(nullptr);
     texts_.reset();
     pictures_.reset();
@@ -624,10 +887,15 @@ int SdlFront::frameRate(int wanted) const {
 }
 
 std::string SdlFront::loadCosts() const {
-    char buf[96];
+    char buf[128];
     std::snprintf(buf, sizeof buf, "pictures %.1f, texts %.1f", pictures_ ? pictures_->loadSeconds * 1e3 : 0.0,
                   texts_ ? texts_->renderSeconds * 1e3 : 0.0);
-    return buf;
+    std::string out = buf;
+    if (prefetchSeconds_ > 0) {
+        std::snprintf(buf, sizeof buf, ", read ahead beside the window %.1f", prefetchSeconds_ * 1e3);
+        out += buf;
+    }
+    return out;
 }
 
 void SdlFront::releaseTextures() {
@@ -665,32 +933,6 @@ Vec2 SdlFront::toCanvas(int px, int py) const {
     return {(px - offX_) / scale_ - kW / 2, kH / 2 - (py - offY_) / scale_};
 }
 
-// One thing drawn, as recorded in a frame's list: two lists compare item by item, and only the
-// regions where they differ are drawn again.
-struct DrawItem {
-    enum Kind : uint8_t { Copy, CopyEx, Fill, Geometry };
-    Kind kind = Copy;
-    bool clipped = false;
-    SDL_RendererFlip flip = SDL_FLIP_NONE;
-    SDL_BlendMode blend = SDL_BLENDMODE_BLEND;
-    SDL_Texture* tex = nullptr;
-    uint64_t texId = 0;  // the texture's content: a pointer may be reused by a new texture
-    SDL_Rect src{};
-    SDL_FRect dst{};
-    double angle = 0;
-    SDL_Color color{};
-    int vFirst = 0, vCount = 0, iFirst = 0, iCount = 0;  // geometry, in the list's arrays
-    SDL_Rect clip{};
-    SDL_Rect bounds{};  // every pixel it may touch
-    bool exactClip = true;  // drawn clipped, its pixels are those of the whole draw
-};
-
-struct DisplayList {
-    std::vector<DrawItem> items;
-    std::vector<SDL_Vertex> verts;
-    std::vector<int> idx;
-    void clear() { items.clear(); verts.clear(); idx.clear(); }
-};
 
 namespace {
 bool sameRect(const SDL_Rect& a, const SDL_Rect& b) { return a.x == b.x && a.y == b.y && a.w == b.w && a.h == b.h; }
@@ -808,6 +1050,7 @@ void SdlFront::render() {
     for (auto& r : dirty) total += area(r);
     if (total * 10 > area(screen) * 6) dirty.assign(1, screen);  // most of it: draw it all
 
+    if (prefaultWorker_.joinable()) prefaultWorker_.join();
     const bool whole = dirty.size() == 1 && sameRect(dirty[0], screen);
     SDL_Rect canvas{int(offX_), int(offY_), int(std::ceil(kW * scale_)), int(std::ceil(kH * scale_))};
     for (const auto& region : dirty) {
@@ -824,6 +1067,7 @@ void SdlFront::render() {
         const SDL_Rect area = intersect(region, canvas);
         for (const auto& it : cur_->items)
             if (overlaps(it.bounds, area)) replay(it, area);
+
         lastRedrawn_.push_back(region);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -878,6 +1122,10 @@ void SdlFront::present() {
     }
     presentAll_ = false;
     pendingPresent_.clear();
+    if (heapRoomOpen_) {
+        heapRoomOpen_ = false;
+        endHeapRoom();
+    }
     if (iconPending_ && window_) {
         iconPending_ = false;
         if (SDL_Surface* icon = SDL_LoadBMP((assetsDir_ + "/ui/app_icon.bmp").c_str())) {
@@ -1005,6 +1253,7 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     Rect local = n.localRect();
     const auto& pic = img.picture();
     if (!pic.valid()) {
+        if (collecting_) return;
         if (img.cornerRadius > 0 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
             roundedPanel(m, local, std::min({img.cornerRadius, local.w / 2, local.h / 2}), c);
         } else if (img.cornerRadius > 0) {

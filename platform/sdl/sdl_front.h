@@ -6,8 +6,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/node.h"
@@ -37,7 +39,15 @@ public:
     };
     SdlFront();
     ~SdlFront();
+    // prepare() and openWindow() in one go (or the offscreen surface when headless).
     bool init(const Config& cfg);
+    // A window in three steps, so that the first frame's pictures and texts are made while the
+    // window opens: prepare() sets up drawing at the size the window will have, the scene is
+    // built, prefetchFirstFrame() reads and renders what it shows on worker threads, and
+    // openWindow() opens the window and takes their work.
+    bool prepare(const Config& cfg);
+    void prefetchFirstFrame();
+    bool openWindow();
     void shutdown();
 
     // Draws the running scene and the persistent nodes, every picture in. Only the regions where
@@ -111,6 +121,17 @@ private:
     Vec2 toPixels(Vec2 canvas) const;
     Vec2 toCanvas(int px, int py) const;
     void updateViewport();
+    void finishPrefetch();
+    void setHints();
+    void makeCaches();
+    void attachRenderer();
+
+    Config cfg_;
+    bool collecting_ = false;
+    bool heapRoomOpen_ = false;  // until the first present  // walking the scene for what its first frame needs, drawing nothing
+    std::thread pictureWorker_, textWorker_, prefaultWorker_;
+    std::mutex prefetchMutex_;
+    double prefetchSeconds_ = 0;  // the longer of the two workers, for the start-up log
 
     bool headless_ = false;
     SDL_Window* window_ = nullptr;
