@@ -372,7 +372,12 @@ int runApp(const std::vector<std::string>& args) {
                 ++presented;
                 if (first_frame) logFirstPicture();
                 if (first_frame && storeDeferred) openStore();
-                if (first_frame && audioDeferred && !openMixerDevice()) Audio::setBackend(nullptr);
+                if (first_frame && audioDeferred) {
+                    if (!openMixerDevice()) Audio::setBackend(nullptr);
+                    else eng.addFrameHook([launched] {
+                        restMixerDevice(std::chrono::duration<double>(std::chrono::steady_clock::now() - launched).count());
+                    });
+                }
                 first_frame = false;
 #ifdef __GLIBC__
                 // Loading a scene's pictures leaves large freed blocks behind: give them back.

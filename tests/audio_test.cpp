@@ -180,3 +180,26 @@ TEST(AudioRecords, KeptOnlyWhileRecording) {
     Audio::clearHistory();
     Haptics::clear();
 }
+
+// A quiet device closes (SDL's audio thread would wake for every buffer of silence) and the next
+// clip opens it again and is heard; a clip still playing keeps it open.
+TEST(MixerAudio, AQuietDeviceRestsAndTheNextClipWakesIt) {
+    DiskAudio disk(scratchFile("rest"));
+    auto backend = openMixerAudio(std::string(MINDI_SOURCE_DIR) + "/assets");
+    ASSERT_NE(backend, nullptr);
+    const int looping = backend->play(AudioClip::asset("sounds/win.wav"), 1.0f, true);
+    ASSERT_GE(looping, 0);
+    EXPECT_FALSE(restMixerDevice(0));
+    EXPECT_FALSE(restMixerDevice(100)) << "a clip plays";
+    backend->stop(looping);
+    EXPECT_FALSE(restMixerDevice(101)) << "quiet from now";
+    EXPECT_FALSE(restMixerDevice(101 + kMixerQuietSeconds / 2));
+    EXPECT_TRUE(restMixerDevice(101 + kMixerQuietSeconds));
+    const int again = backend->play(AudioClip::asset("sounds/win.wav"), 1.0f, false);
+    EXPECT_GE(again, 0);
+    EXPECT_TRUE(backend->isPlaying(again));
+    EXPECT_FALSE(restMixerDevice(200)) << "open again";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    backend.reset();
+    EXPECT_GT(disk.finish(), 1000u) << "the clip after the rest was heard";
+}

@@ -176,3 +176,59 @@ TEST_F(TextureCaches, ADownloadedPicturesTextureGoesWithIt) {
 }
 
 } // namespace
+
+// The first frame's pictures and texts, read and rendered while the window opens, draw what a
+// frame that makes them itself draws; made for another size than the window came out at, they
+// are left unused and the frame is still whole.
+class FirstFrame : public LobbyTest {
+protected:
+    void SetUp() override {
+        LobbyTest::SetUp();
+        registerScenes();
+    }
+    std::vector<uint32_t> plainFrame() {
+        SdlFront front;
+        SdlFront::Config cfg;
+        cfg.assetsDir = MINDI_ASSETS_DIR;
+        EXPECT_TRUE(front.init(cfg));
+        load("TitleScene");
+        front.render();
+        std::vector<uint32_t> px = front.readPixels();
+        front.shutdown();
+        return px;
+    }
+    std::vector<uint32_t> readAheadFrame(int askedW, int askedH, std::string* costs) {
+        SdlFront front;
+        SdlFront::Config cfg;
+        cfg.assetsDir = MINDI_ASSETS_DIR;
+        cfg.place = WindowPlace{0, 0, askedW, askedH};
+        EXPECT_TRUE(front.prepare(cfg));
+        load("TitleScene");
+        front.prefetchFirstFrame();
+        EXPECT_TRUE(front.openWindow());
+        if (askedW != 1280 || askedH != 720) {
+            SDL_SetWindowSize(front.window(), 1280, 720);
+            front.pumpEvents(0);
+        }
+        front.render();
+        *costs = front.loadCosts();
+        std::vector<uint32_t> px = front.readPixels();
+        front.shutdown();
+        return px;
+    }
+};
+
+TEST_F(FirstFrame, ReadAheadBesideTheWindowDrawsWhatAPlainFrameDraws) {
+    const std::vector<uint32_t> plain = plainFrame();
+    ASSERT_EQ(plain.size(), size_t(1280) * 720);
+    for (auto [w, h] : {std::pair{1280, 720}, std::pair{1024, 576}}) {
+        SCOPED_TRACE(std::to_string(w) + "x" + std::to_string(h));
+        std::string costs;
+        const std::vector<uint32_t> ahead = readAheadFrame(w, h, &costs);
+        EXPECT_NE(costs.find("read ahead"), std::string::npos) << costs;
+        ASSERT_EQ(ahead.size(), plain.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < plain.size(); ++i) differing += (plain[i] & 0xFFFFFFu) != (ahead[i] & 0xFFFFFFu);
+        EXPECT_EQ(differing, 0u);
+    }
+}

@@ -100,7 +100,8 @@ public:
 
     bool openDevice() {
         if (device_) return true;
-        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        if (!resting_ && SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+        resting_ = false;
         SDL_AudioSpec want{};
         want.freq = kRate;
         want.format = AUDIO_S16SYS;
@@ -124,13 +125,40 @@ public:
         return true;
     }
     void closeDevice() {
-        if (!device_) return;
-        SDL_CloseAudioDevice(device_);
+        if (!device_ && !resting_) return;
+        if (device_) SDL_CloseAudioDevice(device_);
         device_ = 0;
+        resting_ = false;
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
+    // Called every frame on the main thread. SDL's audio thread wakes for every buffer even
+    // when it plays silence, so once nothing has played for `quietSeconds` the device closes;
+    // the next clip opens it again.
+    void rest(double now, double quietSeconds) {
+        if (!device_) return;
+        bool playing = false;
+        {
+            Lock lock(device_);
+            for (const auto& v : voices_) playing = playing || v.clip;
+        }
+        if (playing || quietSince_ < 0) {
+            quietSince_ = playing ? -1 : now;
+            return;
+        }
+        if (now - quietSince_ < quietSeconds) return;
+        SDL_CloseAudioDevice(device_);
+        device_ = 0;
+        resting_ = true;
+        quietSince_ = -1;
+    }
+    bool resting() const { return resting_; }
+
     int play(const AudioClip& clip, float volume, bool loop) override {
+        if (resting_ && !openDevice()) {
+            closeDevice();
+            Log::write("No audio device: playing silently");
+        }
         const Clip* c = load(clip.path);
         if (!c) return -1;
         Lock lock(device_);
@@ -259,6 +287,8 @@ private:
 
     std::string dir_;
     SDL_AudioDeviceID device_ = 0;
+    bool resting_ = false;     // closed while quiet; the audio subsystem stays up
+    double quietSince_ = -1;   // when the last voice ended, while the device is open
     Voice voices_[kVoices];
     std::vector<int> mix_;
     std::unordered_map<std::string, Clip> clips_;
@@ -293,6 +323,12 @@ std::unique_ptr<AudioBackend> openMixerAudio(const std::string& assetsDir) {
     }
     gMixer = mixer.get();
     return mixer;
+}
+
+bool restMixerDevice(double now, double quietSeconds) {
+    if (!gMixer) return false;
+    gMixer->rest(now, quietSeconds);
+    return gMixer->resting();
 }
 
 void closeMixerAudio() {

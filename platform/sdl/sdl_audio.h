@@ -14,6 +14,10 @@ std::unique_ptr<AudioBackend> openMixerAudio(const std::string& assetsDir);
 // the caller swaps in the silent backend.
 std::unique_ptr<AudioBackend> createMixerAudio(const std::string& assetsDir);
 bool openMixerDevice();
+// Every frame: once nothing has played for quietSeconds (of `now`, any steady clock in seconds)
+// the device closes, and the next clip opens it again. True while it is closed so.
+constexpr double kMixerQuietSeconds = 3;
+bool restMixerDevice(double now, double quietSeconds = kMixerQuietSeconds);
 void closeMixerAudio();
 
 } // namespace engine
