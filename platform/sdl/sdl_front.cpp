@@ -795,7 +795,18 @@ void SdlFront::finishPrefetch() {
 }
 
 bool SdlFront::openWindow() {
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+#if defined(__linux__) && !defined(__ANDROID__)
+    // With no session bus named, D-Bus would start one for SDL: it forks the whole game (its
+    // memory swollen by the read-ahead) to run dbus-launch, and a new bus has none of the
+    // services SDL asks of it anyway. The variable is put back as it was once video is up.
+    const bool noBus = !SDL_getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (noBus) ::setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/mindi-no-session-bus", 1);
+    const int videoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (noBus) ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+#else
+    const int videoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+#endif
+    if (videoUp != 0) {
         Log::write(std::string("SDL video failed: ") + SDL_GetError());
         finishPrefetch();
         return false;
