@@ -526,6 +526,11 @@ public:
         drawnBytes_ += e.bytes();
         return &(entries_[key] = e);
     }
+    // Opens both faces here, so that a worker rendering ahead has nothing to open (or to log).
+    void openFaces() {
+        font(16, false);
+        font(16, true);
+    }
     // Renders the noted texts ahead; get() makes their textures from there. Runs on a worker
     // thread while nothing else touches the cache or the fonts.
     void renderWanted() {
@@ -771,6 +776,7 @@ void SdlFront::prefetchFirstFrame() {
     const size_t room = pictures_->wantedBytes + pictures_->wantedBytes / 8 + (size_t{1} << 20);
     const HeapRoom heap = openHeapRoom(room);
     heapRoomOpen_ = true;
+    texts_->openFaces();
     // Until openWindow() takes their work, the workers own the caches and the fonts.
     auto timed = [this](auto work) {
         return [this, work] {
@@ -854,6 +860,10 @@ bool SdlFront::openWindow() {
 void SdlFront::shutdown() {
     finishPrefetch();
     if (prefaultWorker_.joinable()) prefaultWorker_.join();
+    if (heapRoomOpen_) {
+        heapRoomOpen_ = false;
+        endHeapRoom();
+    }
     if (texts_) setTextMeasure(nullptr);
     texts_.reset();
     pictures_.reset();
