@@ -12,7 +12,21 @@
 
 using namespace engine;
 
-class RenderTest : public HeadlessTest {};
+class RenderTest : public HeadlessTest {
+protected:
+    // The loaded scene drawn offscreen at 1280x720, ARGB row by row.
+    std::vector<uint32_t> drawOffscreen() {
+        SdlFront front;
+        SdlFront::Config cfg;
+        cfg.headless = true;
+        cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
+        EXPECT_TRUE(front.init(cfg));
+        front.render();
+        std::vector<uint32_t> px = front.readPixels();
+        EXPECT_EQ(px.size(), size_t(1280) * 720);
+        return px;
+    }
+};
 
 // The headless renderer draws real pixels: a red panel, a picture and a text come out in a PNG.
 TEST_F(RenderTest, OffscreenScreenshotHasTheDrawnPixels) {
@@ -76,13 +90,7 @@ TEST_F(RenderTest, BuiltPicturesComeOutAsTheirFilesHoldThem) {
         logo.add<Image>(Picture::asset("ui/logo.svg"));
     });
     load("Pictures");
-    SdlFront front;
-    SdlFront::Config cfg;
-    cfg.headless = true;
-    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
-    ASSERT_TRUE(front.init(cfg));
-    front.render();
-    const std::vector<uint32_t> shown = front.readPixels();
+    const std::vector<uint32_t> shown = drawOffscreen();
     ASSERT_EQ(shown.size(), size_t(1280) * 720);
 
     // The same composition from SDL's own BMP reader and blitter.
@@ -126,13 +134,7 @@ TEST_F(RenderTest, TranslucentRoundedPanelBlendsOnceWithSmoothCorners) {
         img.cornerRadius = 30;
     });
     load("Panel");
-    SdlFront front;
-    SdlFront::Config cfg;
-    cfg.headless = true;
-    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
-    ASSERT_TRUE(front.init(cfg));
-    front.render();
-    const std::vector<uint32_t> px = front.readPixels();
+    const std::vector<uint32_t> px = drawOffscreen();
     ASSERT_EQ(px.size(), size_t(1280) * 720);
     auto at = [&](int x, int y) { return px[size_t(y) * 1280 + size_t(x)] & 0xFFFFFFu; };
     // The box spans about x 490..791, y 310..411 on screen.

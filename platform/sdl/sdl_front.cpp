@@ -349,39 +349,40 @@ private:
         list_ = PictureList::parse(text);
     }
 
-    Entry load(const std::string& file, const BuiltPicture* built) {
+    // An entry for a texture made of one of the build's pictures.
+    static Entry builtEntry(SDL_Texture* tex, int w, int h, bool opaque, const BuiltPicture* built) {
         Entry e;
+        e.tex = tex;
+        e.w = w;
+        e.h = h;
+        e.opaque = opaque;
+        e.natW = built ? float(built->natW) : float(w);
+        e.natH = built ? float(built->natH) : float(h);
+        e.id = nextTextureId();
+        SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
+        return e;
+    }
+
+    Entry load(const std::string& file, const BuiltPicture* built) {
         if (auto ready = prepared_.find(file); ready != prepared_.end()) {
-            const BuiltBmp& b = ready->second.layout;
-            e.tex = SDL_CreateTexture(r_, b.format, SDL_TEXTUREACCESS_STATIC, b.w, b.h);
-            if (e.tex && SDL_UpdateTexture(e.tex, nullptr, ready->second.pixels.data(), b.w * 4) == 0) {
-                prepared_.erase(ready);
-                e.w = b.w;
-                e.h = b.h;
-                e.opaque = b.bits == 24;
-                e.natW = built ? float(built->natW) : float(e.w);
-                e.natH = built ? float(built->natH) : float(e.h);
-                e.id = nextTextureId();
-                SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-                SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
-                return e;
-            }
-            if (e.tex) SDL_DestroyTexture(e.tex);
-            e.tex = nullptr;
+            const DecodedBmp d = std::move(ready->second);
             prepared_.erase(ready);
+            const BuiltBmp& b = d.layout;
+            SDL_Texture* tex = SDL_CreateTexture(r_, b.format, SDL_TEXTUREACCESS_STATIC, b.w, b.h);
+            if (tex && SDL_UpdateTexture(tex, nullptr, d.pixels.data(), b.w * 4) == 0)
+                return builtEntry(tex, b.w, b.h, b.bits == 24, built);
+            if (tex) SDL_DestroyTexture(tex);
         }
+        Entry e;
         SDL_Surface* s = nullptr;
         // The build's pictures are BMP, which SDL reads itself; a PNG or JPEG goes through the
         // download decoder.
         const bool bmp = file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0;
-        if (bmp && (e.tex = loadBuiltBmp(r_, dir_ + "/" + file, e.w, e.h, e.opaque))) {
-            e.natW = built ? float(built->natW) : float(e.w);
-            e.natH = built ? float(built->natH) : float(e.h);
-            e.id = nextTextureId();
-            SDL_SetTextureBlendMode(e.tex, SDL_BLENDMODE_BLEND);
-            SDL_SetTextureScaleMode(e.tex, SDL_ScaleModeLinear);
-            return e;
-        }
+        int w = 0, h = 0;
+        bool opaque = false;
+        if (bmp)
+            if (SDL_Texture* tex = loadBuiltBmp(r_, dir_ + "/" + file, w, h, opaque)) return builtEntry(tex, w, h, opaque, built);
         std::shared_ptr<PixelImage> decoded;
         if (bmp) {
             if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = SDL_LoadBMP_RW(rw, 1);
