@@ -527,10 +527,10 @@ public:
         drawnBytes_ += e.bytes();
         return &(entries_[key] = e);
     }
-    // Opens both faces here, so that a worker rendering ahead has nothing to open (or to log).
-    void openFaces() {
-        font(16, false);
-        font(16, true);
+    // Opens the faces the noted texts use here, so that the worker rendering them has nothing
+    // to open (or to log).
+    void openWantedFaces() {
+        for (const auto& [key, w] : wanted_) font(w.px, w.bold);
     }
     // Renders the noted texts ahead; get() makes their textures from there. Runs on a worker
     // thread while nothing else touches the cache or the fonts.
@@ -765,7 +765,7 @@ bool SdlFront::prepare(const Config& cfg) {
 }
 
 void SdlFront::prefetchFirstFrame() {
-    if (headless_ || renderer_ || !pictures_ || pictureWorker_.joinable()) return;
+    if (headless_ || renderer_ || !pictures_ || prefetchWorker_.joinable()) return;
     auto& eng = Engine::instance();
     collecting_ = pictures_->collecting = texts_->collecting = true;
     if (Node* root = eng.sceneRoot()) drawNode(*root, 1, false);
@@ -777,28 +777,22 @@ void SdlFront::prefetchFirstFrame() {
     const size_t room = pictures_->wantedBytes + pictures_->wantedBytes / 8 + (size_t{1} << 20);
     const HeapRoom heap = openHeapRoom(room);
     heapRoomOpen_ = true;
-    texts_->openFaces();
-    // Until openWindow() takes their work, the workers own the caches and the fonts.
-    auto timed = [this](auto work) {
-        return [this, work] {
-            // SDL's counter changes its clock when SDL starts: steady_clock it is.
-            const auto t0 = std::chrono::steady_clock::now();
-            work();
-            const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-            std::lock_guard<std::mutex> lock(prefetchMutex_);
-            prefetchSeconds_ = std::max(prefetchSeconds_, sec);
-        };
-    };
-    pictureWorker_ = std::thread(timed([p = pictures_.get()] { p->decodeWanted(); }));
-    textWorker_ = std::thread(timed([t = texts_.get(), heap] {
+    texts_->openWantedFaces();
+    // One worker: the window takes about as long as all of it, and a second one costs more in
+    // contention with the window's opening than it saves. Until openWindow() takes its work, it
+    // owns the caches and the fonts.
+    prefetchWorker_ = std::thread([this, heap] {
+        // SDL's counter changes its clock when SDL starts: steady_clock it is.
+        const auto t0 = std::chrono::steady_clock::now();
         populateHeapRoom(heap);
-        t->renderWanted();
-    }));
+        texts_->renderWanted();
+        pictures_->decodeWanted();
+        prefetchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    });
 }
 
 void SdlFront::finishPrefetch() {
-    if (pictureWorker_.joinable()) pictureWorker_.join();
-    if (textWorker_.joinable()) textWorker_.join();
+    if (prefetchWorker_.joinable()) prefetchWorker_.join();
 }
 
 bool SdlFront::openWindow() {

@@ -6,7 +6,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -43,8 +42,8 @@ public:
     bool init(const Config& cfg);
     // A window in three steps, so that the first frame's pictures and texts are made while the
     // window opens: prepare() sets up drawing at the size the window will have, the scene is
-    // built, prefetchFirstFrame() reads and renders what it shows on worker threads, and
-    // openWindow() opens the window and takes their work.
+    // built, prefetchFirstFrame() reads and renders what it shows on a worker thread, and
+    // openWindow() opens the window and takes its work.
     bool prepare(const Config& cfg);
     void prefetchFirstFrame();
     bool openWindow();
@@ -129,9 +128,8 @@ private:
     Config cfg_;
     bool collecting_ = false;
     bool heapRoomOpen_ = false;  // until the first present  // walking the scene for what its first frame needs, drawing nothing
-    std::thread pictureWorker_, textWorker_, prefaultWorker_;
-    std::mutex prefetchMutex_;
-    double prefetchSeconds_ = 0;  // the longer of the two workers, for the start-up log
+    std::thread prefetchWorker_, prefaultWorker_;
+    double prefetchSeconds_ = 0;  // the read-ahead's time, for the start-up log; set before the join
 
     bool headless_ = false;
     SDL_Window* window_ = nullptr;
