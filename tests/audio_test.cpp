@@ -31,6 +31,13 @@ public:
     }
     // Closes the device and counts the loud samples it wrote.
     size_t finish() {
+        size_t loud = 0;
+        for (int16_t v : finishSamples())
+            if (v > 1000 || v < -1000) ++loud;
+        return loud;
+    }
+    // Closes the device and gives back what it wrote.
+    std::vector<int16_t> finishSamples() {
         done_ = true;
         closeMixerAudio();
         SDL_Quit();
@@ -38,13 +45,11 @@ public:
         else setenv("SDL_AUDIODRIVER", saved_.c_str(), 1);
         std::ifstream in(out_, std::ios::binary);
         std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-        size_t loud = 0;
-        for (size_t i = 0; i + 1 < bytes.size(); i += 2) {
-            int16_t v = int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8));
-            if (v > 1000 || v < -1000) ++loud;
-        }
+        std::vector<int16_t> samples;
+        for (size_t i = 0; i + 1 < bytes.size(); i += 2)
+            samples.push_back(int16_t(uint8_t(bytes[i]) | (uint8_t(bytes[i + 1]) << 8)));
         std::filesystem::remove(out_);
-        return loud;
+        return samples;
     }
 
 private:
@@ -202,4 +207,35 @@ TEST(MixerAudio, AQuietDeviceRestsAndTheNextClipWakesIt) {
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
     backend.reset();
     EXPECT_GT(disk.finish(), 1000u) << "the clip after the rest was heard";
+}
+
+// The music gives back the pages it has played past; what comes out is still the tune, sample for
+// sample, through and after the first pages given back (about two seconds in).
+TEST(MixerAudio, ALongClipPlaysUnchangedAsItsPlayedPagesAreGivenBack) {
+    const std::string dir = std::string(MINDI_SOURCE_DIR) + "/assets";
+    std::ifstream file(dir + "/sounds/lobby_music.wav", std::ios::binary);
+    std::vector<char> wav((std::istreambuf_iterator<char>(file)), {});
+    ASSERT_GT(wav.size(), size_t(44 + 2 * 22050 * 3)) << "a tune of more than three seconds";
+    DiskAudio disk(scratchFile("long"));
+    auto backend = openMixerAudio(dir);
+    ASSERT_NE(backend, nullptr);
+    const int id = backend->play(AudioClip::asset("sounds/lobby_music.wav"), 1.0f, false);
+    ASSERT_GE(id, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(3300));
+    backend.reset();
+    const std::vector<int16_t> out = disk.finishSamples();
+    // The tune's samples, as the file holds them after its 44-byte header.
+    std::vector<int16_t> tune;
+    for (size_t i = 44; i + 1 < wav.size(); i += 2) tune.push_back(int16_t(uint8_t(wav[i]) | (uint8_t(wav[i + 1]) << 8)));
+    // The device wrote some silence before the first buffer; the tune follows from its start.
+    size_t at = 0;
+    while (at < out.size() && out[at] == 0) ++at;
+    size_t lead = 0;
+    while (lead < tune.size() && tune[lead] == 0) ++lead;
+    ASSERT_LT(at, out.size());
+    const size_t heard = std::min(out.size() - at, tune.size() - lead);
+    EXPECT_GT(heard, size_t(22050 * 25 / 10)) << "more than two and a half seconds came out";
+    size_t differing = 0;
+    for (size_t i = 0; i < heard; ++i) differing += out[at + i] != tune[lead + i];
+    EXPECT_EQ(differing, 0u);
 }

@@ -30,6 +30,9 @@ struct Clip {
     // and read again, only those played so far resident. Any other is converted into `owned`.
     void* map = nullptr;
     size_t mapBytes = 0;
+    // A long mapped clip (the music) gives its pages back once played past: they would
+    // otherwise all stay resident, a megabyte a tune. Touched by the audio thread only.
+    size_t releasedTo = 0;  // samples from the start whose pages have been given back
     std::vector<Sint16> owned;
     bool loaded = false;  // read (or found unreadable); clips started before the device opened are read then
 
@@ -281,8 +284,23 @@ private:
                 }
                 mix_[size_t(i)] += s[v.pos++] * v.gain / 256;
             }
+            if (v.clip) releaseBehind(*const_cast<Clip*>(v.clip), v.pos);
         }
         for (int i = 0; i < n; ++i) out[i] = Sint16(std::clamp(mix_[size_t(i)], -32768, 32767));
+    }
+
+    // Gives back the pages of a long mapped clip well behind `pos`. They are clean file pages:
+    // another voice (or the next loop) reading them again finds them in the page cache.
+    static void releaseBehind(Clip& c, size_t pos) {
+        constexpr size_t kLong = 128 * 1024, kBehind = 16 * 1024, kStep = 32 * 1024;  // samples
+        if (!c.map || c.count < kLong) return;
+        if (pos < c.releasedTo) c.releasedTo = 0;  // looped round
+        if (pos < c.releasedTo + kBehind + kStep) return;
+        const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        const auto from = (reinterpret_cast<uintptr_t>(c.data + c.releasedTo) + page - 1) & ~(page - 1);
+        const auto to = reinterpret_cast<uintptr_t>(c.data + (pos - kBehind)) & ~(page - 1);
+        if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);
+        c.releasedTo = pos - kBehind;
     }
 
     std::string dir_;
