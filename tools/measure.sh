@@ -64,6 +64,8 @@ if [ "${1:-}" = "--inside" ]; then
   }
 
   for run in $(seq 1 "$runs"); do
+    # Each run reads its own logs: a line left by the run before would be taken for this one's.
+    rm -f "$tmp"/*.log "$tmp"/*.out
     # The bare window.
     pid=$(launch "$tmp/bare.out" "$bare")
     wait_for "$tmp/bare.out" "First picture" 10
