@@ -21,6 +21,7 @@
 #include "platform/engine.h"
 #include "presentation/keyboard_focus.h"
 #include "platform/http.h"
+#include "platform/plain_get.h"
 #include "platform/instance_lock.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -329,6 +330,11 @@ int runApp(const std::vector<std::string>& args) {
         bool first_frame = true;
         long long presented = 0;
         std::signal(SIGUSR1, [](int) { gFrameStatsWanted = 1; });
+        PlainGet::setLookupDone([] {
+            SDL_Event wake{};
+            wake.type = SDL_USEREVENT;
+            SDL_PushEvent(&wake);
+        });
         std::string trimmedFor;
         while (!eng.quitRequested()) {
             // Cap the frame rate ourselves (vsync is not honoured by the software renderer): no
@@ -342,8 +348,10 @@ int runApp(const std::vector<std::string>& args) {
                 wait = d < 0 ? 0.5 : d;
                 if (s >= 0) wait = std::min(wait, s);
                 if (Store::instance().hasPendingWrites()) wait = std::min(wait, 0.25);
-                // Transfers advance when polled: keep polling at the frame rate while one runs.
-                if (Http::instance().inFlight() > 0) wait = std::min(wait, 1.0 / fps);
+                // Transfers advance when polled: keep polling at the frame rate while one runs,
+                // except while probes only wait for their names (the resolver wakes the loop).
+                if (Http::instance().inFlight() > 0 && !Http::instance().onlyWaitingOnLookups())
+                    wait = std::min(wait, 1.0 / fps);
             }
             if (!front.pumpEvents(wait)) break;
             if (gFrameStatsWanted) {
@@ -394,6 +402,7 @@ int runApp(const std::vector<std::string>& args) {
             }
         }
     }
+    PlainGet::setLookupDone(nullptr);
     if (storeDeferred) openStore();
     if (eng.quitRequested()) status = status ? status : eng.exitCode();
 

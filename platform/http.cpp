@@ -317,6 +317,13 @@ const char* Http::startTransfer(Request& request, const std::string& url) {
     return nullptr;
 }
 
+bool Http::onlyWaitingOnLookups() const {
+    if (requests_.empty()) return false;
+    for (const auto& r : requests_)
+        if (!r->plain || !r->plain->waitingOnLookup()) return false;
+    return true;
+}
+
 // A plain probe's step: true once it has a result.
 bool Http::advancePlain(Request& request) {
     PlainGet& plain = *request.plain;

@@ -66,6 +66,9 @@ public:
     void poll();
     // Requests whose callback has not yet run or been dropped.
     size_t inFlight() const { return requests_.size(); }
+    // Every request in flight is a probe waiting for its name to be resolved: there is nothing to
+    // poll until the resolver says so (PlainGet::setLookupDone).
+    bool onlyWaitingOnLookups() const;
     // Abandons every request; none of their callbacks runs, not even one already due in this poll.
     void cancelAll();
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -78,6 +79,12 @@ int lookUp(const std::string& host, const std::string& port, int flags, std::vec
 }
 
 } // namespace
+
+namespace {
+std::atomic<void (*)()> gLookupDone{nullptr};
+}
+
+void PlainGet::setLookupDone(void (*wake)()) { gLookupDone.store(wake); }
 
 struct PlainGet::Resolution {
     std::mutex mutex;
@@ -163,11 +170,20 @@ PlainGet::PlainGet(Target target, const std::vector<std::pair<std::string, std::
     std::thread([r = resolution_, host = target_.host, port = target_.port] {
         std::vector<Address> found;
         const int rc = lookUp(host, port, AI_NUMERICSERV, found);
-        std::lock_guard lock(r->mutex);
-        r->addresses = std::move(found);
-        r->failed = rc != 0 || r->addresses.empty();
-        r->done = true;
+        {
+            std::lock_guard lock(r->mutex);
+            r->addresses = std::move(found);
+            r->failed = rc != 0 || r->addresses.empty();
+            r->done = true;
+        }
+        if (auto wake = gLookupDone.load()) wake();
     }).detach();
+}
+
+bool PlainGet::waitingOnLookup() const {
+    if (state_ != State::Resolving || !resolution_) return false;
+    std::lock_guard lock(resolution_->mutex);
+    return !resolution_->done;
 }
 
 PlainGet::~PlainGet() {

@@ -34,6 +34,12 @@ public:
     enum class Step { Running, Done, Redirect };
     // Advances as far as it can without waiting.
     Step step();
+    // Waiting for the worker to resolve the name: nothing for step() to do until it has, which
+    // it says through the lookup-done call.
+    bool waitingOnLookup() const;
+    // Called on the worker's thread when a name has been resolved (or found unresolvable), so
+    // that a caller sleeping until then can wake; null for none.
+    static void setLookupDone(void (*wake)());
 
     // After Done: the reply's status (0 when none came), what arrived of its body (at most the
     // enough-bytes), and an error text when it failed before a whole reply or enough bytes.

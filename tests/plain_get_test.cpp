@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <mutex>
 #include <optional>
@@ -184,6 +185,41 @@ TEST(PlainGet, ProbeToAClosedPortOrAnUnknownNameFails) {
         EXPECT_EQ(r.status, 0) << url;
         EXPECT_NE(r.error, "") << url;
     }
+}
+
+// While a probe only waits for its name there is nothing to poll, and the loop sleeps until the
+// resolver says it is done: that call must come, and from then on the probe must be polled again
+// until it ends. A name given as an address needs no resolver and is never waited on.
+std::atomic<int> gWakes{0};
+
+TEST(PlainGet, AProbeWaitingForItsNameIsWokenByTheResolver) {
+    gWakes = 0;
+    PlainGet::setLookupDone([] { ++gWakes; });
+    Http http;
+    http.setTimeoutSeconds(2);
+    bool finished = false;
+    http.get("http://no-such-host.invalid/", Http::probeOptions(), [&](const HttpResult&) { finished = true; });
+    http.poll();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    while (gWakes == 0 && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GE(gWakes, 1) << "the resolver woke the loop";
+    EXPECT_FALSE(http.onlyWaitingOnLookups()) << "resolved: the probe is polled again";
+    while (!finished && std::chrono::steady_clock::now() < until) {
+        http.poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(finished);
+    EXPECT_FALSE(http.onlyWaitingOnLookups()) << "nothing in flight";
+
+    LoopbackServer server([](const LoopbackServer::Request&) {
+        LoopbackServer::Reply r;
+        r.body = "ok";
+        return r;
+    });
+    http.get("http://127.0.0.1:" + std::to_string(server.port()) + "/", Http::probeOptions(), [](const HttpResult&) {});
+    EXPECT_FALSE(http.onlyWaitingOnLookups()) << "an address is not looked up";
+    http.cancelAll();
+    PlainGet::setLookupDone(nullptr);
 }
 
 } // namespace
