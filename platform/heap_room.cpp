@@ -45,19 +45,20 @@ HeapRoom openHeapRoom(size_t bytes) {
     return room;
 }
 
-void populateHeapRoom(const HeapRoom& room) {
+void prefaultPages(const void* at, size_t bytes) {
 #if defined(__linux__) && defined(MADV_POPULATE_WRITE)
-    if (!room.at) return;
+    if (!at) return;
     const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
-    const uintptr_t begin = (reinterpret_cast<uintptr_t>(room.at) + page - 1) & ~(page - 1);
-    const uintptr_t end = (reinterpret_cast<uintptr_t>(room.at) + room.bytes) & ~(page - 1);
+    const uintptr_t begin = (reinterpret_cast<uintptr_t>(at) + page - 1) & ~(page - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(at) + bytes) & ~(page - 1);
     // In pieces: the call holds the address space's lock, which the thread opening the window
     // needs between pieces to map its libraries.
     constexpr uintptr_t kPiece = 256 * 1024;
-    for (uintptr_t at = begin; at < end; at += kPiece)
-        ::madvise(reinterpret_cast<void*>(at), std::min(kPiece, end - at), MADV_POPULATE_WRITE);
+    for (uintptr_t p = begin; p < end; p += kPiece)
+        ::madvise(reinterpret_cast<void*>(p), std::min(kPiece, end - p), MADV_POPULATE_WRITE);
 #else
-    (void)room;
+    (void)at;
+    (void)bytes;
 #endif
 }
 

@@ -21,8 +21,9 @@ struct HeapRoom {
 // Frees a block of `bytes` at the heap's top and keeps it there, for the calling thread's next
 // allocations (on glibc; nothing elsewhere). Until endHeapRoom(), large blocks come from the heap.
 HeapRoom openHeapRoom(size_t bytes);
-// Faults the room's pages in, on any thread: its contents are left as they are.
-void populateHeapRoom(const HeapRoom& room);
+// Faults in the whole pages of [at, at + bytes) for writing, on any thread, leaving their
+// contents as they are (a heap room, a window's fresh pixels). Linux only; nothing elsewhere.
+void prefaultPages(const void* at, size_t bytes);
 // Back to useSteadyHeap()'s thresholds.
 void endHeapRoom();
 

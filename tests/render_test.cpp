@@ -17,10 +17,7 @@ protected:
     // The loaded scene drawn offscreen at 1280x720, ARGB row by row.
     std::vector<uint32_t> drawOffscreen() {
         SdlFront front;
-        SdlFront::Config cfg;
-        cfg.headless = true;
-        cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
-        EXPECT_TRUE(front.init(cfg));
+        EXPECT_TRUE(front.init(offscreenFront()));
         front.render();
         std::vector<uint32_t> px = front.readPixels();
         EXPECT_EQ(px.size(), size_t(1280) * 720);
@@ -43,10 +40,7 @@ TEST_F(RenderTest, OffscreenScreenshotHasTheDrawnPixels) {
     });
     load("Paint");
     SdlFront front;
-    SdlFront::Config cfg;
-    cfg.headless = true;
-    cfg.assetsDir = std::string(MINDI_ASSETS_DIR);
-    ASSERT_TRUE(front.init(cfg));
+    ASSERT_TRUE(front.init(offscreenFront()));
     front.render();
     // Per process: other checkouts may run this test at the same moment.
     auto path = std::filesystem::temp_directory_path() / ("mindi_render_test_" + std::to_string(::getpid()) + ".png");

@@ -32,7 +32,7 @@ struct Clip {
     size_t mapBytes = 0;
     // A long mapped clip (the music) gives its pages back once played past: they would
     // otherwise all stay resident, a megabyte a tune. Touched by the audio thread only.
-    size_t releasedTo = 0;  // samples from the start whose pages have been given back
+    mutable size_t releasedTo = 0;  // samples from the start whose pages have been given back
     std::vector<Sint16> owned;
     bool loaded = false;  // read (or found unreadable); clips started before the device opened are read then
 
@@ -139,7 +139,9 @@ public:
     // when it plays silence, so once nothing has played for `quietSeconds` the device closes;
     // the next clip opens it again.
     void rest(double now, double quietSeconds) {
-        if (!device_) return;
+        // Looking at the voices takes the device's lock: a few times a second is enough.
+        if (!device_ || now < nextLook_) return;
+        nextLook_ = now + kRestLookSeconds;
         bool playing = false;
         {
             Lock lock(device_);
@@ -284,14 +286,14 @@ private:
                 }
                 mix_[size_t(i)] += s[v.pos++] * v.gain / 256;
             }
-            if (v.clip) releaseBehind(*const_cast<Clip*>(v.clip), v.pos);
+            if (v.clip) releaseBehind(*v.clip, v.pos);
         }
         for (int i = 0; i < n; ++i) out[i] = Sint16(std::clamp(mix_[size_t(i)], -32768, 32767));
     }
 
     // Gives back the pages of a long mapped clip well behind `pos`. They are clean file pages:
     // another voice (or the next loop) reading them again finds them in the page cache.
-    static void releaseBehind(Clip& c, size_t pos) {
+    static void releaseBehind(const Clip& c, size_t pos) {
         constexpr size_t kLong = 128 * 1024, kBehind = 16 * 1024, kStep = 32 * 1024;  // samples
         if (!c.map || c.count < kLong) return;
         if (pos < c.releasedTo) c.releasedTo = 0;  // looped round
@@ -307,6 +309,8 @@ private:
     SDL_AudioDeviceID device_ = 0;
     bool resting_ = false;     // closed while quiet; the audio subsystem stays up
     double quietSince_ = -1;   // when the last voice ended, while the device is open
+    double nextLook_ = 0;      // rest() looks at the voices again from then
+    static constexpr double kRestLookSeconds = 0.25;
     Voice voices_[kVoices];
     std::vector<int> mix_;
     std::unordered_map<std::string, Clip> clips_;

@@ -211,9 +211,19 @@ public:
         size_t bytes() const { return tex ? size_t(w) * size_t(h) * 4 : 0; }
     };
     double loadSeconds = 0;  // spent reading pictures, for the start-up log
-    // While set, get() notes the built files a frame would read and gives nothing.
-    bool collecting = false;
-    size_t wantedBytes = 0;  // their textures' pixels, about
+    size_t wantedBytes = 0;  // the pixels of the noted files' textures, about
+
+    // Notes the built file get() would read for this picture at this size, to be read ahead.
+    void note(const Picture& p, int pw, int ph) {
+        if (p.pixels || p.path.empty()) return;
+        const BuiltPicture* built = list_.find(p.path);
+        const auto size = built ? PictureList::chooseSize(*built, pw, ph) : std::pair<int, int>{0, 0};
+        std::string file = PictureList::rasterFile(p.path, built, size);
+        if (assets_.count(file) || std::find(wanted_.begin(), wanted_.end(), file) != wanted_.end()) return;
+        wanted_.push_back(std::move(file));
+        wantedBytes += size_t(size.first > 0 ? size.first : built ? built->natW : pw) *
+                       size_t(size.second > 0 ? size.second : built ? built->natH : ph) * 4;
+    }
 
     // Reads the noted files into memory; get() makes their textures from there. Runs on a
     // worker thread while nothing else touches the cache.
@@ -269,23 +279,15 @@ public:
     }
 
     const Entry* get(const Picture& p, int pw, int ph) {
-        if (p.pixels) return collecting ? nullptr : getPixels(p.pixels);
+        if (p.pixels) return getPixels(p.pixels);
         if (p.path.empty()) return nullptr;
         // Most pictures are drawn at one size: remember the answer for it.
         LookupKey lk{p.path, pw, ph};
         if (auto hit = lookups_.find(lk); hit != lookups_.end()) return drawn(*hit->second);
         const BuiltPicture* built = list_.find(p.path);
-        const auto size = built ? PictureList::chooseSize(*built, pw, ph) : std::pair<int, int>{0, 0};
-        std::string file = PictureList::rasterFile(p.path, built, size);
+        std::string file = PictureList::rasterFile(p.path, built, built ? PictureList::chooseSize(*built, pw, ph)
+                                                                         : std::pair<int, int>{0, 0});
         auto it = assets_.find(file);
-        if (collecting) {
-            if (it == assets_.end() && std::find(wanted_.begin(), wanted_.end(), file) == wanted_.end()) {
-                wanted_.push_back(file);
-                wantedBytes += size_t(size.first > 0 ? size.first : built ? built->natW : pw) *
-                               size_t(size.second > 0 ? size.second : built ? built->natH : ph) * 4;
-            }
-            return nullptr;
-        }
         if (it == assets_.end()) {
             const Uint64 t0 = SDL_GetPerformanceCounter();
             it = assets_.emplace(file, load(file, built)).first;
@@ -448,7 +450,7 @@ private:
     std::unordered_map<std::string, Entry> assets_;  // node-stable: lookups_ points into it
     std::unordered_map<LookupKey, Entry*, LookupHash> lookups_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
-    std::vector<std::string> wanted_;                    // noted while collecting
+    std::vector<std::string> wanted_;                    // noted, to be read ahead
     std::unordered_map<std::string, DecodedBmp> prepared_;  // read ahead, by file
     uint64_t frame_ = 0;
     size_t bytes_ = 0, drawnBytes_ = 0;  // all textures; those the current frame drew
@@ -486,20 +488,18 @@ public:
         size_t bytes() const { return size_t(w) * size_t(h) * 4; }
     };
     double renderSeconds = 0;  // spent opening the fonts and rendering new texts
-    // While set, get() notes the texts a frame would draw and gives nothing.
-    bool collecting = false;
+    // Notes a text get() would render, to be rendered ahead.
+    void note(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align) {
+        if (text.empty() || px <= 0) return;
+        std::string k = key(text, px, bold, wrapPx, c, align);
+        if (!entries_.count(k)) wanted_.emplace(std::move(k), Wanted{text, px, bold, wrapPx, c, align});
+    }
 
     const Entry* get(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align = 1) {
         if (text.empty() || px <= 0) return nullptr;
-        std::string key = text;
-        key += '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) + "a" + std::to_string(align) + ":" +
-               std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+        std::string key = this->key(text, px, bold, wrapPx, c, align);
         auto it = entries_.find(key);
         if (it != entries_.end()) return drawn(it->second);
-        if (collecting) {
-            wanted_.emplace(std::move(key), Wanted{text, px, bold, wrapPx, c, align});
-            return nullptr;
-        }
         const Uint64 t0 = SDL_GetPerformanceCounter();
         struct Timed {
             Uint64 t0;
@@ -592,7 +592,13 @@ private:
         for (auto& [k, surface] : prepared_) SDL_FreeSurface(surface);
         prepared_.clear();
     }
-    std::unordered_map<std::string, Wanted> wanted_;          // noted while collecting
+    static std::string key(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align) {
+        std::string k = text;
+        k += '\x1f' + std::to_string(px) + (bold ? "b" : "r") + std::to_string(wrapPx) + "a" + std::to_string(align) + ":" +
+             std::to_string(c.r) + "," + std::to_string(c.g) + "," + std::to_string(c.b);
+        return k;
+    }
+    std::unordered_map<std::string, Wanted> wanted_;          // noted, to be rendered ahead
     std::unordered_map<std::string, SDL_Surface*> prepared_;  // rendered ahead, by key
 
     // One opened face each for regular and bold; the size is switched on it as texts need.
@@ -767,10 +773,10 @@ bool SdlFront::prepare(const Config& cfg) {
 void SdlFront::prefetchFirstFrame() {
     if (headless_ || renderer_ || !pictures_ || prefetchWorker_.joinable()) return;
     auto& eng = Engine::instance();
-    collecting_ = pictures_->collecting = texts_->collecting = true;
+    noting_ = true;
     if (Node* root = eng.sceneRoot()) drawNode(*root, 1, false);
     drawNode(eng.persistentRoot(), 1, false);
-    collecting_ = pictures_->collecting = texts_->collecting = false;
+    noting_ = false;
     cur_->clear();
     clipStack_.clear();
     // The textures are made in heap whose pages are faulted in meanwhile (the texts' are small).
@@ -784,7 +790,7 @@ void SdlFront::prefetchFirstFrame() {
     prefetchWorker_ = std::thread([this, heap] {
         // SDL's counter changes its clock when SDL starts: steady_clock it is.
         const auto t0 = std::chrono::steady_clock::now();
-        populateHeapRoom(heap);
+        prefaultPages(heap.at, heap.bytes);
         texts_->renderWanted();
         pictures_->decodeWanted();
         prefetchSeconds_ = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -836,18 +842,12 @@ bool SdlFront::openWindow() {
         return false;
     }
     attachRenderer();
-#if defined(__linux__) && defined(MADV_POPULATE_WRITE)
+#if defined(__linux__)
     // The window's pixels are fresh shared memory: their pages are faulted in beside the making
     // of the first frame's textures rather than one by one as it is drawn.
     if (retained_)
-        if (SDL_Surface* ws = SDL_GetWindowSurface(window_)) {
-            const long page = ::sysconf(_SC_PAGESIZE);
-            const auto begin = reinterpret_cast<uintptr_t>(ws->pixels) & ~uintptr_t(page - 1);
-            const auto end = reinterpret_cast<uintptr_t>(ws->pixels) + size_t(ws->pitch) * size_t(ws->h);
-            prefaultWorker_ = std::thread([begin, end] {
-                ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_POPULATE_WRITE);
-            });
-        }
+        if (SDL_Surface* ws = SDL_GetWindowSurface(window_))
+            prefaultWorker_ = std::thread([at = ws->pixels, bytes = size_t(ws->pitch) * size_t(ws->h)] { prefaultPages(at, bytes); });
 #endif
     return true;
 }
@@ -855,10 +855,8 @@ bool SdlFront::openWindow() {
 void SdlFront::shutdown() {
     finishPrefetch();
     if (prefaultWorker_.joinable()) prefaultWorker_.join();
-    if (heapRoomOpen_) {
-        heapRoomOpen_ = false;
-        endHeapRoom();
-    }
+    heapRoomOpen_ = false;
+    endHeapRoom();
     if (texts_) setTextMeasure(nullptr);
     texts_.reset();
     pictures_.reset();
@@ -1083,7 +1081,6 @@ void SdlFront::render() {
         const SDL_Rect area = intersect(region, canvas);
         for (const auto& it : cur_->items)
             if (overlaps(it.bounds, area)) replay(it, area);
-
         lastRedrawn_.push_back(region);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -1269,7 +1266,7 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     Rect local = n.localRect();
     const auto& pic = img.picture();
     if (!pic.valid()) {
-        if (collecting_) return;
+        if (noting_) return;
         if (img.cornerRadius > 0 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
             roundedPanel(m, local, std::min({img.cornerRadius, local.w / 2, local.h / 2}), c);
         } else if (img.cornerRadius > 0) {
@@ -1301,6 +1298,10 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         return;
     }
     int pw = int(std::ceil(size.x * scale_)), ph = int(std::ceil(size.y * scale_));
+    if (noting_) {
+        pictures_->note(pic, pw, ph);
+        return;
+    }
     const auto* e = pictures_->get(pic, pw, ph);
     if (!e) return;
     Rect uv{0, 0, float(e->w), float(e->h)};
@@ -1430,6 +1431,10 @@ void SdlFront::drawText(const Node& n, const Text& txt, float alpha) {
     int px = std::max(1, int(std::lround(line.fontSize * scale_)));
     Vec2 box = n.size();
     int wrap = txt.wrap && box.x > 0 ? int(box.x * scale_) : 0;
+    if (noting_) {
+        texts_->note(line.text, px, txt.bold, wrap, SDL_Color{255, 255, 255, 255}, int(txt.align()));
+        return;
+    }
     const auto* e = texts_->get(line.text, px, txt.bold, wrap, SDL_Color{255, 255, 255, 255}, int(txt.align()));
     if (!e) return;
     float w = e->w / scale_, h = e->h / scale_;

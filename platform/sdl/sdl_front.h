@@ -126,8 +126,8 @@ private:
     void attachRenderer();
 
     Config cfg_;
-    bool collecting_ = false;
-    bool heapRoomOpen_ = false;  // until the first present  // walking the scene for what its first frame needs, drawing nothing
+    bool noting_ = false;        // walking the scene for what its first frame needs, drawing nothing
+    bool heapRoomOpen_ = false;  // until the first present
     std::thread prefetchWorker_, prefaultWorker_;
     double prefetchSeconds_ = 0;  // the read-ahead's time, for the start-up log; set before the join
 
