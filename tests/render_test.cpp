@@ -150,3 +150,56 @@ TEST_F(RenderTest, TranslucentRoundedPanelBlendsOnceWithSmoothCorners) {
     }
     EXPECT_GE(between, 1);
 }
+
+// A translucent sweep covers the pixels within its angle once each and no others: the pieces
+// it is drawn in neither overlap nor leave a seam, whatever quarter it has reached, for a box
+// of odd size placed off the pixel grid, upright and turned.
+TEST_F(RenderTest, RadialSweepCoversItsAngleOnce) {
+    struct Case { float fill; float turn; };
+    const Case cases[] = {{0.03f, 0}, {0.2f, 0}, {0.25f, 0}, {0.4f, 0}, {0.5f, 0}, {0.62f, 0},
+                          {0.75f, 0}, {0.88f, 0}, {0.999f, 0}, {0.4f, 180}, {0.7f, 180}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE("fill " + std::to_string(k.fill) + " turned " + std::to_string(k.turn));
+        eng().registerScene("Sweep", [k](Node& root) {
+            Node& bg = root.addChild("bg");
+            bg.setSize({1280, 720});
+            bg.add<Image>().setColor({0, 0, 1, 1});
+            auto flat = std::make_shared<PixelImage>();
+            flat->width = flat->height = 64;
+            flat->rgba.assign(64 * 64, 0xFF0000FFu);  // opaque red
+            Node& ring = root.addChild("ring");
+            ring.setSize({121, 121});
+            ring.setLocalPosition({0.3f, -0.4f, 0});
+            ring.setLocalEulerAngles({0, 0, k.turn});
+            Image& img = ring.add<Image>(Picture{"", flat, {}});
+            img.setColor({1, 1, 1, 0.5f});
+            img.fillMethod = Image::Fill::Radial360;
+            img.setFillAmount(k.fill);
+        });
+        load("Sweep");
+        const std::vector<uint32_t> px = drawOffscreen();
+        ASSERT_EQ(px.size(), size_t(1280) * 720);
+        const uint32_t background = 0x0000FFu;
+        int wrong = 0;
+        // The box's centre on screen is about (640.3, 360.4); a turn of half a circle starts the
+        // sweep at the bottom.
+        const float cx = 640.3f, cy = 360.4f, swept = 2 * 3.14159265f * k.fill;
+        for (int y = 295; y < 426; ++y)
+            for (int x = 575; x < 706; ++x) {
+                const uint32_t c = px[size_t(y) * 1280 + size_t(x)] & 0xFFFFFFu;
+                const bool isOnce = std::abs(int(c >> 16) - 0x80) <= 2 && (c >> 8 & 0xFF) == 0 &&
+                                    std::abs(int(c & 0xFF) - 0x80) <= 2;
+                if (!isOnce && c != background) { ++wrong; continue; }  // blended twice, or torn
+                const float dx = x + 0.5f - cx, dy = cy - (y + 0.5f);
+                if (std::max(std::fabs(dx), std::fabs(dy)) > 58 || std::hypot(dx, dy) < 4) continue;  // edges, centre
+                float a = std::atan2(dx, dy);  // clockwise from the top
+                if (k.turn != 0) a += 3.14159265f;
+                if (a < 0) a += 2 * 3.14159265f;
+                if (a > 2 * 3.14159265f) a -= 2 * 3.14159265f;
+                const float margin = 2.5f / std::hypot(dx, dy);  // a pixel or two either side of an edge
+                if (a < swept - margin && a > margin) wrong += !isOnce;
+                if (a > swept + margin && a < 2 * 3.14159265f - margin) wrong += isOnce;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}

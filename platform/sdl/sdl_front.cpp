@@ -1326,7 +1326,11 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         uv.h *= fill;
     } else if (img.fillMethod == Image::Fill::Radial360 && fill < 1) {
         if (fill <= 0) return;
-        // A clockwise sweep from the top, as a fan over the texture.
+        if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
+            radialSweep(e->tex, e->id, e->w, e->h, m, local, uv, fill, c);
+            return;
+        }
+        // A turned box: a clockwise sweep from the top, as a fan over the texture.
         SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
         std::vector<SDL_Vertex> v;
         Vec2 cl{local.x + local.w / 2, local.y + local.h / 2};
@@ -1354,6 +1358,73 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         return;
     }
     drawQuad(e->tex, e->id, m, local, uv, c, e->opaque);
+}
+
+// An upright clockwise sweep from the top, in whole pixels. The quarters it has passed are
+// exact quarters of the box, drawn as plain copies; only the quarter it is in takes triangles
+// (the software renderer pays several times more per pixel for a textured triangle). The box is
+// the pixels a full copy of it covers, and the pieces meet on whole pixels, so they neither
+// overlap nor leave a seam, and the ring does not shift when it fills.
+void SdlFront::radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH, const Affine& m, Rect local, Rect uv,
+                           float fill, Color c) {
+    const Vec2 centre = toPixels(m.apply({local.x + local.w / 2, local.y + local.h / 2}));
+    const float fw = local.w * m.a * scale_, fh = local.h * m.d * scale_;
+    // As the renderer places a copy: each of its corner and size truncated.
+    const int x0 = int(centre.x - fw / 2), y0 = int(centre.y - fh / 2), w = int(fw), h = int(fh);
+    if (w < 2 || h < 2) return;
+    const int x1 = x0 + w, y1 = y0 + h, cx = x0 + w / 2, cy = y0 + h / 2;
+    const SDL_Color col{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                        Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    // The texture at a pixel of the box, in texels.
+    auto texelX = [&](int x) { return uv.x + uv.w * float(x - x0) / float(w); };
+    auto texelY = [&](int y) { return uv.y + uv.h * float(y - y0) / float(h); };
+    // Quarters clockwise from the top: top right, bottom right, bottom left, top left.
+    struct Quarter { int qx0, qy0, qx1, qy1; SDL_Point from, corner; };
+    const Quarter quarters[4] = {{cx, y0, x1, cy, {cx, y0}, {x1, y0}},
+                                 {cx, cy, x1, y1, {x1, cy}, {x1, y1}},
+                                 {x0, cy, cx, y1, {cx, y1}, {x0, y1}},
+                                 {x0, y0, cx, cy, {x0, cy}, {x0, y0}}};
+    const int whole = std::min(3, int(fill * 4));
+    for (int q = 0; q < whole; ++q) {
+        const Quarter& r = quarters[q];
+        if (r.qx1 <= r.qx0 || r.qy1 <= r.qy0) continue;
+        DrawItem it;
+        it.kind = DrawItem::Copy;
+        it.tex = tex;
+        it.texId = texId;
+        it.color = col;
+        const int sx0 = int(std::lround(texelX(r.qx0))), sx1 = int(std::lround(texelX(r.qx1)));
+        const int sy0 = int(std::lround(texelY(r.qy0))), sy1 = int(std::lround(texelY(r.qy1)));
+        it.src = {sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
+        it.dst = {float(r.qx0), float(r.qy0), float(r.qx1 - r.qx0), float(r.qy1 - r.qy0)};
+        it.bounds = {r.qx0, r.qy0, r.qx1 - r.qx0, r.qy1 - r.qy0};
+        it.exactClip = it.src.w == r.qx1 - r.qx0 && it.src.h == r.qy1 - r.qy0;
+        pushItem(it);
+    }
+    // The quarter the sweep is in: from its start on the box edge, past its corner once the
+    // sweep is beyond the diagonal, to where the sweep ends on the edge.
+    constexpr float kPi = 3.14159265f;
+    const float end = kPi / 2 - 2 * kPi * fill;
+    const float ux = std::cos(end), uy = std::sin(end);
+    const float k = 1 / std::max(std::fabs(ux), std::fabs(uy));
+    const float nx = ux * k, ny = uy * k;  // on the edge of the box as [-1, 1] squared, y up
+    SDL_FPoint stop{cx + nx * float(nx > 0 ? x1 - cx : cx - x0), cy - ny * float(ny > 0 ? cy - y0 : y1 - cy)};
+    // Snapped onto the edge it lies on, so the wedge stays inside its quarter.
+    if (std::fabs(nx) >= std::fabs(ny)) stop.x = float(nx > 0 ? x1 : x0);
+    else stop.y = float(ny > 0 ? y0 : y1);
+    const Quarter& r = quarters[whole];
+    const float passed = fill * 4 - float(whole);
+    std::vector<SDL_FPoint> outline{{float(cx), float(cy)}, {float(r.from.x), float(r.from.y)}};
+    if (passed > 0.5f) outline.push_back({float(r.corner.x), float(r.corner.y)});
+    outline.push_back(stop);
+    std::vector<SDL_Vertex> v;
+    for (const auto& p : outline) {
+        const float tx = uv.x + uv.w * (p.x - float(x0)) / float(w), ty = uv.y + uv.h * (p.y - float(y0)) / float(h);
+        v.push_back({p, col, {tx / float(texW), ty / float(texH)}});
+    }
+    std::vector<int> idx;
+    for (int s = 1; s + 1 < int(v.size()); ++s) { idx.push_back(0); idx.push_back(s); idx.push_back(s + 1); }
+    pushGeometry(tex, texId, v, idx);
 }
 
 // An upright rounded panel in whole pixels: fills for the body and four quarters of a smooth

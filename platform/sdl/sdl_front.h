@@ -109,6 +109,8 @@ private:
     void drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, struct Color c, bool opaque);
     void pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
     void roundedPanel(const Affine& m, Rect local, float radius, struct Color c);
+    void radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH, const Affine& m, Rect local, Rect uv,
+                     float fill, struct Color c);
     struct Disc {
         SDL_Texture* tex = nullptr;
         uint64_t id = 0;
