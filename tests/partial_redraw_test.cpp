@@ -117,3 +117,33 @@ TEST_F(PartialRedraw, AChangeDrawsItsRegionAgainAndMatchesAWholeFrame) {
         EXPECT_EQ(differ, 0u) << "pixels differ from a whole frame";
     }
 }
+
+// What an opaque picture or fill paints over is not drawn under it (the cards of the hand lie
+// on each other, the seats on their glows), and the frame is the one drawn without skipping,
+// on a whole frame and on the partial frames of a turn.
+TEST_F(PartialRedraw, SkippingWhatOpaquePicturesHideLeavesTheFrameAsItWas) {
+    auto drawn = [&](bool skip) {
+        front.setHiddenSkipped(skip);
+        front.invalidate();
+        front.render();
+        return front.readPixels();
+    };
+    auto differing = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+        size_t n = a.size() == b.size() ? 0 : a.size() + b.size();
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i) n += a[i] != b[i];
+        return n;
+    };
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE("after " + std::to_string(step * 1.5) + " s more");
+        const auto plain = drawn(false);
+        EXPECT_EQ(front.lastHiddenPixels(), 0);
+        const auto skipped = drawn(true);
+        EXPECT_GT(front.lastHiddenPixels(), 50000) << "the hand's cards hide much of each other";
+        EXPECT_EQ(differing(plain, skipped), 0u);
+        // A partial frame drawn skipping, against the same frame drawn whole without.
+        advance(1.5);
+        front.render();
+        const auto partial = front.readPixels();
+        EXPECT_EQ(differing(partial, drawn(false)), 0u);
+    }
+}

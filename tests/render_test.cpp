@@ -203,3 +203,49 @@ TEST_F(RenderTest, RadialSweepCoversItsAngleOnce) {
         EXPECT_EQ(wrong, 0);
     }
 }
+
+// A picture drawn faded or tinted comes out as the renderer's own fade of it, though it is drawn
+// from a copy with the colour multiplied in; the copy goes when the fade is over.
+TEST_F(RenderTest, AFadedPictureLooksAsTheRenderersOwnFade) {
+    const Color colours[] = {{1, 1, 1, 0.37f}, {1, 0.8f, 0.3f, 0.9f}, {0.5f, 0.5f, 1, 1}, {1, 1, 1, 0.004f}};
+    for (const Color& colour : colours) {
+        SCOPED_TRACE("alpha " + std::to_string(colour.a) + " green " + std::to_string(colour.g));
+        eng().registerScene("Fade", [colour](Node& root) {
+            Node& bg = root.addChild("bg");
+            bg.setSize({1280, 720});
+            bg.add<Image>(Picture::asset("table/felt.svg"));
+            Node& glow = root.addChild("glow");
+            glow.setSize({205, 225});
+            glow.setLocalPosition({0.4f, 0.3f, 0});
+            glow.add<Image>(Picture::asset("table/glow.svg")).setColor(colour);
+            Node& seat = root.addChild("seat");
+            seat.setSize({140, 170});
+            seat.setLocalPosition({300, 0, 0});
+            seat.add<Image>(Picture::asset("table/seat_panel.svg")).setColor(colour);
+        });
+        load("Fade");
+        SdlFront front;
+        ASSERT_TRUE(front.init(offscreenFront()));
+        front.setFadedCopies(false);
+        front.render();
+        const std::vector<uint32_t> own = front.readPixels();
+        EXPECT_EQ(front.cacheStats().fadedTextures, 0u);
+        front.setFadedCopies(true);
+        front.invalidate();
+        front.render();
+        const std::vector<uint32_t> copied = front.readPixels();
+        EXPECT_EQ(front.cacheStats().fadedTextures, 2u) << "the glow and the seat";
+        ASSERT_EQ(own.size(), copied.size());
+        int worst = 0;
+        for (size_t i = 0; i < own.size(); ++i)
+            for (int shift = 0; shift < 24; shift += 8)
+                worst = std::max(worst, std::abs(int(own[i] >> shift & 0xFF) - int(copied[i] >> shift & 0xFF)));
+        EXPECT_LE(worst, 2) << "largest channel difference";
+        // Faded no more: drawn from the picture itself, and the copy is gone.
+        node("glow")->get<Image>()->setColor(Color::white());
+        node("seat")->get<Image>()->setColor(Color::white());
+        front.render();
+        EXPECT_EQ(front.cacheStats().fadedTextures, 0u);
+        EXPECT_EQ(front.cacheStats().fadedBytes, 0u);
+    }
+}

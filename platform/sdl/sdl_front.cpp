@@ -99,6 +99,74 @@ void convertBmpRows(const BuiltBmp& b, const Uint8* in, Uint8* out, int n) {
     }
 }
 
+// The largest upright rectangle about a picture's middle whose texels are all opaque: what the
+// picture hides of whatever it is drawn over. Rows come in any order, 4 bytes a texel, alpha
+// in the fourth.
+class SolidMiddle {
+public:
+    SolidMiddle(int w, int h) : w_(w), left_(size_t(h)), right_(size_t(h)) {}
+    void row(int y, const Uint8* px) {
+        int l = w_ / 2, r = l;
+        if (px[l * 4 + 3] == 255) {
+            while (l > 0 && px[(l - 1) * 4 + 3] == 255) --l;
+            for (++r; r < w_ && px[r * 4 + 3] == 255;) ++r;
+        }
+        left_[size_t(y)] = l;
+        right_[size_t(y)] = r;
+    }
+    void rows(int y0, const Uint8* px, int n) {
+        for (int i = 0; i < n; ++i) row(y0 + i, px + size_t(i) * size_t(w_) * 4);
+    }
+    // Grown a row at a time from the middle row, up or down, whichever keeps it wider.
+    SDL_Rect rect() const {
+        const int h = int(left_.size());
+        if (h == 0) return {};
+        int top = h / 2, bottom = top, l = left_[size_t(top)], r = right_[size_t(top)];
+        SDL_Rect best{l, top, r - l, 1};
+        if (r <= l) return {};
+        while (true) {
+            auto widthWith = [&](int y) {
+                if (y < 0 || y >= h) return 0;
+                return std::max(0, std::min(r, right_[size_t(y)]) - std::max(l, left_[size_t(y)]));
+            };
+            const int up = widthWith(top - 1), down = widthWith(bottom + 1);
+            if (up == 0 && down == 0) break;
+            const int y = up >= down ? --top : ++bottom;
+            l = std::max(l, left_[size_t(y)]);
+            r = std::min(r, right_[size_t(y)]);
+            if (long(r - l) * (bottom - top + 1) > long(best.w) * best.h) best = {l, top, r - l, bottom - top + 1};
+        }
+        return best;
+    }
+
+private:
+    int w_;
+    std::vector<int> left_, right_;
+};
+
+// A row of ARGB texels times a colour, as the renderer multiplies them: each channel times the
+// colour's, over 255 (rounded down, exactly). Written in runs of 64 bytes so that it is done
+// many channels at a time.
+void multiplyRow(const Uint8* in, Uint8* out, int texels, SDL_Color c) {
+    constexpr int kRun = 64;
+    Uint8 by[kRun];
+    for (int i = 0; i < kRun; i += 4) {  // memory order B, G, R, A
+        by[i] = c.b;
+        by[i + 1] = c.g;
+        by[i + 2] = c.r;
+        by[i + 3] = c.a;
+    }
+    auto times = [](Uint8 v, Uint8 m) {
+        const uint16_t t = uint16_t(v * m);
+        return Uint8((t + 1 + (t >> 8)) >> 8);  // t / 255
+    };
+    const int bytes = texels * 4;
+    int i = 0;
+    for (; i + kRun <= bytes; i += kRun)
+        for (int k = 0; k < kRun; ++k) out[i + k] = times(in[i + k], by[k]);
+    for (int k = 0; i < bytes; ++i, ++k) out[i] = times(in[i], by[k]);
+}
+
 struct CloseRw {
     SDL_RWops* rw;
     ~CloseRw() { SDL_RWclose(rw); }
@@ -106,18 +174,21 @@ struct CloseRw {
 
 // Read in bands straight into a texture: no whole-picture surface, and no converting blit,
 // which for a 24-bit full-screen background costs more than reading it.
-SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int& h, bool& opaque) {
+SDL_Texture* loadBuiltBmp(SDL_Renderer* r, SDL_TextureAccess access, const std::string& path, int& w, int& h, bool& opaque,
+                          SDL_Rect& solid) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw) return nullptr;
     CloseRw close{rw};
     BuiltBmp b;
     if (!readBuiltBmpHeader(rw, b)) return nullptr;
-    SDL_Texture* tex = SDL_CreateTexture(r, b.format, SDL_TEXTUREACCESS_STATIC, b.w, b.h);
+    SDL_Texture* tex = SDL_CreateTexture(r, b.format, access, b.w, b.h);
     if (!tex) return nullptr;
     const size_t outRow = size_t(b.w) * 4;
     const int band = std::max(1, int((256 * 1024) / outRow));
     std::vector<Uint8> in(size_t(std::min(band, b.h)) * b.fileRow);
     std::vector<Uint8> out(size_t(std::min(band, b.h)) * outRow);
+    std::optional<SolidMiddle> middle;
+    if (b.bits == 32) middle.emplace(b.w, b.h);
     for (int done = 0; done < b.h;) {
         const int n = std::min(band, b.h - done);
         if (SDL_RWread(rw, in.data(), b.fileRow, size_t(n)) != size_t(n)) {
@@ -127,6 +198,7 @@ SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int&
         convertBmpRows(b, in.data(), out.data(), n);
         // The band's last row read is its top row on screen.
         const SDL_Rect rows{0, b.h - done - n, b.w, n};
+        if (middle) middle->rows(rows.y, out.data(), n);
         if (SDL_UpdateTexture(tex, &rows, out.data(), int(outRow)) != 0) {
             SDL_DestroyTexture(tex);
             return nullptr;
@@ -136,6 +208,7 @@ SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int&
     w = b.w;
     h = b.h;
     opaque = b.bits == 24;
+    solid = middle ? middle->rect() : SDL_Rect{0, 0, b.w, b.h};
     return tex;
 }
 
@@ -143,6 +216,7 @@ SDL_Texture* loadBuiltBmp(SDL_Renderer* r, const std::string& path, int& w, int&
 struct DecodedBmp {
     BuiltBmp layout;
     std::vector<Uint8> pixels;  // top-down, 4 bytes a pixel
+    SDL_Rect solid{};
 };
 
 bool decodeBuiltBmp(const std::string& path, DecodedBmp& d) {
@@ -168,6 +242,13 @@ bool decodeBuiltBmp(const std::string& path, DecodedBmp& d) {
     if (rows < 0 || size_t(rows) + b.fileRow * size_t(b.h) > size_t(st.st_size)) return false;
     d.pixels.resize(size_t(b.w) * 4 * size_t(b.h));
     convertBmpRows(b, static_cast<const Uint8*>(at) + rows, d.pixels.data(), b.h);
+    if (b.bits == 32) {
+        SolidMiddle middle(b.w, b.h);
+        middle.rows(0, d.pixels.data(), b.h);
+        d.solid = middle.rect();
+    } else {
+        d.solid = {0, 0, b.w, b.h};
+    }
     return true;
 }
 
@@ -188,9 +269,17 @@ public:
 
     PictureCache(SDL_Renderer* r, std::string dir) : r_(r), dir_(std::move(dir)) { readList(); }
     ~PictureCache() { clear(); }
-    void setRenderer(SDL_Renderer* r) { r_ = r; }
+    // Drawn by the CPU, a built picture's texels are kept readable: a picture drawn faded is
+    // then drawn from a copy with its alpha multiplied in (see faded()). The software
+    // renderer's textures are plain memory either way.
+    void setRenderer(SDL_Renderer* r, bool cpuDrawn) {
+        r_ = r;
+        access_ = cpuDrawn ? SDL_TEXTUREACCESS_STREAMING : SDL_TEXTUREACCESS_STATIC;
+    }
     void clear() {
         prepared_.clear();
+        for (auto& [k, f] : faded_) SDL_DestroyTexture(f.entry.tex);
+        faded_.clear();
         for (auto& [k, e] : assets_) if (e.tex) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : pixels_) if (e.tex) SDL_DestroyTexture(e.tex);
         assets_.clear();
@@ -205,6 +294,7 @@ public:
         uint64_t version = 0;
         uint64_t id = 0;      // changes with the texture's content
         bool opaque = false;  // drawn without blending when no alpha is asked for
+        SDL_Rect solid{};     // texels all opaque, about the middle
         uint64_t used = 0;    // the frame that last drew it
         bool missing = false; // no such file: said once, never read again
         std::weak_ptr<const PixelImage> image;  // a picture made in memory: the texture's owner
@@ -244,6 +334,11 @@ public:
     void endFrame(bool newScale) {
         // Read for a first frame that came out otherwise (another window size): of no more use.
         prepared_.clear();
+        // A fade is over once its picture is drawn without it.
+        for (auto it = faded_.begin(); it != faded_.end();) {
+            if (it->second.used != frame_) { SDL_DestroyTexture(it->second.entry.tex); it = faded_.erase(it); }
+            else ++it;
+        }
         // Draw sizes of the old scale will not come back.
         if (newScale) lookups_.clear();
         // Textures whose picture is gone are of no more use.
@@ -301,6 +396,58 @@ public:
         return drawn(it->second);
     }
 
+    // A built picture drawn faded or tinted, with the colour multiplied into a copy of its
+    // texels: the software renderer blends a picture several times faster when it need not
+    // multiply each texel on the way. Null where it does not pay (small pictures, pictures kept
+    // by the GPU, opaque ones, which it fades fast itself).
+    static constexpr long kFadedMinPixels = 4096, kFadedMaxPixels = 256 * 1024;
+    const Entry* faded(const Entry& e, SDL_Color c) {
+        if (!fadedCopies_ || access_ != SDL_TEXTUREACCESS_STREAMING || e.opaque || !e.image.expired() || !e.tex)
+            return nullptr;
+        const long n = long(e.w) * e.h;
+        if (n < kFadedMinPixels || n > kFadedMaxPixels) return nullptr;
+        Uint32 format = 0;
+        if (SDL_QueryTexture(e.tex, &format, nullptr, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
+        Faded& f = faded_[e.id];
+        if (!f.entry.tex) {
+            f.entry = e;
+            f.entry.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.w, e.h);
+            f.entry.solid = {};
+            if (!f.entry.tex) { faded_.erase(e.id); return nullptr; }
+            SDL_SetTextureBlendMode(f.entry.tex, SDL_BLENDMODE_BLEND);
+            SDL_SetTextureScaleMode(f.entry.tex, SDL_ScaleModeLinear);
+            f.filled = false;
+        }
+        f.used = frame_;
+        if (!f.filled || f.color.r != c.r || f.color.g != c.g || f.color.b != c.b || f.color.a != c.a) {
+            void* from = nullptr;
+            void* to = nullptr;
+            int fromPitch = 0, toPitch = 0;
+            if (SDL_LockTexture(e.tex, nullptr, &from, &fromPitch) != 0) return nullptr;
+            if (SDL_LockTexture(f.entry.tex, nullptr, &to, &toPitch) != 0) {
+                SDL_UnlockTexture(e.tex);
+                return nullptr;
+            }
+            for (int y = 0; y < e.h; ++y)
+                multiplyRow(static_cast<const Uint8*>(from) + size_t(y) * size_t(fromPitch),
+                            static_cast<Uint8*>(to) + size_t(y) * size_t(toPitch), e.w, c);
+            SDL_UnlockTexture(f.entry.tex);
+            SDL_UnlockTexture(e.tex);
+            f.color = c;
+            f.filled = true;
+            f.entry.id = nextTextureId();  // new content: the region it covers is drawn again
+        }
+        return &f.entry;
+    }
+
+    void setFadedCopies(bool on) { fadedCopies_ = on; }
+    size_t fadedTextures() const { return faded_.size(); }
+    size_t fadedBytes() const {
+        size_t n = 0;
+        for (const auto& [k, f] : faded_) n += f.entry.bytes();
+        return n;
+    }
+
     size_t textures() const {
         size_t n = 0;
         for (auto& [k, e] : assets_) n += e.tex != nullptr;
@@ -352,12 +499,13 @@ private:
     }
 
     // An entry for a texture made of one of the build's pictures.
-    static Entry builtEntry(SDL_Texture* tex, int w, int h, bool opaque, const BuiltPicture* built) {
+    static Entry builtEntry(SDL_Texture* tex, int w, int h, bool opaque, SDL_Rect solid, const BuiltPicture* built) {
         Entry e;
         e.tex = tex;
         e.w = w;
         e.h = h;
         e.opaque = opaque;
+        e.solid = solid;
         e.natW = built ? float(built->natW) : float(w);
         e.natH = built ? float(built->natH) : float(h);
         e.id = nextTextureId();
@@ -371,9 +519,9 @@ private:
             const DecodedBmp d = std::move(ready->second);
             prepared_.erase(ready);
             const BuiltBmp& b = d.layout;
-            SDL_Texture* tex = SDL_CreateTexture(r_, b.format, SDL_TEXTUREACCESS_STATIC, b.w, b.h);
+            SDL_Texture* tex = SDL_CreateTexture(r_, b.format, access_, b.w, b.h);
             if (tex && SDL_UpdateTexture(tex, nullptr, d.pixels.data(), b.w * 4) == 0)
-                return builtEntry(tex, b.w, b.h, b.bits == 24, built);
+                return builtEntry(tex, b.w, b.h, b.bits == 24, d.solid, built);
             if (tex) SDL_DestroyTexture(tex);
         }
         Entry e;
@@ -383,8 +531,10 @@ private:
         const bool bmp = file.size() > 4 && file.compare(file.size() - 4, 4, ".bmp") == 0;
         int w = 0, h = 0;
         bool opaque = false;
+        SDL_Rect solid{};
         if (bmp)
-            if (SDL_Texture* tex = loadBuiltBmp(r_, dir_ + "/" + file, w, h, opaque)) return builtEntry(tex, w, h, opaque, built);
+            if (SDL_Texture* tex = loadBuiltBmp(r_, access_, dir_ + "/" + file, w, h, opaque, solid))
+                return builtEntry(tex, w, h, opaque, solid, built);
         std::shared_ptr<PixelImage> decoded;
         if (bmp) {
             if (SDL_RWops* rw = SDL_RWFromFile((dir_ + "/" + file).c_str(), "rb")) s = SDL_LoadBMP_RW(rw, 1);
@@ -403,6 +553,7 @@ private:
         e.h = s->h;
         // The build writes pictures with no transparent pixel without an alpha channel.
         e.opaque = s->format->Amask == 0;
+        if (e.opaque) e.solid = {0, 0, s->w, s->h};
         e.tex = SDL_CreateTextureFromSurface(r_, s);
         e.id = nextTextureId();
         SDL_FreeSurface(s);
@@ -450,6 +601,15 @@ private:
     std::unordered_map<std::string, Entry> assets_;  // node-stable: lookups_ points into it
     std::unordered_map<LookupKey, Entry*, LookupHash> lookups_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
+    struct Faded {
+        Entry entry;
+        SDL_Color color{};
+        bool filled = false;
+        uint64_t used = 0;
+    };
+    std::unordered_map<uint64_t, Faded> faded_;  // by the id of the picture's texture
+    SDL_TextureAccess access_ = SDL_TEXTUREACCESS_STATIC;
+    bool fadedCopies_ = true;
     std::vector<std::string> wanted_;                    // noted, to be read ahead
     std::unordered_map<std::string, DecodedBmp> prepared_;  // read ahead, by file
     uint64_t frame_ = 0;
@@ -671,6 +831,7 @@ struct DrawItem {
     int vFirst = 0, vCount = 0, iFirst = 0, iCount = 0;  // geometry, in the list's arrays
     SDL_Rect clip{};
     SDL_Rect bounds{};  // every pixel it may touch
+    SDL_Rect hides{};   // pixels it paints over opaquely: what is under them need not be drawn
     bool exactClip = true;  // drawn clipped, its pixels are those of the whole draw
 };
 
@@ -748,7 +909,7 @@ void SdlFront::makeCaches() {
 
 void SdlFront::attachRenderer() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    pictures_->setRenderer(renderer_);
+    pictures_->setRenderer(renderer_, rendererName() == "software");
     texts_->setRenderer(renderer_);
     // The software renderer draws into memory that keeps the last frame: only what changed is
     // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
@@ -919,9 +1080,18 @@ void SdlFront::releaseTextures() {
     fullRedraw_ = true;
 }
 
+void SdlFront::setFadedCopies(bool on) {
+    if (pictures_) pictures_->setFadedCopies(on);
+}
+
 SdlFront::CacheStats SdlFront::cacheStats() const {
     CacheStats st;
-    if (pictures_) { st.pictureTextures = pictures_->textures(); st.pictureBytes = pictures_->bytes(); }
+    if (pictures_) {
+        st.pictureTextures = pictures_->textures();
+        st.pictureBytes = pictures_->bytes();
+        st.fadedTextures = pictures_->fadedTextures();
+        st.fadedBytes = pictures_->fadedBytes();
+    }
     if (texts_) { st.textTextures = texts_->textures(); st.textBytes = texts_->bytes(); }
     return st;
 }
@@ -981,6 +1151,32 @@ SDL_Rect boundsOf(float x0, float y0, float x1, float y1) {
     return {ix0, iy0, int(std::ceil(x1)) + 2 - ix0, int(std::ceil(y1)) + 2 - iy0};
 }
 long area(const SDL_Rect& r) { return long(std::max(0, r.w)) * std::max(0, r.h); }
+
+// The window pixels an upright copy paints over opaquely: its solid texels, where the renderer
+// puts them (it truncates the corner and the size). A scaled copy filters across texels, so a
+// pixel's margin is given up there.
+SDL_Rect hiddenUnder(const DrawItem& it, const SDL_Rect& solid) {
+    const SDL_Rect s = intersect(solid, it.src);
+    if (area(s) == 0 || it.src.w <= 0 || it.src.h <= 0) return {};
+    const int dx = int(it.dst.x), dy = int(it.dst.y), dw = int(it.dst.w), dh = int(it.dst.h);
+    if (dw == it.src.w && dh == it.src.h) return {dx + s.x - it.src.x, dy + s.y - it.src.y, s.w, s.h};
+    const double fx = double(dw) / it.src.w, fy = double(dh) / it.src.h;
+    const int x0 = int(std::ceil(dx + (s.x - it.src.x) * fx)) + 1, x1 = int(std::floor(dx + (s.x + s.w - it.src.x) * fx)) - 1;
+    const int y0 = int(std::ceil(dy + (s.y - it.src.y) * fy)) + 1, y1 = int(std::floor(dy + (s.y + s.h - it.src.y) * fy)) - 1;
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+// What is left of `r` outside `hole` (which lies inside it): up to four bands.
+int cutOut(const SDL_Rect& r, const SDL_Rect& hole, SDL_Rect out[4]) {
+    int n = 0;
+    auto add = [&](int x, int y, int w, int h) { if (w > 0 && h > 0) out[n++] = {x, y, w, h}; };
+    add(r.x, r.y, r.w, hole.y - r.y);
+    add(r.x, hole.y + hole.h, r.w, r.y + r.h - hole.y - hole.h);
+    add(r.x, hole.y, hole.x - r.x, hole.h);
+    add(hole.x + hole.w, hole.y, r.x + r.w - hole.x - hole.w, hole.h);
+    return n;
+}
 } // namespace
 
 void SdlFront::invalidate() { fullRedraw_ = true; }
@@ -990,6 +1186,7 @@ void SdlFront::render() {
     updateViewport();
     if (outW_ != oldW || outH_ != oldH) fullRedraw_ = true;
     drawCalls_ = 0;
+    hiddenPixels_ = 0;
     std::swap(prev_, cur_);
     cur_->clear();
     clipStack_.clear();
@@ -1079,8 +1276,9 @@ void SdlFront::render() {
         }
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         const SDL_Rect area = intersect(region, canvas);
-        for (const auto& it : cur_->items)
-            if (overlaps(it.bounds, area)) replay(it, area);
+        const auto& items = cur_->items;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (overlaps(items[i].bounds, area)) replayUncovered(i, area);
         lastRedrawn_.push_back(region);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -1093,6 +1291,36 @@ void SdlFront::render() {
     }
     if (whole) presentAll_ = true;
     else pendingPresent_.insert(pendingPresent_.end(), dirty.begin(), dirty.end());
+}
+
+// An item drawn only where no later opaque picture or fill paints over it: the pixels come out
+// the same, and the software renderer is spared blending what is hidden (the glow under a seat,
+// the cards under the next card of the hand). Only items that clip exactly are cut up.
+void SdlFront::replayUncovered(size_t i, const SDL_Rect& region) {
+    const auto& items = cur_->items;
+    const DrawItem& it = items[i];
+    if (!cullHidden_ || !it.exactClip || (it.kind != DrawItem::Copy && it.kind != DrawItem::Fill)) {
+        replay(it, region);
+        return;
+    }
+    const SDL_Rect seen = intersect(it.bounds, it.clipped ? intersect(it.clip, region) : region);
+    // The one later piece that hides most of it.
+    SDL_Rect hole{};
+    for (size_t j = i + 1; j < items.size(); ++j)
+        if (items[j].hides.w > 0) {
+            const SDL_Rect h = intersect(items[j].hides, seen);
+            if (area(h) > area(hole)) hole = h;
+        }
+    // Cutting costs a draw call a piece: worth it only for a real saving.
+    constexpr long kWorthCutting = 1024;
+    if (area(hole) < kWorthCutting) {
+        replay(it, region);
+        return;
+    }
+    hiddenPixels_ += area(hole);
+    SDL_Rect pieces[4];
+    const int n = cutOut(seen, hole, pieces);
+    for (int k = 0; k < n; ++k) replay(it, pieces[k]);
 }
 
 void SdlFront::replay(const DrawItem& it, const SDL_Rect& region) {
@@ -1153,6 +1381,7 @@ void SdlFront::pushItem(DrawItem& it) {
     if (it.clipped) {
         it.clip = clipStack_.back();
         it.bounds = intersect(it.bounds, it.clip);
+        it.hides = intersect(it.hides, it.clip);
     }
     if (area(it.bounds) == 0) return;
     cur_->items.push_back(it);
@@ -1177,7 +1406,8 @@ void SdlFront::drawNode(const Node& n, float alpha, bool) {
     if (sv) clipStack_.pop_back();
 }
 
-void SdlFront::drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, Color c, bool opaque) {
+void SdlFront::drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, Color c, bool opaque,
+                        SDL_Rect solid) {
     // Decompose the map into a rotation and two scales (shear is dropped: cards never shear much).
     float sx = std::sqrt(m.a * m.a + m.b * m.b);
     if (sx < 1e-6f) return;
@@ -1206,8 +1436,11 @@ void SdlFront::drawQuad(void* texture, uint64_t texId, const Affine& m, Rect loc
         // An unscaled copy clips exactly; a scaled or turned one is resampled when cut.
         const int dw = int(std::lround(it.dst.w)), dh = int(std::lround(it.dst.h));
         it.exactClip = !turned && dw == it.src.w && dh == it.src.h;
+        if (!turned && it.color.a == 255) it.hides = hiddenUnder(it, solid);
     } else if (!turned) {
         it.kind = DrawItem::Fill;
+        // As the renderer fills it: corner and size truncated.
+        if (it.color.a == 255) it.hides = {int(it.dst.x), int(it.dst.y), int(it.dst.w), int(it.dst.h)};
     } else {
         Vec2 corners[4] = {{local.x, local.y}, {local.x + local.w, local.y}, {local.x + local.w, local.y + local.h},
                            {local.x, local.y + local.h}};
@@ -1304,6 +1537,14 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     }
     const auto* e = pictures_->get(pic, pw, ph);
     if (!e) return;
+    // Faded or tinted: from a copy with the colour multiplied in, where that is faster.
+    const SDL_Color tint{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+                         Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255)
+        if (const auto* f = pictures_->faded(*e, tint)) {
+            e = f;
+            c = Color::white();
+        }
     Rect uv{0, 0, float(e->w), float(e->h)};
     if (!pic.sub.empty() && e->natW > 0) {
         float fx = e->w / e->natW, fy = e->h / e->natH;
@@ -1357,7 +1598,7 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         pushGeometry(e->tex, e->id, v, idx);
         return;
     }
-    drawQuad(e->tex, e->id, m, local, uv, c, e->opaque);
+    drawQuad(e->tex, e->id, m, local, uv, c, e->opaque, e->solid);
 }
 
 // An upright clockwise sweep from the top, in whole pixels. The quarters it has passed are

@@ -57,6 +57,12 @@ public:
     void invalidate();
     // Off: every render that has anything to draw draws the whole frame (for benchmarks).
     void setPartialRedraw(bool on) { cacheEnabled_ = on; }
+    // Off: what an opaque picture or fill paints over is drawn all the same (tests compare).
+    void setHiddenSkipped(bool on) { cullHidden_ = on; }
+    // Off: a faded or tinted picture is multiplied by the renderer as it is drawn (tests compare).
+    void setFadedCopies(bool on);
+    // Pixels the last render left undrawn because something opaque was drawn over them.
+    long lastHiddenPixels() const { return hiddenPixels_; }
     // The regions (window pixels) the last render drew; empty when nothing changed.
     const std::vector<SDL_Rect>& lastRedrawn() const { return lastRedrawn_; }
     void present();
@@ -92,6 +98,7 @@ public:
     // Textures held for pictures and for rendered texts, and their pixel bytes.
     struct CacheStats {
         size_t pictureTextures = 0, pictureBytes = 0, textTextures = 0, textBytes = 0;
+        size_t fadedTextures = 0, fadedBytes = 0;  // copies of pictures drawn faded, this frame's only
     };
     CacheStats cacheStats() const;
     // Frees every texture of the caches; the next render makes what it draws again.
@@ -106,7 +113,8 @@ private:
     void drawNode(const Node& n, float alpha, bool clip);
     void drawImage(const Node& n, const struct Image& img, float alpha);
     void drawText(const Node& n, const struct Text& txt, float alpha);
-    void drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, struct Color c, bool opaque);
+    void drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, struct Color c, bool opaque,
+                  SDL_Rect solid = {});
     void pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
     void roundedPanel(const Affine& m, Rect local, float radius, struct Color c);
     void radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH, const Affine& m, Rect local, Rect uv,
@@ -119,6 +127,7 @@ private:
     void dropDiscs();
     void pushItem(DrawItem& it);
     void replay(const DrawItem& it, const SDL_Rect& region);
+    void replayUncovered(size_t item, const SDL_Rect& region);
     Vec2 toPixels(Vec2 canvas) const;
     Vec2 toCanvas(int px, int py) const;
     void updateViewport();
@@ -144,6 +153,8 @@ private:
     float cachedScale_ = 0;  // the scale the caches' textures were last drawn at
     int outW_ = 1280, outH_ = 720;
     int drawCalls_ = 0;
+    long hiddenPixels_ = 0;
+    bool cullHidden_ = true;
     std::unique_ptr<DisplayList> prev_, cur_;
     std::vector<SDL_Rect> clipStack_, lastRedrawn_, pendingPresent_;
     bool presentAll_ = false, fullRedraw_ = true, retained_ = false, cacheEnabled_ = true, redrawLog_ = false;
