@@ -204,8 +204,8 @@ TEST_F(RenderTest, RadialSweepCoversItsAngleOnce) {
     }
 }
 
-// A picture drawn faded or tinted comes out as the renderer's own fade of it, though it is drawn
-// from a copy with the colour multiplied in; the copy goes when the fade is over.
+// A picture whose fade or tint changes comes out as the renderer's own fade of it, though it is
+// drawn from a copy with the colour multiplied in; the copy goes when the fade is over.
 TEST_F(RenderTest, AFadedPictureLooksAsTheRenderersOwnFade) {
     const Color colours[] = {{1, 1, 1, 0.37f}, {1, 0.8f, 0.3f, 0.9f}, {0.5f, 0.5f, 1, 1}, {1, 1, 1, 0.004f}};
     for (const Color& colour : colours) {
@@ -218,6 +218,11 @@ TEST_F(RenderTest, AFadedPictureLooksAsTheRenderersOwnFade) {
             glow.setSize({205, 225});
             glow.setLocalPosition({0.4f, 0.3f, 0});
             glow.add<Image>(Picture::asset("table/glow.svg")).setColor(colour);
+            // The same picture in another colour in the same frame.
+            Node& other = root.addChild("other");
+            other.setSize({205, 225});
+            other.setLocalPosition({-300, 0, 0});
+            other.add<Image>(Picture::asset("table/glow.svg")).setColor({colour.r, colour.g, colour.b, colour.a / 2});
             Node& seat = root.addChild("seat");
             seat.setSize({140, 170});
             seat.setLocalPosition({300, 0, 0});
@@ -230,11 +235,23 @@ TEST_F(RenderTest, AFadedPictureLooksAsTheRenderersOwnFade) {
         front.render();
         const std::vector<uint32_t> own = front.readPixels();
         EXPECT_EQ(front.cacheStats().fadedTextures, 0u);
+        // A still colour is left to the renderer; one that changes from frame to frame is copied.
         front.setFadedCopies(true);
         front.invalidate();
         front.render();
+        EXPECT_EQ(front.cacheStats().fadedTextures, 0u);
+        Color before = colour;
+        before.a *= 0.9f;
+        node("glow")->get<Image>()->setColor(before);
+        node("seat")->get<Image>()->setColor(before);
+        node("other")->get<Image>()->setColor(colour);
+        front.render();
+        node("other")->get<Image>()->setColor({colour.r, colour.g, colour.b, colour.a / 2});
+        node("glow")->get<Image>()->setColor(colour);
+        node("seat")->get<Image>()->setColor(colour);
+        front.render();
         const std::vector<uint32_t> copied = front.readPixels();
-        EXPECT_EQ(front.cacheStats().fadedTextures, 2u) << "the glow and the seat";
+        EXPECT_EQ(front.cacheStats().fadedTextures, 2u) << "the first glow and the seat";
         ASSERT_EQ(own.size(), copied.size());
         int worst = 0;
         for (size_t i = 0; i < own.size(); ++i)
@@ -242,8 +259,7 @@ TEST_F(RenderTest, AFadedPictureLooksAsTheRenderersOwnFade) {
                 worst = std::max(worst, std::abs(int(own[i] >> shift & 0xFF) - int(copied[i] >> shift & 0xFF)));
         EXPECT_LE(worst, 2) << "largest channel difference";
         // Faded no more: drawn from the picture itself, and the copy is gone.
-        node("glow")->get<Image>()->setColor(Color::white());
-        node("seat")->get<Image>()->setColor(Color::white());
+        for (const char* name : {"glow", "other", "seat"}) node(name)->get<Image>()->setColor(Color::white());
         front.render();
         EXPECT_EQ(front.cacheStats().fadedTextures, 0u);
         EXPECT_EQ(front.cacheStats().fadedBytes, 0u);

@@ -278,7 +278,7 @@ public:
     }
     void clear() {
         prepared_.clear();
-        for (auto& [k, f] : faded_) SDL_DestroyTexture(f.entry.tex);
+        for (auto& [k, f] : faded_) if (f.entry.tex) SDL_DestroyTexture(f.entry.tex);
         faded_.clear();
         for (auto& [k, e] : assets_) if (e.tex) SDL_DestroyTexture(e.tex);
         for (auto& [k, e] : pixels_) if (e.tex) SDL_DestroyTexture(e.tex);
@@ -336,7 +336,10 @@ public:
         prepared_.clear();
         // A fade is over once its picture is drawn without it.
         for (auto it = faded_.begin(); it != faded_.end();) {
-            if (it->second.used != frame_) { SDL_DestroyTexture(it->second.entry.tex); it = faded_.erase(it); }
+            if (it->second.used != frame_) {
+                if (it->second.entry.tex) SDL_DestroyTexture(it->second.entry.tex);
+                it = faded_.erase(it);
+            }
             else ++it;
         }
         // Draw sizes of the old scale will not come back.
@@ -396,10 +399,11 @@ public:
         return drawn(it->second);
     }
 
-    // A built picture drawn faded or tinted, with the colour multiplied into a copy of its
-    // texels: the software renderer blends a picture several times faster when it need not
-    // multiply each texel on the way. Null where it does not pay (small pictures, pictures kept
-    // by the GPU, opaque ones, which it fades fast itself).
+    // A built picture whose fade or tint is changing, with the colour multiplied into a copy of
+    // its texels: the software renderer blends a picture several times faster when it need not
+    // multiply each texel on the way, and a changing colour draws it every frame. Null where it
+    // does not pay: a still tint (drawn again only now and then, not worth the memory), small
+    // pictures, pictures kept by the GPU, opaque ones (which it fades fast itself).
     static constexpr long kFadedMinPixels = 4096, kFadedMaxPixels = 256 * 1024;
     const Entry* faded(const Entry& e, SDL_Color c) {
         if (!fadedCopies_ || access_ != SDL_TEXTUREACCESS_STREAMING || e.opaque || !e.image.expired() || !e.tex)
@@ -409,16 +413,31 @@ public:
         Uint32 format = 0;
         if (SDL_QueryTexture(e.tex, &format, nullptr, nullptr, nullptr) != 0 || format != SDL_PIXELFORMAT_ARGB8888) return nullptr;
         Faded& f = faded_[e.id];
+        // Drawn again this frame: the copy holds one colour, the one it was first drawn in.
+        if (f.used == frame_) {
+            const bool asCopied = f.entry.tex && f.color.r == c.r && f.color.g == c.g && f.color.b == c.b && f.color.a == c.a;
+            return asCopied ? &f.entry : nullptr;
+        }
+        const bool changing = f.seen && (f.last.r != c.r || f.last.g != c.g || f.last.b != c.b || f.last.a != c.a);
+        const bool same = f.seen && !changing;
+        f.last = c;
+        f.seen = true;
+        f.used = frame_;
+        f.stillFrames = same ? f.stillFrames + 1 : 0;
+        if (f.stillFrames > kStillFrames && f.entry.tex) {
+            SDL_DestroyTexture(f.entry.tex);
+            f.entry.tex = nullptr;
+        }
         if (!f.entry.tex) {
+            if (!changing) return nullptr;
             f.entry = e;
             f.entry.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.w, e.h);
             f.entry.solid = {};
-            if (!f.entry.tex) { faded_.erase(e.id); return nullptr; }
+            if (!f.entry.tex) return nullptr;
             SDL_SetTextureBlendMode(f.entry.tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(f.entry.tex, SDL_ScaleModeLinear);
             f.filled = false;
         }
-        f.used = frame_;
         if (!f.filled || f.color.r != c.r || f.color.g != c.g || f.color.b != c.b || f.color.a != c.a) {
             void* from = nullptr;
             void* to = nullptr;
@@ -441,7 +460,11 @@ public:
     }
 
     void setFadedCopies(bool on) { fadedCopies_ = on; }
-    size_t fadedTextures() const { return faded_.size(); }
+    size_t fadedTextures() const {
+        size_t n = 0;
+        for (const auto& [k, f] : faded_) n += f.entry.tex != nullptr;
+        return n;
+    }
     size_t fadedBytes() const {
         size_t n = 0;
         for (const auto& [k, f] : faded_) n += f.entry.bytes();
@@ -602,11 +625,14 @@ private:
     std::unordered_map<LookupKey, Entry*, LookupHash> lookups_;
     std::unordered_map<const PixelImage*, Entry> pixels_;
     struct Faded {
-        Entry entry;
-        SDL_Color color{};
-        bool filled = false;
+        Entry entry;          // the copy, while the colour changes
+        SDL_Color color{};    // the copy's
+        SDL_Color last{};     // the picture's, the last frame it was drawn
+        bool seen = false, filled = false;
+        int stillFrames = 0;  // drawn since in the same colour
         uint64_t used = 0;
     };
+    static constexpr int kStillFrames = 30;
     std::unordered_map<uint64_t, Faded> faded_;  // by the id of the picture's texture
     SDL_TextureAccess access_ = SDL_TEXTUREACCESS_STATIC;
     bool fadedCopies_ = true;
