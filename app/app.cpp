@@ -340,7 +340,7 @@ int runApp(const std::vector<std::string>& args) {
             // Cap the frame rate ourselves (vsync is not honoured by the software renderer): no
             // frame starts sooner than one period after the last.
             const int fps = front.frameRate(Time::targetFrameRate());
-            if (!first_frame) std::this_thread::sleep_until(last + std::chrono::nanoseconds(1000000000 / fps));
+            const auto frameDue = last + std::chrono::nanoseconds(1000000000 / fps);
             double wait = 0;
             if (!eng.busy() && !first_frame) {
                 double d = eng.secondsToNextDeadline();
@@ -352,6 +352,13 @@ int runApp(const std::vector<std::string>& args) {
                 // except while probes only wait for their names (the resolver wakes the loop).
                 if (Http::instance().inFlight() > 0 && !Http::instance().onlyWaitingOnLookups())
                     wait = std::min(wait, 1.0 / fps);
+            }
+            if (wait > 0) {
+                // Resting: the wait for events keeps the frame rate too, so the loop wakes once
+                // (each wake costs more than the work it does).
+                wait = std::max(wait, std::chrono::duration<double>(frameDue - clock::now()).count());
+            } else if (!first_frame) {
+                std::this_thread::sleep_until(frameDue);
             }
             if (!front.pumpEvents(wait)) break;
             if (gFrameStatsWanted) {

@@ -239,3 +239,40 @@ TEST(MixerAudio, ALongClipPlaysUnchangedAsItsPlayedPagesAreGivenBack) {
     for (size_t i = 0; i < heard; ++i) differing += out[at + i] != tune[lead + i];
     EXPECT_EQ(differing, 0u);
 }
+
+// A looped clip at half volume comes round again and again without a sample lost or doubled at
+// the seam, each sample halved as the mixer scales it.
+TEST(MixerAudio, ALoopedClipComesRoundSampleForSample) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("mindi_audio_loop_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "sounds");
+    // 0.1 s of a ramp in the game's own format (16-bit mono, 22050 Hz), never silent: odd and
+    // negative values show a rounding fault, and a seam fault shifts what follows.
+    std::vector<int16_t> clip(2205);
+    for (size_t i = 0; i < clip.size(); ++i) clip[i] = int16_t(int(i * 29 % 30001) - 15001 + (i % 2 ? 0 : 1));
+    {
+        const uint32_t bytes = uint32_t(clip.size() * 2);
+        std::ofstream wav(dir / "sounds" / "ramp.wav", std::ios::binary);
+        auto u32 = [&](uint32_t v) { wav.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { wav.write(reinterpret_cast<const char*>(&v), 2); };
+        wav.write("RIFF", 4); u32(36 + bytes); wav.write("WAVEfmt ", 8); u32(16);
+        u16(1); u16(1); u32(22050); u32(22050 * 2); u16(2); u16(16);
+        wav.write("data", 4); u32(bytes);
+        wav.write(reinterpret_cast<const char*>(clip.data()), std::streamsize(bytes));
+    }
+    DiskAudio disk(dir / "out.raw");
+    auto backend = openMixerAudio(dir.string());
+    ASSERT_NE(backend, nullptr);
+    ASSERT_GE(backend->play(AudioClip::asset("sounds/ramp.wav"), 0.5f, true), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    backend.reset();
+    const std::vector<int16_t> out = disk.finishSamples();
+    size_t at = 0;
+    while (at < out.size() && out[at] == 0) ++at;
+    ASSERT_GT(out.size() - at, clip.size() * 3) << "the clip came round at least three times";
+    size_t differing = 0;
+    for (size_t i = at; i < out.size() && i < at + clip.size() * 3; ++i)
+        differing += out[i] != int16_t(clip[(i - at) % clip.size()] * 128 / 256);
+    EXPECT_EQ(differing, 0u);
+    fs::remove_all(dir);
+}

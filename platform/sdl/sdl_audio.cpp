@@ -276,7 +276,9 @@ private:
                 v.clip = nullptr;
                 continue;
             }
-            for (int i = 0; i < n; ++i) {
+            // In runs up to the clip's end, so the inner loop is a plain multiply-add.
+            const int gain = v.gain;
+            for (int i = 0; i < n;) {
                 if (v.pos >= count) {
                     if (!v.loop) {
                         v.clip = nullptr;
@@ -284,7 +286,12 @@ private:
                     }
                     v.pos = 0;
                 }
-                mix_[size_t(i)] += s[v.pos++] * v.gain / 256;
+                const int run = int(std::min<size_t>(size_t(n - i), count - v.pos));
+                const Sint16* from = s + v.pos;
+                int* to = mix_.data() + i;
+                for (int k = 0; k < run; ++k) to[k] += from[k] * gain / 256;
+                v.pos += size_t(run);
+                i += run;
             }
             if (v.clip) releaseBehind(*v.clip, v.pos);
         }
@@ -298,7 +305,7 @@ private:
         if (!c.map || c.count < kLong) return;
         if (pos < c.releasedTo) c.releasedTo = 0;  // looped round
         if (pos < c.releasedTo + kBehind + kStep) return;
-        const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
+        static const auto page = uintptr_t(::sysconf(_SC_PAGESIZE));
         const auto from = (reinterpret_cast<uintptr_t>(c.data + c.releasedTo) + page - 1) & ~(page - 1);
         const auto to = reinterpret_cast<uintptr_t>(c.data + (pos - kBehind)) & ~(page - 1);
         if (to > from) ::madvise(reinterpret_cast<void*>(from), to - from, MADV_DONTNEED);

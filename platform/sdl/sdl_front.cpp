@@ -1920,7 +1920,9 @@ bool SdlFront::pumpEvents(double waitSeconds) {
             break;
         default: break;
         }
-        got = SDL_PollEvent(&ev) != 0;
+        // The rest of what that pump brought in: pumping the X connection again for each event
+        // costs a round of reads every time.
+        got = SDL_PeepEvents(&ev, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0;
     }
     return alive;
 }
