@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <sys/resource.h>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -363,9 +364,14 @@ int runApp(const std::vector<std::string>& args) {
             if (!front.pumpEvents(wait)) break;
             if (gFrameStatsWanted) {
                 gFrameStatsWanted = 0;
-                char at[32];
-                std::snprintf(at, sizeof at, "%.3f", std::chrono::duration<double>(clock::now() - launched).count());
-                Log::write("Frames presented: " + std::to_string(presented) + " at " + at + " s");
+                // With the CPU time of every thread the process has had, those gone included.
+                rusage use{};
+                ::getrusage(RUSAGE_SELF, &use);
+                const double cpu = double(use.ru_utime.tv_sec + use.ru_stime.tv_sec) +
+                                   double(use.ru_utime.tv_usec + use.ru_stime.tv_usec) * 1e-6;
+                char at[64];
+                std::snprintf(at, sizeof at, "%.3f s, CPU %.6f s", std::chrono::duration<double>(clock::now() - launched).count(), cpu);
+                Log::write("Frames presented: " + std::to_string(presented) + " at " + at);
             }
             if (eng.screenAwake() == bool(SDL_IsScreenSaverEnabled()))
                 eng.screenAwake() ? SDL_DisableScreenSaver() : SDL_EnableScreenSaver();

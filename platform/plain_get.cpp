@@ -11,9 +11,14 @@
 #include <cerrno>
 #include <cstdlib>
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 
 #include "platform/text_util.h"
 
@@ -82,7 +87,90 @@ int lookUp(const std::string& host, const std::string& port, int flags, std::vec
 
 namespace {
 std::atomic<void (*)()> gLookupDone{nullptr};
-}
+
+// Name lookups run on a few long-lived workers: making a thread for each one (the lobby probes
+// once a second) costs more than a lookup the system has cached. A worker goes after a while
+// with nothing to do; a slow lookup holds up only its own worker while others are free.
+class Resolvers {
+public:
+    static Resolvers& instance() {
+        static Resolvers* r = new Resolvers;  // never destroyed: a worker may still wait at exit
+        return *r;
+    }
+    void submit(std::function<void()> job) {
+        std::lock_guard lock(mutex_);
+        jobs_.push_back(std::move(job));
+        if (idle_ > 0) {
+            wake_.notify_one();
+        } else if (workers_ < kMaxWorkers) {
+            ++workers_;
+            std::thread([this] { run(); }).detach();
+        }
+    }
+
+private:
+    void run() {
+        std::unique_lock lock(mutex_);
+        while (true) {
+            ++idle_;
+            const bool got = wake_.wait_for(lock, kIdleLife, [&] { return !jobs_.empty(); });
+            --idle_;
+            if (!got) {
+                --workers_;
+                return;
+            }
+            auto job = std::move(jobs_.front());
+            jobs_.pop_front();
+            lock.unlock();
+            job();
+            lock.lock();
+        }
+    }
+    static constexpr int kMaxWorkers = 4;
+    static constexpr auto kIdleLife = std::chrono::seconds(20);
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    int workers_ = 0, idle_ = 0;
+};
+// Names the name service answered do not exist (not a timeout, not a missing network) are not
+// asked for again for a while, as a caching resolver keeps such an answer: the lobby probes once
+// a second, and each lookup costs a round trip to the name server.
+class NoSuchNames {
+public:
+    static constexpr auto kKeep = std::chrono::seconds(10);
+    static NoSuchNames& instance() {
+        static NoSuchNames* n = new NoSuchNames;  // resolver workers may use it at exit
+        return *n;
+    }
+    bool has(const std::string& host) {
+        std::lock_guard lock(mutex_);
+        const auto it = until_.find(lowerAscii(host));
+        if (it == until_.end()) return false;
+        if (std::chrono::steady_clock::now() < it->second) return true;
+        until_.erase(it);
+        return false;
+    }
+    void add(const std::string& host) {
+        std::lock_guard lock(mutex_);
+        until_[lowerAscii(host)] = std::chrono::steady_clock::now() + kKeep;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        until_.clear();
+    }
+
+private:
+    static std::string lowerAscii(std::string s) {
+        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    }
+    std::mutex mutex_;
+    std::unordered_map<std::string, std::chrono::steady_clock::time_point> until_;
+};
+} // namespace
+
+void PlainGet::forgetMissingNames() { NoSuchNames::instance().clear(); }
 
 void PlainGet::setLookupDone(void (*wake)()) { gLookupDone.store(wake); }
 
@@ -167,9 +255,15 @@ PlainGet::PlainGet(Target target, const std::vector<std::pair<std::string, std::
         resolution_->done = true;
         return;
     }
-    std::thread([r = resolution_, host = target_.host, port = target_.port] {
+    if (NoSuchNames::instance().has(target_.host)) {
+        resolution_->failed = true;
+        resolution_->done = true;
+        return;
+    }
+    Resolvers::instance().submit([r = resolution_, host = target_.host, port = target_.port] {
         std::vector<Address> found;
         const int rc = lookUp(host, port, AI_NUMERICSERV, found);
+        if (rc == EAI_NONAME) NoSuchNames::instance().add(host);
         {
             std::lock_guard lock(r->mutex);
             r->addresses = std::move(found);
@@ -177,7 +271,7 @@ PlainGet::PlainGet(Target target, const std::vector<std::pair<std::string, std::
             r->done = true;
         }
         if (auto wake = gLookupDone.load()) wake();
-    }).detach();
+    });
 }
 
 bool PlainGet::waitingOnLookup() const {

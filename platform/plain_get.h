@@ -40,6 +40,9 @@ public:
     // Called on the worker's thread when a name has been resolved (or found unresolvable), so
     // that a caller sleeping until then can wake; null for none.
     static void setLookupDone(void (*wake)());
+    // A name the name service said does not exist fails at once for a few seconds after; this
+    // forgets every such answer (tests).
+    static void forgetMissingNames();
 
     // After Done: the reply's status (0 when none came), what arrived of its body (at most the
     // enough-bytes), and an error text when it failed before a whole reply or enough bytes.

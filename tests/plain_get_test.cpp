@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include <netdb.h>
+
 #include "platform/http.h"
 #include "support/loopback_server.h"
 
@@ -193,6 +195,7 @@ TEST(PlainGet, ProbeToAClosedPortOrAnUnknownNameFails) {
 std::atomic<int> gWakes{0};
 
 TEST(PlainGet, AProbeWaitingForItsNameIsWokenByTheResolver) {
+    PlainGet::forgetMissingNames();
     gWakes = 0;
     PlainGet::setLookupDone([] { ++gWakes; });
     Http http;
@@ -219,6 +222,43 @@ TEST(PlainGet, AProbeWaitingForItsNameIsWokenByTheResolver) {
     http.get("http://127.0.0.1:" + std::to_string(server.port()) + "/", Http::probeOptions(), [](const HttpResult&) {});
     EXPECT_FALSE(http.onlyWaitingOnLookups()) << "an address is not looked up";
     http.cancelAll();
+    PlainGet::setLookupDone(nullptr);
+}
+
+// A name the name service says does not exist is not asked for again for a while: the next
+// probe of it fails at once, with no lookup to wait for and no wake from the resolver.
+TEST(PlainGet, ANameFoundMissingFailsAtOnceForAWhile) {
+    const char* host = "no-such-host.invalid";
+    addrinfo* list = nullptr;
+    const int rc = ::getaddrinfo(host, "80", nullptr, &list);
+    if (list) ::freeaddrinfo(list);
+    if (rc != EAI_NONAME) GTEST_SKIP() << "no name service answers here (" << rc << ")";
+    PlainGet::forgetMissingNames();
+    gWakes = 0;
+    PlainGet::setLookupDone([] { ++gWakes; });
+    Http http;
+    http.setTimeoutSeconds(2);
+    const std::string url = std::string("http://") + host + "/";
+    auto probe = [&](bool expectLookup) {
+        std::optional<HttpResult> got;
+        http.get(url, Http::probeOptions(), [&](const HttpResult& r) { got = r; });
+        EXPECT_EQ(http.onlyWaitingOnLookups(), expectLookup);
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!got && std::chrono::steady_clock::now() < until) {
+            http.poll();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_TRUE(got.has_value());
+        EXPECT_EQ(got->bytesReceived, 0u);
+        EXPECT_NE(got->error, "");
+    };
+    probe(true);
+    const int wakes = gWakes;
+    EXPECT_GE(wakes, 1);
+    probe(false);
+    EXPECT_EQ(gWakes, wakes) << "no lookup, no wake";
+    PlainGet::forgetMissingNames();
+    probe(true);
     PlainGet::setLookupDone(nullptr);
 }
 
