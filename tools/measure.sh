@@ -3,7 +3,8 @@
 # from tools/bare_window.c, in interleaved runs, and prints the medians:
 #   first picture on a first start (fresh data dir) and on a later start, counted from exec;
 #   memory (RSS) after 5 s in the lobby and at the table; CPU over 10 s idle in the lobby and
-#   over 10 s while the human's turn ring runs at the table; frames presented per second there.
+#   over 10 s while the human's turn ring runs at the table (every thread the game has had, as
+#   it counts them itself); frames presented per second there.
 # Usage: tools/measure.sh [path/to/mindi] [runs]      (default build/release/mindi, 3 runs)
 # Needs xvfb and xauth (tools/setup-debian.sh installs them) and a C compiler with SDL2's headers.
 set -euo pipefail
@@ -54,14 +55,17 @@ if [ "${1:-}" = "--inside" ]; then
     b=$(cpu_ns "$1")
     awk -v a="$a" -v b="$b" -v s="$2" 'BEGIN {printf "%.2f", (b - a) / 1e9 / s * 100}'
   }
-  # "count seconds": frames presented so far and when, asked of the game with SIGUSR1.
+  # "count seconds cpu": frames presented so far, when, and the CPU seconds of every thread the
+  # game has had (those gone included, which /proc's live threads miss), asked with SIGUSR1.
   frames() {
     local had
     had=$(grep -c "Frames presented" "$2") || had=0
     kill -USR1 "$1"
     wait_for "$2" "Frames presented" 3 $((had + 1)) || true
-    grep "Frames presented" "$2" | tail -1 | awk '{print $3, $5}'
+    grep "Frames presented" "$2" | tail -1 | awk '{print $3, $5, $8}'
   }
+  # CPU % of one core between two frames() answers.
+  cpu_between() { echo "$1 $2" | awk '{printf "%.2f", ($6 - $3) / ($5 - $2) * 100}'; }
 
   for run in $(seq 1 "$runs"); do
     # Each run reads its own logs: a line left by the run before would be taken for this one's.
@@ -83,7 +87,10 @@ if [ "${1:-}" = "--inside" ]; then
     echo "first_start $(first_ms "$tmp/lobby.log")"
     sleep 5
     echo "lobby_rss $(rss_mib "$pid")"
-    echo "lobby_cpu $(cpu_over "$pid" 10)"
+    f0=$(frames "$pid" "$tmp/lobby.log")
+    sleep 10
+    f1=$(frames "$pid" "$tmp/lobby.log")
+    echo "lobby_cpu $(cpu_between "$f0" "$f1")"
     stop "$pid"
 
     # A later start with the same data.
@@ -100,14 +107,12 @@ if [ "${1:-}" = "--inside" ]; then
     if wait_for "$tmp/table.log" "select eligible cards" 40 1; then
       sleep 1
       f0=$(frames "$pid" "$tmp/table.log")
-      a=$(cpu_ns "$pid")
       sleep 4
       echo "table_rss $(rss_mib "$pid")"
       sleep 6
-      b=$(cpu_ns "$pid")
       f1=$(frames "$pid" "$tmp/table.log")
-      echo "table_cpu $(awk -v a="$a" -v b="$b" 'BEGIN {printf "%.2f", (b - a) / 1e9 / 10 * 100}')"
-      echo "table_fps $(echo "$f0 $f1" | awk '{printf "%.1f", ($3 - $1) / ($4 - $2)}')"
+      echo "table_cpu $(cpu_between "$f0" "$f1")"
+      echo "table_fps $(echo "$f0 $f1" | awk '{printf "%.1f", ($4 - $1) / ($5 - $2)}')"
     else
       echo "measure: the human's turn never came at the table" >&2
     fi
