@@ -100,11 +100,13 @@ public:
     void submit(std::function<void()> job) {
         std::lock_guard lock(mutex_);
         jobs_.push_back(std::move(job));
-        if (idle_ > 0) {
-            wake_.notify_one();
-        } else if (workers_ < kMaxWorkers) {
+        // A worker for each lookup waiting, up to a few: one stuck on a slow name server must
+        // not hold up the next.
+        if (int(jobs_.size()) > idle_ && workers_ < kMaxWorkers) {
             ++workers_;
             std::thread([this] { run(); }).detach();
+        } else {
+            wake_.notify_one();
         }
     }
 

@@ -147,3 +147,51 @@ TEST_F(PartialRedraw, SkippingWhatOpaquePicturesHideLeavesTheFrameAsItWas) {
         EXPECT_EQ(differing(partial, drawn(false)), 0u);
     }
 }
+
+// Every scene, as it moves: skipping what opaque pictures hide leaves each frame exactly as it
+// was, and drawing changing fades from multiplied copies leaves it within a shade of the
+// renderer's own fade.
+class SceneFrames : public HeadlessTest {};
+
+TEST_F(SceneFrames, ShortcutsOfTheSoftwareRendererLeaveEveryFrameAsItWas) {
+    registerScenes();
+    for (const char* scene : {"TitleScene", "OnlineGame", "HighLow", "Sratch", "HelpScene"}) {
+        SCOPED_TRACE(scene);
+        load(scene);
+        SdlFront front;
+        SdlFront::Config cfg;
+        cfg.headless = true;
+        cfg.assetsDir = MINDI_ASSETS_DIR;
+        ASSERT_TRUE(front.init(cfg));
+        for (int step = 0; step < 5; ++step) {
+            advance(0.7);
+            front.setHiddenSkipped(true);
+            front.setFadedCopies(true);
+            front.render();
+            const auto fast = front.readPixels();
+            front.setFadedCopies(false);
+            front.invalidate();
+            front.render();
+            const auto skipped = front.readPixels();
+            front.setHiddenSkipped(false);
+            front.invalidate();
+            front.render();
+            const auto plain = front.readPixels();
+            ASSERT_EQ(fast.size(), plain.size());
+            ASSERT_EQ(skipped.size(), plain.size());
+            size_t differ = 0;
+            int worst = 0;
+            for (size_t i = 0; i < plain.size(); ++i) {
+                differ += skipped[i] != plain[i];
+                for (int shift = 0; shift < 24; shift += 8)
+                    worst = std::max(worst, std::abs(int(fast[i] >> shift & 0xFF) - int(plain[i] >> shift & 0xFF)));
+            }
+            EXPECT_EQ(differ, 0u) << "step " << step;
+            EXPECT_LE(worst, 2) << "step " << step;
+            // Back to the game's own settings for the next frame, drawn partly.
+            front.setHiddenSkipped(true);
+            front.setFadedCopies(true);
+        }
+        front.shutdown();
+    }
+}
