@@ -99,6 +99,13 @@ void convertBmpRows(const BuiltBmp& b, const Uint8* in, Uint8* out, int n) {
     }
 }
 
+// A colour as the renderer takes it: each channel clamped, in 1/255.
+SDL_Color toSdlColor(const Color& c) {
+    return {Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
+            Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+}
+bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+
 // The largest upright rectangle about a picture's middle whose texels are all opaque: what the
 // picture hides of whatever it is drawn over. Rows come in any order, 4 bytes a texel, alpha
 // in the fourth.
@@ -415,10 +422,10 @@ public:
         Faded& f = faded_[e.id];
         // Drawn again this frame: the copy holds one colour, the one it was first drawn in.
         if (f.used == frame_) {
-            const bool asCopied = f.entry.tex && f.color.r == c.r && f.color.g == c.g && f.color.b == c.b && f.color.a == c.a;
+            const bool asCopied = f.entry.tex && sameColor(f.color, c);
             return asCopied ? &f.entry : nullptr;
         }
-        const bool changing = f.seen && (f.last.r != c.r || f.last.g != c.g || f.last.b != c.b || f.last.a != c.a);
+        const bool changing = f.seen && !sameColor(f.last, c);
         const bool same = f.seen && !changing;
         f.last = c;
         f.seen = true;
@@ -438,7 +445,7 @@ public:
             SDL_SetTextureScaleMode(f.entry.tex, SDL_ScaleModeLinear);
             f.filled = false;
         }
-        if (!f.filled || f.color.r != c.r || f.color.g != c.g || f.color.b != c.b || f.color.a != c.a) {
+        if (!f.filled || !sameColor(f.color, c)) {
             void* from = nullptr;
             void* to = nullptr;
             int fromPitch = 0, toPitch = 0;
@@ -1445,8 +1452,7 @@ void SdlFront::drawQuad(void* texture, uint64_t texId, const Affine& m, Rect loc
     if (w < 0.5f || h < 0.5f) return;
     DrawItem it;
     it.dst = {centre.x - w / 2, centre.y - h / 2, w, h};
-    it.color = {Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
-                Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    it.color = toSdlColor(c);
     auto* tex = static_cast<SDL_Texture*>(texture);
     it.flip = sy < 0 ? SDL_FLIP_VERTICAL : SDL_FLIP_NONE;
     double deg = -angle * 180.0 / 3.14159265358979;
@@ -1564,9 +1570,8 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     const auto* e = pictures_->get(pic, pw, ph);
     if (!e) return;
     // Faded or tinted: from a copy with the colour multiplied in, where that is faster.
-    const SDL_Color tint{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
-                         Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
-    if (tint.r != 255 || tint.g != 255 || tint.b != 255 || tint.a != 255)
+    const SDL_Color tint = toSdlColor(c);
+    if (!sameColor(tint, SDL_Color{255, 255, 255, 255}))
         if (const auto* f = pictures_->faded(*e, tint)) {
             e = f;
             c = Color::white();
@@ -1640,8 +1645,7 @@ void SdlFront::radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH,
     const int x0 = int(centre.x - fw / 2), y0 = int(centre.y - fh / 2), w = int(fw), h = int(fh);
     if (w < 2 || h < 2) return;
     const int x1 = x0 + w, y1 = y0 + h, cx = x0 + w / 2, cy = y0 + h / 2;
-    const SDL_Color col{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
-                        Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    const SDL_Color col = toSdlColor(c);
     // The texture at a pixel of the box, in texels.
     auto texelX = [&](int x) { return uv.x + uv.w * float(x - x0) / float(w); };
     auto texelY = [&](int y) { return uv.y + uv.h * float(y - y0) / float(h); };
@@ -1703,8 +1707,7 @@ void SdlFront::roundedPanel(const Affine& m, Rect local, float radius, Color c) 
     const int w = x1 - x0, h = y1 - y0;
     if (w <= 0 || h <= 0) return;
     const int r = std::min({int(std::lround(radius * std::min(m.a, m.d) * scale_)), w / 2, h / 2});
-    const SDL_Color col{Uint8(std::clamp(c.r, 0.f, 1.f) * 255), Uint8(std::clamp(c.g, 0.f, 1.f) * 255),
-                        Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
+    const SDL_Color col = toSdlColor(c);
     auto fill = [&](int x, int y, int fw, int fh) {
         if (fw <= 0 || fh <= 0) return;
         DrawItem it;
