@@ -942,7 +942,10 @@ void SdlFront::makeCaches() {
 
 void SdlFront::attachRenderer() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    pictures_->setRenderer(renderer_, rendererName() == "software");
+    // Skipping hidden pixels and faded copies spare a CPU that draws every pixel; a GPU draws
+    // them for nothing, and cutting its batches up would cost it more.
+    cpuDrawn_ = rendererName() == "software";
+    pictures_->setRenderer(renderer_, cpuDrawn_);
     texts_->setRenderer(renderer_);
     // The software renderer draws into memory that keeps the last frame: only what changed is
     // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
@@ -1332,7 +1335,7 @@ void SdlFront::render() {
 void SdlFront::replayUncovered(size_t i, const SDL_Rect& region) {
     const auto& items = cur_->items;
     const DrawItem& it = items[i];
-    if (!cullHidden_ || !it.exactClip || (it.kind != DrawItem::Copy && it.kind != DrawItem::Fill)) {
+    if (!cullHidden_ || !cpuDrawn_ || !it.exactClip || (it.kind != DrawItem::Copy && it.kind != DrawItem::Fill)) {
         replay(it, region);
         return;
     }
