@@ -147,7 +147,7 @@ public:
     }
     bool has(const std::string& host) {
         std::lock_guard lock(mutex_);
-        const auto it = until_.find(lowerAscii(host));
+        const auto it = until_.find(toLowerAscii(host));
         if (it == until_.end()) return false;
         if (std::chrono::steady_clock::now() < it->second) return true;
         until_.erase(it);
@@ -155,7 +155,7 @@ public:
     }
     void add(const std::string& host) {
         std::lock_guard lock(mutex_);
-        until_[lowerAscii(host)] = std::chrono::steady_clock::now() + kKeep;
+        until_[toLowerAscii(host)] = std::chrono::steady_clock::now() + kKeep;
     }
     void clear() {
         std::lock_guard lock(mutex_);
@@ -163,10 +163,6 @@ public:
     }
 
 private:
-    static std::string lowerAscii(std::string s) {
-        for (char& c : s) c = char(std::tolower(static_cast<unsigned char>(c)));
-        return s;
-    }
     std::mutex mutex_;
     std::unordered_map<std::string, std::chrono::steady_clock::time_point> until_;
 };
@@ -415,9 +411,7 @@ PlainGet::Step PlainGet::readHead() {
                     return fail("malformed reply length");
                 length = std::strtoll(std::string(value).c_str(), nullptr, 10);
             } else if (equalsNoCaseAscii(name, "transfer-encoding")) {
-                std::string v(value);
-                std::transform(v.begin(), v.end(), v.begin(), [](char c) { return char(std::tolower(static_cast<unsigned char>(c))); });
-                chunked = v.find("chunked") != std::string::npos;
+                chunked = toLowerAscii(value).find("chunked") != std::string::npos;
             } else if (equalsNoCaseAscii(name, "location")) {
                 location = std::string(value);
             }

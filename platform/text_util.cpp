@@ -187,6 +187,12 @@ bool equalsNoCaseAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string toLowerAscii(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) c = lowerAscii(c);
+    return out;
+}
+
 bool startsWithNoCaseAscii(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() && equalsNoCaseAscii(text.substr(0, prefix.size()), prefix);
 }

@@ -19,6 +19,7 @@ std::string trim(std::string_view text);
 // no Unicode folding.
 bool equalsNoCaseAscii(std::string_view a, std::string_view b);
 bool startsWithNoCaseAscii(std::string_view text, std::string_view prefix);
+std::string toLowerAscii(std::string_view text);
 
 } // namespace engine
 

@@ -105,6 +105,8 @@ SDL_Color toSdlColor(const Color& c) {
             Uint8(std::clamp(c.b, 0.f, 1.f) * 255), Uint8(std::clamp(c.a, 0.f, 1.f) * 255)};
 }
 bool sameColor(const SDL_Color& a, const SDL_Color& b) { return a.r == b.r && a.g == b.g && a.b == b.b && a.a == b.a; }
+// Neither turned nor mirrored: the box lands on the screen as an upright rectangle.
+bool upright(const Affine& m) { return std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0; }
 
 // The largest upright rectangle about a picture's middle whose texels are all opaque: what the
 // picture hides of whatever it is drawn over. Rows come in any order, 4 bytes a texel, alpha
@@ -425,17 +427,17 @@ public:
             const bool asCopied = f.entry.tex && sameColor(f.color, c);
             return asCopied ? &f.entry : nullptr;
         }
-        const bool changing = f.seen && !sameColor(f.last, c);
-        const bool same = f.seen && !changing;
+        const bool seen = f.used != 0;  // drawn in an earlier frame
+        const bool changing = seen && !sameColor(f.last, c);
+        f.stillFrames = seen && !changing ? f.stillFrames + 1 : 0;
         f.last = c;
-        f.seen = true;
         f.used = frame_;
-        f.stillFrames = same ? f.stillFrames + 1 : 0;
         if (f.stillFrames > kStillFrames && f.entry.tex) {
             SDL_DestroyTexture(f.entry.tex);
             f.entry.tex = nullptr;
         }
-        if (!f.entry.tex) {
+        const bool fresh = !f.entry.tex;
+        if (fresh) {
             if (!changing) return nullptr;
             f.entry = e;
             f.entry.tex = SDL_CreateTexture(r_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, e.w, e.h);
@@ -443,9 +445,8 @@ public:
             if (!f.entry.tex) return nullptr;
             SDL_SetTextureBlendMode(f.entry.tex, SDL_BLENDMODE_BLEND);
             SDL_SetTextureScaleMode(f.entry.tex, SDL_ScaleModeLinear);
-            f.filled = false;
         }
-        if (!f.filled || !sameColor(f.color, c)) {
+        if (fresh || !sameColor(f.color, c)) {
             void* from = nullptr;
             void* to = nullptr;
             int fromPitch = 0, toPitch = 0;
@@ -460,7 +461,6 @@ public:
             SDL_UnlockTexture(f.entry.tex);
             SDL_UnlockTexture(e.tex);
             f.color = c;
-            f.filled = true;
             f.entry.id = nextTextureId();  // new content: the region it covers is drawn again
         }
         return &f.entry;
@@ -635,9 +635,8 @@ private:
         Entry entry;          // the copy, while the colour changes
         SDL_Color color{};    // the copy's
         SDL_Color last{};     // the picture's, the last frame it was drawn
-        bool seen = false, filled = false;
         int stillFrames = 0;  // drawn since in the same colour
-        uint64_t used = 0;
+        uint64_t used = 0;    // the frame that last drew it; 0 before the first
     };
     static constexpr int kStillFrames = 30;
     std::unordered_map<uint64_t, Faded> faded_;  // by the id of the picture's texture
@@ -942,14 +941,13 @@ void SdlFront::makeCaches() {
 
 void SdlFront::attachRenderer() {
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
-    // Skipping hidden pixels and faded copies spare a CPU that draws every pixel; a GPU draws
-    // them for nothing, and cutting its batches up would cost it more.
-    cpuDrawn_ = rendererName() == "software";
-    pictures_->setRenderer(renderer_, cpuDrawn_);
-    texts_->setRenderer(renderer_);
     // The software renderer draws into memory that keeps the last frame: only what changed is
     // drawn again. Other renderers may hand back any buffer, so they draw every frame whole.
+    // Skipping hidden pixels and faded copies, too, spare only a CPU that draws every pixel: a
+    // GPU draws them for nothing, and cutting its batches up would cost it more.
     retained_ = headless_ || rendererName() == "software";
+    pictures_->setRenderer(renderer_, retained_);
+    texts_->setRenderer(renderer_);
     redrawLog_ = SDL_getenv("MINDI_REDRAW_LOG") != nullptr;
     fullRedraw_ = true;
     updateViewport();
@@ -1335,7 +1333,7 @@ void SdlFront::render() {
 void SdlFront::replayUncovered(size_t i, const SDL_Rect& region) {
     const auto& items = cur_->items;
     const DrawItem& it = items[i];
-    if (!cullHidden_ || !cpuDrawn_ || !it.exactClip || (it.kind != DrawItem::Copy && it.kind != DrawItem::Fill)) {
+    if (!cullHidden_ || !retained_ || !it.exactClip || (it.kind != DrawItem::Copy && it.kind != DrawItem::Fill)) {
         replay(it, region);
         return;
     }
@@ -1535,7 +1533,7 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     const auto& pic = img.picture();
     if (!pic.valid()) {
         if (noting_) return;
-        if (img.cornerRadius > 0 && std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
+        if (img.cornerRadius > 0 && upright(m)) {
             roundedPanel(m, local, std::min({img.cornerRadius, local.w / 2, local.h / 2}), c);
         } else if (img.cornerRadius > 0) {
             // A turned rounded panel as a triangle fan.
@@ -1601,7 +1599,7 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
         uv.h *= fill;
     } else if (img.fillMethod == Image::Fill::Radial360 && fill < 1) {
         if (fill <= 0) return;
-        if (std::fabs(m.b) < 1e-6f && std::fabs(m.c) < 1e-6f && m.a > 0 && m.d > 0) {
+        if (upright(m)) {
             radialSweep(e->tex, e->id, e->w, e->h, m, local, uv, fill, c);
             return;
         }
@@ -1649,9 +1647,9 @@ void SdlFront::radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH,
     if (w < 2 || h < 2) return;
     const int x1 = x0 + w, y1 = y0 + h, cx = x0 + w / 2, cy = y0 + h / 2;
     const SDL_Color col = toSdlColor(c);
-    // The texture at a pixel of the box, in texels.
-    auto texelX = [&](int x) { return uv.x + uv.w * float(x - x0) / float(w); };
-    auto texelY = [&](int y) { return uv.y + uv.h * float(y - y0) / float(h); };
+    // The texture at a point of the box, in texels.
+    auto texelX = [&](float x) { return uv.x + uv.w * (x - float(x0)) / float(w); };
+    auto texelY = [&](float y) { return uv.y + uv.h * (y - float(y0)) / float(h); };
     // Quarters clockwise from the top: top right, bottom right, bottom left, top left.
     struct Quarter { int qx0, qy0, qx1, qy1; SDL_Point from, corner; };
     const Quarter quarters[4] = {{cx, y0, x1, cy, {cx, y0}, {x1, y0}},
@@ -1667,8 +1665,8 @@ void SdlFront::radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH,
         it.tex = tex;
         it.texId = texId;
         it.color = col;
-        const int sx0 = int(std::lround(texelX(r.qx0))), sx1 = int(std::lround(texelX(r.qx1)));
-        const int sy0 = int(std::lround(texelY(r.qy0))), sy1 = int(std::lround(texelY(r.qy1)));
+        const int sx0 = int(std::lround(texelX(float(r.qx0)))), sx1 = int(std::lround(texelX(float(r.qx1))));
+        const int sy0 = int(std::lround(texelY(float(r.qy0)))), sy1 = int(std::lround(texelY(float(r.qy1))));
         it.src = {sx0, sy0, std::max(1, sx1 - sx0), std::max(1, sy1 - sy0)};
         it.dst = {float(r.qx0), float(r.qy0), float(r.qx1 - r.qx0), float(r.qy1 - r.qy0)};
         it.bounds = {r.qx0, r.qy0, r.qx1 - r.qx0, r.qy1 - r.qy0};
@@ -1692,10 +1690,7 @@ void SdlFront::radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH,
     if (passed > 0.5f) outline.push_back({float(r.corner.x), float(r.corner.y)});
     outline.push_back(stop);
     std::vector<SDL_Vertex> v;
-    for (const auto& p : outline) {
-        const float tx = uv.x + uv.w * (p.x - float(x0)) / float(w), ty = uv.y + uv.h * (p.y - float(y0)) / float(h);
-        v.push_back({p, col, {tx / float(texW), ty / float(texH)}});
-    }
+    for (const auto& p : outline) v.push_back({p, col, {texelX(p.x) / float(texW), texelY(p.y) / float(texH)}});
     std::vector<int> idx;
     for (int s = 1; s + 1 < int(v.size()); ++s) { idx.push_back(0); idx.push_back(s); idx.push_back(s + 1); }
     pushGeometry(tex, texId, v, idx);

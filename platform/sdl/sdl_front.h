@@ -154,7 +154,7 @@ private:
     int outW_ = 1280, outH_ = 720;
     int drawCalls_ = 0;
     long hiddenPixels_ = 0;
-    bool cullHidden_ = true, cpuDrawn_ = false;
+    bool cullHidden_ = true;
     std::unique_ptr<DisplayList> prev_, cur_;
     std::vector<SDL_Rect> clipStack_, lastRedrawn_, pendingPresent_;
     bool presentAll_ = false, fullRedraw_ = true, retained_ = false, cacheEnabled_ = true, redrawLog_ = false;
