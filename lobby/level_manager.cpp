@@ -73,7 +73,7 @@ void Level_Manager::chargeCity(int stake) {
 }
 
 void Level_Manager::PanelOPen() {
-    if (NoInternet) NoInternet->setActive(!ConstantsNew::isNetworkReachable());
+    if (NoInternet) NoInternet->setActive(true);
 }
 
 void Level_Manager::back() {

@@ -41,7 +41,8 @@ public:
     void OnSayndyPlayGame() { chargeCity(sydeychips); }
     void OnNewyorkPlayGame() { chargeCity(newyorkchips); }
 
-    // A city mode picked without a confirmed connection.
+    // A city mode picked without a confirmed connection: the panel says so, whatever the
+    // device reports (a silent refusal looked like a dead button).
     void PanelOPen();
     void back();
     void closeNocoin();

@@ -439,6 +439,9 @@ void buildTitleScene(Node& root) {
     buildProfileDialog(lobby, script, menu);
     script.mDialogBG = &buildDialogBackground(lobby);
     buildMessageBox(lobby, [s] { s->hideMessageBox(); });
+    script.mQuitDialog = buildQuitDialog(lobby, [s] { s->onQuitYes(); }, [s] { s->onQuitNo(); },
+                                         {"QUIT", "Quit Mindi?"})
+                             .get<QuitDialog>();
 
     auto rate = notice(root, "RatePanel", "ENJOYING MINDI?",
                        "If you like the game, please rate it. It takes a moment and helps us a lot!");
@@ -452,8 +455,14 @@ void buildTitleScene(Node& root) {
     levels.Nocoin_penal = &nocoin.root;
     script.mTableList.Nocoin_penal = &nocoin.root;
     levels.mNocoinMessage = nocoin.panel.find("Message")->get<engine::Text>();
-    dialog_art::makeButton(nocoin.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
+    dialog_art::makeButton(nocoin.panel, "OkButton", "ui/button_green.svg", "OK", {-130, -120, 0}, {220, 68},
                            [lv] { lv->closeNocoin(); });
+    // Short of chips, the way to more is one tap away: the free-chips video.
+    dialog_art::makeButton(nocoin.panel, "FreeChipsButton", "ui/button_gold.svg", "FREE CHIPS", {130, -120, 0},
+                           {220, 68}, [lv, s] {
+                               lv->closeNocoin();
+                               s->ShopChipAds();
+                           });
 
     auto offline = notice(root, "NoInternetPanel", "NO INTERNET",
                           "The city tables are played online. Please check your internet connection and try again.");

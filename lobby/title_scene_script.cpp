@@ -124,6 +124,10 @@ void TitleSceneScript::refreshSoundToggle() {
 }
 
 void TitleSceneScript::onBack() {
+    if (mQuitDialog && mQuitDialog->isShowing) {
+        onQuitNo();
+        return;
+    }
     if (closeOwnPanels && closeOwnPanels()) return;
     if (mChooseModeDialog && mChooseModeDialog->isShowing) {
         returnToBrowsing();
@@ -146,6 +150,30 @@ void TitleSceneScript::onBack() {
             return;
         }
     }
+    if (leaving_) return;
+    // Escape also closes adverts and panels, so on a keyboard one press too many would quit.
+    const bool keyboard = engine::Input::keyDown("Escape") || engine::Input::keyDown("Backspace");
+    if (keyboard && mQuitDialog) {
+        playSound(DIALOG_BOX_SOUND);
+        if (mDialogBG) mDialogBG->setActive(true);
+        mQuitDialog->show();
+        return;
+    }
+    quit();
+}
+
+void TitleSceneScript::onQuitYes() {
+    if (!mQuitDialog || !mQuitDialog->isShowing) return;
+    mQuitDialog->hide();
+    quit();
+}
+
+void TitleSceneScript::onQuitNo() {
+    if (mDialogBG) mDialogBG->setActive(false);
+    if (mQuitDialog && mQuitDialog->isShowing) mQuitDialog->hide();
+}
+
+void TitleSceneScript::quit() {
     if (leaving_) return;
     engine::Log::write("Quit");
     engine::Engine::instance().quit(0);

@@ -16,6 +16,7 @@ class ChooseModeDialog;
 class coin_Move;
 class MessageBox;
 class ProfileDialog;
+class QuitDialog;
 namespace engine { class ClipPlayer; }
 
 class TitleSceneScript : public engine::ComponentOf<TitleSceneScript> {
@@ -33,6 +34,8 @@ public:
     ChooseModeDialog* mChooseModeDialog = nullptr;
     ProfileDialog* mProfileDialog = nullptr;
     MessageBox* mMessageBox = nullptr;
+    // "Quit Mindi?": a keyboard's Escape asks before the game closes; the phone's back key does not.
+    QuitDialog* mQuitDialog = nullptr;
     // The table list as the scene builder wires it. The list calls this controller; this one
     // reaches the list only through these, so the two never include each other.
     struct TableList {
@@ -108,6 +111,9 @@ public:
     void openSpinWheel();
 
     void onBack();
+    // The quit dialog's two buttons.
+    void onQuitYes();
+    void onQuitNo();
     // The mode dialog's close button: back to browsing while the dialog shows; never quits.
     void onCloseModeDialog();
     void onPlay();
@@ -150,6 +156,7 @@ private:
     engine::Node* spinWheel() const;
     bool ownBackKeyPanelOpen() const;
     void raiseForOwnPanels();
+    void quit();
 
     bool probeInFlight_ = false;
     double lastProbeStart_ = -1e9;

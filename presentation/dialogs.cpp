@@ -316,13 +316,13 @@ Node& buildProgressDialog(Node& parent) {
     return root;
 }
 
-Node& buildQuitDialog(Node& parent, std::function<void()> onYes, std::function<void()> onNo) {
+Node& buildQuitDialog(Node& parent, std::function<void()> onYes, std::function<void()> onNo,
+                      const QuitQuestion& question) {
     auto [root, panel] = makeDialog(parent, "QuitDialog", {660, 400});
     auto& c = root.add<QuitDialog>();
     c.mQuitDialog = &panel;
-    makeTitle(panel, "LEAVE TABLE");
-    makeText(panel, "Message", "Do you want to leave the table? The game in progress will be lost.", 30,
-             {0, 25, 0}, {560, 150});
+    makeTitle(panel, question.title);
+    makeText(panel, "Message", question.message, 30, {0, 25, 0}, {560, 150});
     QuitDialog* dlg = &c;
     if (!onYes) onYes = [dlg] { dlg->onYes(); };
     if (!onNo) onNo = [dlg] { dlg->onNo(); };

@@ -147,9 +147,14 @@ struct ChooseModeActions {
 // onClose empty: the dialog's own close().
 engine::Node& buildChooseModeDialog(engine::Node& parent, ChooseModeActions actions);
 engine::Node& buildProgressDialog(engine::Node& parent);
+// What a quit dialog asks; the table's by default.
+struct QuitQuestion {
+    std::string title = "LEAVE TABLE";
+    std::string message = "Do you want to leave the table? The game in progress will be lost.";
+};
 // Empty actions: the dialog's own onYes / onNo.
 engine::Node& buildQuitDialog(engine::Node& parent, std::function<void()> onYes = {},
-                              std::function<void()> onNo = {});
+                              std::function<void()> onNo = {}, const QuitQuestion& question = {});
 
 // The shared look, for other panels built in the same style (the result dialogs, the
 // turn timer's panels).

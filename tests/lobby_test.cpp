@@ -126,7 +126,8 @@ TEST_F(LobbyTest, CityTableWithoutAFinishedProbeKeepsTheModeDialogOpen) {
         bool deviceHasNetwork;
         bool noInternetPanel;
     };
-    for (const Case c : {Case{true, false}, Case{false, true}}) {
+    // Either way the player is told why the table did not open: a silent refusal looks broken.
+    for (const Case c : {Case{true, true}, Case{false, true}}) {
         SCOPED_TRACE(c.deviceHasNetwork ? "network, no probe answered" : "no network at all");
         TearDown();
         SetUp();
@@ -262,6 +263,62 @@ TEST_F(LobbyTest, ModeDialogsCloseButtonReturnsToBrowsingAndASecondTapNeverQuits
     EXPECT_TRUE(shown(kHelp));
     EXPECT_TRUE(shown(kSound));
     EXPECT_FALSE(eng().quitRequested());
+}
+
+TEST_F(LobbyTest, EscapeAsksBeforeQuittingWhileThePhonesBackKeyQuitsAtOnce) {
+    constexpr const char* kQuitPanel = "Lobby/QuitDialog/Panel";
+    constexpr const char* kQuitYes = "Lobby/QuitDialog/Panel/YesButton";
+    constexpr const char* kQuitNo = "Lobby/QuitDialog/Panel/NoButton";
+    struct Case {
+        const char* name;
+        const char* key;              // what asks (Escape or Backspace on a keyboard)
+        std::function<void()> answer;  // what follows the question
+        bool quits;
+    };
+    const std::vector<Case> cases = {
+        {"Escape twice", "Escape", [&] { eng().pressKey("Escape"); step(); }, false},
+        {"Escape, then NO", "Escape", [&] { ASSERT_TRUE(tap(kQuitNo)); step(); }, false},
+        {"Backspace, then YES", "Backspace", [&] { ASSERT_TRUE(tap(kQuitYes)); step(); }, true},
+        {"Escape, then the phone's back key", "Escape", [&] { back(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        openLobby(1000);
+        eng().pressKey(c.key);
+        step();
+        EXPECT_FALSE(eng().quitRequested());
+        advance(0.4);
+        ASSERT_TRUE(lobby().mQuitDialog->isShowing);
+        EXPECT_TRUE(shown(kDialogBG));
+        EXPECT_NE(dump().find("Quit Mindi?"), std::string::npos);
+        c.answer();
+        EXPECT_EQ(eng().quitRequested(), c.quits);
+        if (!c.quits) {
+            advance(0.4);
+            EXPECT_FALSE(lobby().mQuitDialog->isShowing);
+            EXPECT_FALSE(shown(kDialogBG));
+            EXPECT_FALSE(shown(kQuitPanel) && node(kQuitPanel)->localPosition() == DialogPanel::kShownPosition);
+        }
+    }
+    // The phone's back key on the lobby's main screen leaves at once, as it always has.
+    TearDown();
+    SetUp();
+    openLobby(1000);
+    back();
+    EXPECT_TRUE(eng().quitRequested());
+}
+
+TEST_F(LobbyTest, NotEnoughChipsOffersTheFreeChipsVideo) {
+    openLobby(10);
+    ASSERT_TRUE(tap(kGeneral));
+    step();
+    ASSERT_TRUE(shown(kNoChips));
+    ASSERT_TRUE(tap("NoChipsPanel/Panel/FreeChipsButton"));
+    step();
+    EXPECT_FALSE(shown(kNoChips));
+    EXPECT_EQ(AdRewardManager::create().RewardType(), "FreeCoin");
 }
 
 TEST_F(LobbyTest, BackKeyClosesANoticeBeforeItQuits) {
