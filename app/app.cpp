@@ -54,13 +54,9 @@ using namespace engine;
 
 void registerScenes() {
     registerTableScenes();
-    registerLobbyScenes();
-    registerScratchScene();
     // The lobby hosts the spin wheel; neither knows the other.
-    Engine::instance().registerScene("TitleScene", [](Node& root) {
-        buildTitleScene(root);
-        if (Node* lobby = root.find("Lobby")) buildSpinWheel(*lobby);
-    });
+    registerLobbyScenes([](Node& lobby) { buildSpinWheel(lobby); });
+    registerScratchScene();
     registerHighLowScenes();
 }
 

@@ -519,8 +519,11 @@ void buildTitleScene(Node& root) {
     script.closeOwnPanels = [own] { return own->closeOnBack(); };
 }
 
-void registerLobbyScenes() {
+void registerLobbyScenes(std::function<void(engine::Node& lobby)> hostPanels) {
     auto& eng = engine::Engine::instance();
-    eng.registerScene("TitleScene", buildTitleScene);
+    eng.registerScene("TitleScene", [hostPanels = std::move(hostPanels)](engine::Node& root) {
+        buildTitleScene(root);
+        if (engine::Node* lobby = root.find("Lobby"); lobby && hostPanels) hostPanels(*lobby);
+    });
     eng.registerScene("HelpScene", buildHelpScene);
 }

@@ -1,11 +1,14 @@
 #pragma once
 // "TitleScene", the lobby, and its companion "HelpScene".
+#include <functional>
+
 #include "platform/node.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 
-// Registers "TitleScene" and "HelpScene" with the engine.
-void registerLobbyScenes();
+// Registers "TitleScene" and "HelpScene" with the engine. hostPanels builds what the lobby hosts
+// but does not know (the spin wheel) into its "Lobby" node, each time the scene is built.
+void registerLobbyScenes(std::function<void(engine::Node& lobby)> hostPanels = {});
 
 void buildTitleScene(engine::Node& root);
 

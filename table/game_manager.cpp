@@ -17,7 +17,7 @@
 #include "platform/text_util.h"
 #include "platform/time.h"
 #include "platform/tween.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "table/bet_chips.h"
 #include "table/card_object.h"
 #include "table/deck.h"

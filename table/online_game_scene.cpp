@@ -14,7 +14,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/ui.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "table/autoplay.h"
 #include "table/deck.h"
 #include "presentation/dialogs.h"

@@ -14,7 +14,7 @@
 #include "ads/simulated_ad_network.h"
 #include "platform/http.h"
 #include "platform/settings.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "support/fake_ad_network.h"
 #include "support/headless.h"
 #include "support/loopback_server.h"

@@ -16,7 +16,7 @@
 #include "platform/text_fit.h"
 #include "presentation/dialogs.h"
 #include "presentation/keyboard_focus.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "services/constants_new.h"
 #include "state/options.h"
 #include "state/own_keys.h"

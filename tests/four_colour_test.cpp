@@ -16,7 +16,7 @@
 #include "platform/picture_list.h"
 #include "platform/sdl/sdl_front.h"
 #include "platform/store.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "services/constants_new.h"
 #include "state/stakes.h"
 #include "support/guest_table.h"

@@ -15,6 +15,7 @@
 #include "services/native_platform.h"
 #include "services/share_manager.h"
 #include "tests/support/headless.h"
+#include "tests/support/picture_bytes.h"
 
 namespace {
 
@@ -69,16 +70,7 @@ protected:
         std::ofstream(path, std::ios::binary) << bytes;
         return path;
     }
-    static std::string png(int w, int h) {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-        std::string out(size_t(w) * size_t(h) * 4 + 4096, '\0');
-        SDL_RWops* rw = SDL_RWFromMem(out.data(), int(out.size()));
-        IMG_SavePNG_RW(s, rw, 0);
-        out.resize(size_t(SDL_RWtell(rw)));
-        SDL_RWclose(rw);
-        SDL_FreeSurface(s);
-        return out;
-    }
+    static std::string png(int w, int h) { return testsupport::pngBytes(w, h); }
     bool toastShown() { return eng().persistentRoot().find(native::DesktopNativePlatform::kToastNode) != nullptr; }
 
     std::string dir = (fs::temp_directory_path() / ("mindi-native-" + std::to_string(::getpid()))).string();

@@ -12,22 +12,15 @@
 #include "platform/picture_download.h"
 #include "platform/sdl/sdl_front.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/picture_bytes.h"
 
 using namespace engine;
 using testsupport::LoopbackServer;
 
+using testsupport::jpegBytes;
+using testsupport::pngBytes;
+
 namespace {
-std::string pngBytes(int w, int h, Uint32 abgr) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    SDL_FillRect(s, nullptr, abgr);
-    std::string out(size_t(w) * h * 4 + 1024, '\0');
-    SDL_RWops* rw = SDL_RWFromMem(out.data(), int(out.size()));
-    IMG_SavePNG_RW(s, rw, 0);
-    out.resize(size_t(SDL_RWtell(rw)));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return out;
-}
 
 bool pollUntil(const std::function<bool()>& done) {
     auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
@@ -66,15 +59,8 @@ TEST(PictureDownload, DecodesTheBodyIntoPixelsAndRejectsGarbage) {
 TEST(PictureDownload, OnlyPngAndJpegOfASaneSizeAreDecoded) {
     setPictureDecoder(&decodePngOrJpeg);
     const std::string png = pngBytes(6, 4, 0xff0000ffu);
-    std::string jpeg(64 * 1024, '\0');
-    {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 20, 10, 32, SDL_PIXELFORMAT_ABGR8888);
-        SDL_RWops* rw = SDL_RWFromMem(jpeg.data(), int(jpeg.size()));
-        ASSERT_EQ(IMG_SaveJPG_RW(s, rw, 0, 80), 0);
-        jpeg.resize(size_t(SDL_RWtell(rw)));
-        SDL_RWclose(rw);
-        SDL_FreeSurface(s);
-    }
+    const std::string jpeg = jpegBytes(20, 10, 0, 80);
+    ASSERT_FALSE(jpeg.empty());
     std::string huge = png;  // the same file claiming 100000 x 100000
     for (size_t at : {size_t(16), size_t(20)}) {
         huge[at] = 0;
@@ -105,16 +91,8 @@ TEST(PictureDownload, OnlyPngAndJpegOfASaneSizeAreDecoded) {
 // a cut-off file gives nothing, and a written screenshot reads back the same.
 TEST(PictureCodec, DecodesPngAndJpegAndRefusesCutFiles) {
     const std::string png = pngBytes(5, 3, 0x80ff0000u);  // half-transparent blue
-    std::string jpeg(64 * 1024, '\0');
-    {
-        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 16, 8, 32, SDL_PIXELFORMAT_ABGR8888);
-        SDL_FillRect(s, nullptr, 0xff0000ffu);  // opaque red
-        SDL_RWops* rw = SDL_RWFromMem(jpeg.data(), int(jpeg.size()));
-        ASSERT_EQ(IMG_SaveJPG_RW(s, rw, 0, 95), 0);
-        jpeg.resize(size_t(SDL_RWtell(rw)));
-        SDL_RWclose(rw);
-        SDL_FreeSurface(s);
-    }
+    const std::string jpeg = jpegBytes(16, 8, 0xff0000ffu, 95);  // opaque red
+    ASSERT_FALSE(jpeg.empty());
     auto p = decodePngOrJpeg(png);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(std::pair(p->width, p->height), std::pair(5, 3));

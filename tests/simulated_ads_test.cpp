@@ -10,7 +10,7 @@
 #include "platform/routine.h"
 #include "platform/settings.h"
 #include "platform/tween.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "support/headless.h"
 
 using engine::Node;

@@ -23,6 +23,7 @@
 #include "table/loss_dialog.h"
 #include "table/online_game_scene.h"
 #include "table/win_dialog.h"
+#include "tests/support/table_statics.h"
 
 using engine::Node;
 using oracle::OCard;
@@ -341,9 +342,6 @@ class TableOracleSoak : public HeadlessTest, public ::testing::WithParamInterfac
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        savedMode = GameManager::mGameMode;
-        savedLevel = Level_ManagerValues::lvlcount;
-        savedChips = GameManager::mChips;
         Level_ManagerValues::lvlcount = 0;
         ConstantsNew::IS_GUEST = true;
         GameManager::sAutoplay = true;
@@ -354,12 +352,8 @@ protected:
     void TearDown() override {
         HeadlessTest::TearDown();
         Autoplay::tapFirstBrightCards();
-        GameManager::mGameMode = savedMode;
-        Level_ManagerValues::lvlcount = savedLevel;
-        GameManager::mChips = savedChips;
-        GameManager::sAutoplay = false;
     }
-    int savedMode = 0, savedLevel = 0, savedChips = 0;
+    SavedTableStatics saved;
 };
 
 constexpr double kSoakStep = 1.0;

@@ -12,6 +12,7 @@
 #include "services/net_text.h"
 #include "state/stakes.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/picture_bytes.h"
 #include "tests/support/social_table.h"
 
 using testsupport::LoopbackServer;
@@ -20,17 +21,7 @@ namespace {
 
 const std::string kScript = "/webserver/Trevu_Server.php";
 
-std::string pngBytes(int w, int h) {
-    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
-    SDL_FillRect(s, nullptr, 0xff00ff00u);
-    std::string out(size_t(w) * size_t(h) * 4 + 4096, '\0');
-    SDL_RWops* rw = SDL_RWFromMem(out.data(), int(out.size()));
-    IMG_SavePNG_RW(s, rw, 0);
-    out.resize(size_t(SDL_RWtell(rw)));
-    SDL_RWclose(rw);
-    SDL_FreeSurface(s);
-    return out;
-}
+std::string pngBytes(int w, int h) { return testsupport::pngBytes(w, h, 0xff00ff00u); }
 
 std::string players(std::initializer_list<std::pair<std::string, std::string>> list) {
     std::string body = R"({"Profiles":{"player":[)";

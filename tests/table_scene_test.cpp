@@ -22,6 +22,7 @@
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
 #include "table/rules.h"
+#include "tests/support/table_statics.h"
 
 using engine::Node;
 using engine::Time;
@@ -34,22 +35,11 @@ class TableSceneTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        savedMode = GameManager::mGameMode;
-        savedLevel = Level_Manager::lvlcount;
-        savedGuest = ConstantsNew::IS_GUEST;
         Level_Manager::lvlcount = 0;
         ConstantsNew::IS_GUEST = true;
         GameManager::sAutoplay = false;
         GameManager::sQuitAfterGames = 0;
         registerTableScenes();
-    }
-    void TearDown() override {
-        HeadlessTest::TearDown();
-        GameManager::mGameMode = savedMode;
-        Level_Manager::lvlcount = savedLevel;
-        ConstantsNew::IS_GUEST = savedGuest;
-        GameManager::sAutoplay = false;
-        GameManager::sQuitAfterGames = 0;
     }
 
     // Opens the table; scripted shoes (the draw's, then the first deal's) are used in order.
@@ -102,8 +92,7 @@ protected:
         return text ? text->text() : "";
     }
 
-    int savedMode = 0, savedLevel = 0;
-    bool savedGuest = true;
+    SavedTableStatics saved;
     double startTime = 0;
 };
 

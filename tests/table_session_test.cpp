@@ -33,7 +33,7 @@
 #include "platform/store.h"
 #include "platform/text_util.h"
 #include "platform/time.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "support/headless.h"
 #include "support/table_deals.h"
 #include "support/loopback_server.h"
@@ -45,6 +45,7 @@
 #include "table/online_game_scene.h"
 #include "table/rules.h"
 #include "table/score_card.h"
+#include "tests/support/table_statics.h"
 
 using engine::Node;
 using engine::Store;
@@ -88,11 +89,6 @@ class TableSessionTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        savedMode = GameManager::mGameMode;
-        savedLevel = Level_Manager::lvlcount;
-        savedGuest = ConstantsNew::IS_GUEST;
-        savedChips = GameManager::mChips;
-        savedSettings = engine::Settings::current();
         resetStatics();
         registerTableScenes();
         eng().registerScene("TitleScene", [](Node& root) { root.addChild("LobbyStandIn"); });
@@ -101,15 +97,7 @@ protected:
     }
     void TearDown() override {
         engine::Http::instance().cancelAll();
-        engine::Settings::setCurrent(savedSettings);
         HeadlessTest::TearDown();
-        GameManager::mGameMode = savedMode;
-        Level_Manager::lvlcount = savedLevel;
-        ConstantsNew::IS_GUEST = savedGuest;
-        GameManager::mChips = savedChips;
-        GameManager::sAutoplay = false;
-        GameManager::sQuitAfterGames = 0;
-        On_Eneble::i = 1;
         Time::setTimeScale(1);
         AdHelper::resetEvents();
     }
@@ -212,9 +200,7 @@ protected:
         if (Node* table = node("Table")) visit(*table);
         return n;
     }
-    int savedMode = 0, savedLevel = 0, savedChips = 0;
-    bool savedGuest = true;
-    engine::Settings savedSettings;
+    SavedTableStatics saved;
 };
 
 // ---- Results and the wallet ----

@@ -20,6 +20,7 @@
 #include "table/mindi.h"
 #include "table/online_game_scene.h"
 #include "table/rules.h"
+#include "tests/support/table_statics.h"
 
 using engine::Node;
 
@@ -149,8 +150,6 @@ class TableSoak : public HeadlessTest, public ::testing::WithParamInterface<Soak
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        savedMode = GameManager::mGameMode;
-        savedLevel = Level_Manager::lvlcount;
         Level_Manager::lvlcount = 0;
         ConstantsNew::IS_GUEST = true;
         GameManager::sAutoplay = true;
@@ -158,13 +157,7 @@ protected:
         engine::Log::setCapture(false);  // thousands of games: nothing to read back
         registerTableScenes();
     }
-    void TearDown() override {
-        HeadlessTest::TearDown();
-        GameManager::mGameMode = savedMode;
-        Level_Manager::lvlcount = savedLevel;
-        GameManager::sAutoplay = false;
-    }
-    int savedMode = 0, savedLevel = 0;
+    SavedTableStatics saved;
 };
 
 // Large headless frames: the engine still stops at every routine's deadline.

@@ -1,4 +1,4 @@
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The layers point down: a game folder never includes another game folder, and the shared
-# folders below them never include a game folder. Only app/ (and tests) may know them all.
+# The layers point down: a game folder never includes another game folder, the shared folders
+# below them never include a game folder, and among the shared ones the arrows point down too.
+# Only app/ (and tests) may know them all.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 games=(table lobby highlow rewards)
@@ -21,7 +22,12 @@ done
 for b in "${below[@]}"; do
     for g in "${games[@]}"; do check "$b" "$g"; done
 done
-# state/ is the lowest shared layer above the engine.
+# state/ is the lowest shared layer above the engine; presentation/ sits under services/, which
+# sits under ads/.
 for up in presentation services ads; do check state "$up"; done
+for up in services ads; do check presentation "$up"; done
+check services ads
+# The engine knows nothing above it.
+for up in state presentation services ads; do check platform "$up"; done
 [ $bad -eq 0 ] && echo "layers: ok"
 exit $bad

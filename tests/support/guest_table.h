@@ -3,7 +3,7 @@
 // scene: where most table tests start. Load "OnlineGame" to sit down.
 #include "lobby/level_manager.h"
 #include "platform/node.h"
-#include "presentation/on_eneble.h"
+#include "presentation/turn_timer.h"
 #include "services/constants_new.h"
 #include "state/stakes.h"
 #include "table/deck.h"

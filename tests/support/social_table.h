@@ -19,13 +19,12 @@
 #include "table/random_change_manager.h"
 #include "tests/support/fake_social_sdk.h"
 #include "tests/support/headless.h"
+#include "tests/support/table_statics.h"
 
 class SocialTableTest : public HeadlessTest {
 protected:
     void SetUp() override {
         HeadlessTest::SetUp();
-        saved_ = engine::Settings::current();
-        savedMode_ = GameManager::mGameMode;
         engine::Http::instance().cancelAll();
         eng().addFrameHook([] { engine::Http::instance().poll(); });
         engine::setPictureDecoder(&engine::decodePngOrJpeg);
@@ -47,11 +46,9 @@ protected:
         engine::Http::instance().cancelAll();
         engine::Http::instance().setTimeoutSeconds(engine::Http::kDefaultTimeoutSeconds);
         HeadlessTest::TearDown();
-        engine::Settings::setCurrent(saved_);
         ConstantsNew::networkReachableCheck = platformNetworkReachable;
         ConstantsNew::IS_GUEST = true;
         Level_Manager::lvlcount = kNoTable;
-        GameManager::mGameMode = savedMode_;
         social::SocialSdk::setInstance(nullptr);
         engine::Time::setTimeScale(1);
     }
@@ -89,6 +86,5 @@ protected:
     std::array<std::string, 4> localNames;
 
 private:
-    engine::Settings saved_;
-    int savedMode_ = 0;
+    SavedTableStatics saved_;
 };
