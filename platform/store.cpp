@@ -71,6 +71,14 @@ bool isSpaceOrWriteError(int code) {
     return primary == SQLITE_FULL || primary == SQLITE_IOERR;
 }
 
+// What keeps a file from opening now and may be gone at the next save: a full disk, or a lock
+// another program holds.
+bool mayPass(int code) {
+    const int primary = code & 0xff;
+    if (code == SQLITE_IOERR_READ || code == SQLITE_IOERR_SHORT_READ) return false;
+    return primary == SQLITE_BUSY || primary == SQLITE_LOCKED || isSpaceOrWriteError(code);
+}
+
 } // namespace
 
 Store& Store::instance() {
@@ -100,6 +108,8 @@ bool Store::open(const std::string& filePath) {
     pendingAge_ = 0.0;
     lastPersistFailed_ = false;
     trouble_ = Trouble::None;
+    movedAside_.clear();
+    openCode_ = SQLITE_OK;
     path_ = filePath;
     if (filePath.empty()) {
         Log::write("Store: no file given; keeping saved values in memory only");
@@ -109,6 +119,11 @@ bool Store::open(const std::string& filePath) {
     std::error_code ec;
     fs::path parent = fs::path(filePath).parent_path();
     if (!parent.empty()) fs::create_directories(parent, ec);
+
+    // SQLite takes an empty file for a new store without a word; a saved game that lost all it
+    // held is worth a line.
+    if (isRegularFile(filePath) && fs::file_size(filePath, ec) == 0 && !ec)
+        Log::write("Store: " + filePath + " is empty (0 bytes); starting a new store");
 
     store_files::install();
     std::string stray;
@@ -153,12 +168,12 @@ bool Store::open(const std::string& filePath) {
     std::string readWhy;
     const ReadOnlyResult read = loadReadOnly(&readWhy);
     if (read == ReadOnlyResult::Loaded) {
-        runInMemory("cannot write to " + filePath + " (" + why + ")");
+        runInMemory("cannot write to " + filePath + " (" + why + ")", mayPass(openCode_));
         return false;
     }
     values_.clear();
     if (result == OpenResult::Unavailable || read == ReadOnlyResult::Missing) {
-        runInMemory("cannot use " + filePath + " (" + why + ")");
+        runInMemory("cannot use " + filePath + " (" + why + ")", mayPass(openCode_));
         return false;
     }
 
@@ -171,6 +186,7 @@ bool Store::open(const std::string& filePath) {
     }
     Log::write("Store: " + filePath + " could not be read (" + why + "); moved it to " + aside +
                " and started a new store");
+    movedAside_ = aside;
     values_.clear();
     std::string retryWhy;
     if (openFile(&retryWhy) != OpenResult::Ok) {
@@ -182,11 +198,40 @@ bool Store::open(const std::string& filePath) {
     return true;
 }
 
-void Store::runInMemory(const std::string& why) {
+void Store::runInMemory(const std::string& why, bool retry) {
     closeFile();
-    trouble_ = Trouble::MemoryOnly;
-    Log::write("Store: " + why + "; keeping saved values in memory only (" + std::to_string(values_.size()) +
+    trouble_ = retry ? Trouble::Reopening : Trouble::MemoryOnly;
+    Log::write("Store: " + why + "; keeping saved values in memory only" +
+               (retry ? " until it opens (tried again at each save)" : "") + " (" + std::to_string(values_.size()) +
                " loaded)");
+}
+
+bool Store::reopen() {
+    std::string why;
+    if (strayJournal(&why)) return false;
+    auto held = std::move(values_);
+    values_.clear();
+    if (openFile(&why, /*busyMs=*/0) != OpenResult::Ok || sqlite3_db_readonly(db_, "main") == 1) {
+        // Still in the way: the frame goes on at once, the next save tries again.
+        closeFile();
+        values_ = std::move(held);
+        return false;
+    }
+    sqlite3_busy_timeout(db_, 2000);
+    // What changed in memory goes over whatever the file holds now.
+    if (wipePending_) {
+        values_ = std::move(held);
+    } else {
+        for (const std::string& key : dirty_) {
+            auto it = held.find(key);
+            if (it == held.end()) values_.erase(key);
+            else values_.insert_or_assign(key, std::move(it->second));
+        }
+    }
+    trouble_ = Trouble::None;
+    Log::write("Store: " + path_ + " opens again; writing the " + std::to_string(dirty_.size()) +
+               " values kept in memory");
+    return true;
 }
 
 bool Store::strayJournal(std::string* which) const {
@@ -234,9 +279,10 @@ Store::ReadOnlyResult Store::loadReadOnly(std::string* why) {
     return ReadOnlyResult::Unreadable;
 }
 
-Store::OpenResult Store::openFile(std::string* why) {
+Store::OpenResult Store::openFile(std::string* why, int busyMs) {
     const bool existed = isRegularFile(path_);
     auto fail = [&](int code) {
+        openCode_ = code;
         *why = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(code);
         closeFile();
         switch (code & 0xff) {
@@ -260,7 +306,7 @@ Store::OpenResult Store::openFile(std::string* why) {
                              store_files::kVfsName);
     if (rc != SQLITE_OK) return fail(rc);
     sqlite3_extended_result_codes(db_, 1);
-    sqlite3_busy_timeout(db_, 2000);
+    sqlite3_busy_timeout(db_, busyMs);
 
     // The first statements are the first reads of the file: a damaged header fails here.
     if (!exec(db_, "PRAGMA journal_mode=WAL")) return fail(sqlite3_extended_errcode(db_));
@@ -381,11 +427,12 @@ bool Store::openKeeping(const std::string& filePath) {
 }
 
 void Store::close() {
-    if (!db_) return;
+    if (!tracksWrites()) return;
     if (!persist())
         Log::write("Store: closing with " + std::to_string(dirty_.size() + (wipePending_ ? 1 : 0)) +
                    " changes that could not be saved to " + path_);
     closeFile();
+    if (trouble_ == Trouble::Reopening) trouble_ = Trouble::MemoryOnly;
 }
 
 int Store::getInt(const std::string& key, int def) const {
@@ -440,18 +487,21 @@ void Store::deleteKey(const std::string& key) {
 void Store::deleteAll() {
     values_.clear();
     dirty_.clear();
-    if (!db_) return;
+    if (!tracksWrites()) return;
     if (!wipePending_) pendingAge_ = 0.0;
     wipePending_ = true;
 }
 
 void Store::markDirty(const std::string& key) {
-    if (!db_) return;
+    if (!tracksWrites()) return;
     if (!wipePending_ && dirty_.empty()) pendingAge_ = 0.0;
     dirty_.insert(key);
 }
 
-void Store::flush() { persist(); }
+bool Store::flush() {
+    persist();
+    return trouble_ == Trouble::None;
+}
 
 void Store::tick(double unscaledSeconds) {
     if (!(unscaledSeconds > 0.0) || !hasPendingWrites()) return;
@@ -495,6 +545,10 @@ void Store::shrinkLog() {
 
 bool Store::persist() {
     if (!hasPendingWrites()) return true;
+    if (!db_ && !reopen()) {
+        pendingAge_ = kPersistDelaySeconds - kRetryDelaySeconds;
+        return false;
+    }
 
     std::string why;
     int code = SQLITE_OK;

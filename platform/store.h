@@ -51,8 +51,11 @@ public:
         None,
         SavesFailing,  // the file is open but writes fail (full disk); each flush tries again
         MemoryOnly,    // no file can be written this run; the values it held were loaded
+        Reopening,     // the file could not be opened (full disk, locked); each flush tries again
     };
     Trouble trouble() const { return trouble_; }
+    // Where this run's open put a saved game it could not read; empty when it did not.
+    const std::string& movedAsidePath() const { return movedAside_; }
 
     // What a key holds, whatever the reader expects.
     enum class Kind { Absent, Int, Text };
@@ -69,12 +72,14 @@ public:
     void deleteAll();
 
     // Commits every pending write with a full sync before returning. The write-ahead log is
-    // folded back into the file every kLogPages pages and kept to kLogLimitBytes.
-    void flush();
+    // folded back into the file every kLogPages pages and kept to kLogLimitBytes. While the
+    // file could not be opened, first tries to open it again. False when the values are only
+    // kept in memory because of trouble.
+    bool flush();
     // Called once per frame with the frame's unscaled duration.
     void tick(double unscaledSeconds);
     // True while some write has not reached the file.
-    bool hasPendingWrites() const { return db_ != nullptr && (wipePending_ || !dirty_.empty()); }
+    bool hasPendingWrites() const { return tracksWrites() && (wipePending_ || !dirty_.empty()); }
 
     static std::string defaultFileName() { return "mindi.sqlite3"; }
     // The data directory: "--data-dir" if given, else $MINDI_DATA_DIR, else the platform's
@@ -87,11 +92,13 @@ private:
 
     enum class ReadOnlyResult { Loaded, Missing, Unreadable };
 
-    OpenResult openFile(std::string* why);
+    OpenResult openFile(std::string* why, int busyMs = 2000);
+    bool reopen();
+    bool tracksWrites() const { return db_ != nullptr || trouble_ == Trouble::Reopening; }
     ReadOnlyResult loadReadOnly(std::string* why);
     bool loadRows(sqlite3* db, std::string* why);
     bool strayJournal(std::string* which) const;
-    void runInMemory(const std::string& why);
+    void runInMemory(const std::string& why, bool retry = false);
     bool writePending(std::string* why, int* code);
     void shrinkLog();
     bool prepareStatements();
@@ -108,6 +115,8 @@ private:
     Trouble trouble_ = Trouble::None;
 
     std::string path_;
+    std::string movedAside_;
+    int openCode_ = 0;  // what stopped the last openFile()
     sqlite3* db_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* remove_ = nullptr;

@@ -15,11 +15,14 @@ public:
 
     // What the notice says for each kind of trouble (empty for none).
     static std::string message(engine::Store::Trouble trouble);
+    // What it says when a saved game that could not be read was replaced by a new one.
+    static std::string replacedMessage(const std::string& keptAs);
 
     void update() override;
 
 private:
     engine::Store::Trouble shownFor_ = engine::Store::Trouble::None;
+    std::string replacedShown_;
     double shownSeconds_ = 0;
 };
 

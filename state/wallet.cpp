@@ -161,12 +161,14 @@ std::string statsLine(const char* op, int chips, int totalWins, int winStreak) {
 }
 } // namespace
 
+std::string saveNote(bool written) { return written ? "" : " (only kept in memory: the saved game cannot be written)"; }
+
 void saveTableStats(int chips, int totalWins, int winStreak) {
-    engine::Log::write(statsLine("saveTableStats", chips, totalWins, winStreak));
     store().setInt(name(keys::chips), chips);
     store().setInt(name(keys::totalwins), totalWins);
     store().setInt(name(keys::streak), winStreak);
-    store().flush();
+    const bool written = store().flush();
+    engine::Log::write(statsLine("saveTableStats", chips, totalWins, winStreak) + saveNote(written));
 }
 
 std::optional<int> loadTableStats(int chips, int& totalWins, int& winStreak) {

@@ -125,8 +125,10 @@ int loadOrCreateDiamonds();
 
 // ---- Table statistics ----
 
-// Writes "chips", "totalwins" and "streak", then flushes. Logs the three values.
+// Writes "chips", "totalwins" and "streak", then flushes. Logs the three values once written.
 void saveTableStats(int chips, int totalWins, int winStreak);
+// What a log line that reports a save adds when the flush left it in memory only.
+std::string saveNote(bool written);
 // Loads the stored statistics into the counters; a missing key leaves its counter as it is.
 // Returns the stored avatar index, if any (not range-checked). Logs the values. Chips are
 // never loaded here: the working balance belongs to the whole process.

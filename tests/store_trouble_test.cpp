@@ -18,6 +18,7 @@
 #include "platform/store.h"
 #include "platform/store_files.h"
 #include "presentation/save_notice.h"
+#include "state/wallet.h"
 
 namespace fs = std::filesystem;
 using engine::Log;
@@ -164,7 +165,7 @@ TEST_F(StoreTroubleTest, ReadableButNotWritableLoadsTheSavedValues) {
              sqlite3_close(holder);
              holder = nullptr;
          },
-         Store::Trouble::MemoryOnly},
+         Store::Trouble::Reopening},
         {"read-only directory", [](auto& t) { return makeReadOnly(t.dir_); }, [](auto& t) { undoReadOnly(t.dir_); },
          Store::Trouble::MemoryOnly},
         {"full disk at start",
@@ -200,11 +201,133 @@ TEST_F(StoreTroubleTest, ReadableButNotWritableLoadsTheSavedValues) {
             EXPECT_EQ(Log::count("in memory only") + Log::count("could not save"), 1u) << "said once";
         }
         EXPECT_EQ(asideCount(), 0u) << "the healthy store is never moved aside";
-        if (c.trouble == Store::Trouble::MemoryOnly) {
+        if (c.trouble != Store::Trouble::SavesFailing) {
             EXPECT_EQ(fileBytes(), before) << "the file is left alone";
         }
         c.undo(*this);
     }
+}
+
+// A store that could not be opened at start (the disk was full, another program held the
+// file) is opened again at the first save after the trouble has passed: nothing played in the
+// meantime is lost, the notice goes, and the log says which saves were only kept in memory.
+TEST_F(StoreTroubleTest, AStoreThatCouldNotOpenAtStartOpensAtTheNextSave) {
+    struct Case {
+        const char* name;
+        bool savedBefore;  // a saved game from an earlier run is there
+        std::function<bool()> arrange;
+        std::function<void()> release;
+    };
+    sqlite3* holder = nullptr;
+    const Case cases[] = {
+        {"full disk, first start", false,
+         [] {
+             store_files::setCapacity(0);
+             return true;
+         },
+         [] { store_files::setCapacity(std::nullopt); }},
+        {"locked by another connection", true,
+         [&] {
+             if (sqlite3_open(path_.c_str(), &holder) != SQLITE_OK) return false;
+             return sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                                         "UPDATE kv SET value = value WHERE key = 'chips';",
+                                 nullptr, nullptr, nullptr) == SQLITE_OK;
+         },
+         [&] {
+             sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
+             sqlite3_close(holder);
+             holder = nullptr;
+         }},
+    };
+    engine::Engine::instance().reset();
+    SaveNotice& notice = *installSaveNotice().get<SaveNotice>();
+    engine::Node& panel = *notice.node().find("Panel");
+    Store& store = Store::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        if (c.savedBefore) saveSome(777, 10);
+        ASSERT_TRUE(c.arrange());
+        Log::clearCaptured();
+
+        EXPECT_FALSE(store.open(path_));
+        EXPECT_EQ(store.trouble(), Store::Trouble::Reopening);
+        notice.update();
+        EXPECT_TRUE(panel.activeSelf());
+        EXPECT_EQ(notice.label->text(), SaveNotice::message(Store::Trouble::Reopening));
+        EXPECT_EQ(store.getInt("chips"), c.savedBefore ? 777 : 0) << "what could be read was read";
+
+        store.setString("username", "Ravi");
+        wallet::saveTableStats(1500, 11, 1);
+        EXPECT_TRUE(Log::contains("saveTableStats: chips: 1500, totalwins: 11, streak: 1 (only kept in memory"));
+        EXPECT_EQ(store.trouble(), Store::Trouble::Reopening);
+
+        // Between saves the store's own schedule tries again, a while after a miss.
+        c.release();
+        store.tick(Store::kRetryDelaySeconds - 0.5);
+        EXPECT_EQ(store.trouble(), Store::Trouble::Reopening) << "not before the retry delay";
+        store.tick(0.6);
+        EXPECT_EQ(store.trouble(), Store::Trouble::None) << "the schedule's next try opens it";
+        EXPECT_FALSE(store.hasPendingWrites());
+        notice.update();
+        EXPECT_FALSE(panel.activeSelf()) << "the notice goes";
+
+        wallet::saveTableStats(2000, 12, 2);
+        EXPECT_TRUE(Log::contains("saveTableStats: chips: 2000, totalwins: 12, streak: 2"));
+        EXPECT_FALSE(Log::contains("streak: 2 (kept"));
+        EXPECT_EQ(Log::count("in memory only"), 1u);
+        store.close();
+
+        Store reopened;
+        ASSERT_TRUE(reopened.open(path_));
+        EXPECT_EQ(reopened.getInt("chips"), 2000);
+        EXPECT_EQ(reopened.getInt("totalwins"), 12);
+        EXPECT_EQ(reopened.getString("username"), "Ravi") << "a value set while in memory";
+    }
+    store.deleteAll();
+    engine::Engine::instance().reset();
+}
+
+// A saved game that could not be read is replaced by a new one: the log and the screen say
+// so and where the old file is. An empty file holds nothing to keep: the log says it.
+TEST_F(StoreTroubleTest, AReplacedSavedGameIsSaidOnScreenAndAnEmptyOneInTheLog) {
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* logged;
+        bool onScreen;
+    };
+    const Case cases[] = {
+        {"damaged", std::string(4096, '\x5a'), "could not be read", true},
+        {"empty", "", "is empty (0 bytes)", false},
+    };
+    Store& store = Store::instance();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Engine::instance().reset();
+        SaveNotice& notice = *installSaveNotice().get<SaveNotice>();
+        engine::Node& panel = *notice.node().find("Panel");
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+        std::ofstream(path_, std::ios::binary) << c.bytes;
+        Log::clearCaptured();
+        ASSERT_TRUE(store.open(path_));
+        EXPECT_EQ(Log::count(c.logged), 1u);
+        notice.update();
+        EXPECT_EQ(panel.activeSelf(), c.onScreen);
+        if (c.onScreen) {
+            ASSERT_EQ(asideCount(), 1u);
+            EXPECT_TRUE(fs::exists(store.movedAsidePath()));
+            EXPECT_EQ(notice.label->text(), SaveNotice::replacedMessage(store.movedAsidePath()));
+            EXPECT_NE(notice.label->text().find(".corrupt-"), std::string::npos);
+        } else {
+            EXPECT_EQ(asideCount(), 0u);
+        }
+        store.close();
+    }
+    store.deleteAll();
+    engine::Engine::instance().reset();
 }
 
 // A second copy of the game on the same data directory is refused before it touches anything.
