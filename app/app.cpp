@@ -98,6 +98,14 @@ std::string dataDirectory(const Options& o) {
     return Store::resolveDataDir(o.dataDir, pref);
 }
 
+// A window run's log: $XDG_STATE_HOME/mindi, else ~/.local/state/mindi; empty when neither is known.
+constexpr uint64_t kLogFileBytes = 4u << 20;
+std::string logDirectory() {
+    if (const char* state = SDL_getenv("XDG_STATE_HOME"); state && *state == '/') return std::string(state) + "/mindi";
+    if (const char* home = SDL_getenv("HOME"); home && *home == '/') return std::string(home) + "/.local/state/mindi";
+    return {};
+}
+
 void applyTableOptions(const Options& o, bool startAtTable) {
     // From the lobby the table list chooses; straight at the table the command line does.
     // The mode too: from the lobby it stays unset until the mode dialog picks one.
@@ -169,16 +177,27 @@ int runApp(const std::vector<std::string>& args) {
     }
 
     Log::setQuiet(o.quiet);
-    if (!o.logFile.empty() && !Log::setFile(o.logFile)) {
-        std::fprintf(stderr, "mindi: --log: cannot write the log to %s\n", o.logFile.c_str());
-        return 2;
+    if (o.logFile == "-") {
+        // The whole log on the terminal, as a window run once had it.
+    } else if (!o.logFile.empty()) {
+        if (!Log::setFile(o.logFile)) {
+            std::fprintf(stderr, "mindi: --log: cannot write the log to %s\n", o.logFile.c_str());
+            return 2;
+        }
+    } else if (!o.headless) {
+        // Started from a shell, a window run keeps the terminal for what needs a reader.
+        if (const std::string dir = logDirectory(); !dir.empty()) {
+            std::error_code ec;
+            std::filesystem::create_directories(dir, ec);
+            if (Log::setRotatingFile(dir + "/mindi.log", kLogFileBytes)) Log::setTerminalLevel(Log::Level::Warning);
+        }
     }
     Random::seed(o.seedGiven ? o.seed : std::random_device{}());
 
     if (!o.settingsFile.empty()) {
         std::string err;
         Settings s = Settings::load(o.settingsFile, &err);
-        if (!err.empty()) Log::write("Settings: " + err);
+        if (!err.empty()) Log::warn("Settings: " + err);
         Settings::setCurrent(s);
     }
     // The social login follows the settings (a token gives the desktop graph login).
@@ -195,10 +214,10 @@ int runApp(const std::vector<std::string>& args) {
         break;
     case InstanceLock::Result::HeldElsewhere:
         std::fprintf(stderr, "mindi: another copy of the game is running on the saved game in %s\n", dir.c_str());
-        Log::write("Another copy of the game holds " + lockPath + "; not starting");
+        Log::error("Another copy of the game holds " + lockPath + "; not starting");
         return 1;
     case InstanceLock::Result::Unavailable:
-        Log::write("Cannot lock " + lockPath + "; a second copy of the game would not be noticed");
+        Log::warn("Cannot lock " + lockPath + "; a second copy of the game would not be noticed");
         break;
     }
     // Opened before the window, which takes its place from it. A first start has nothing to
@@ -209,7 +228,7 @@ int runApp(const std::vector<std::string>& args) {
     auto openStore = [&] {
         bool ok = storeDeferred ? Store::instance().openKeeping(storePath) : Store::instance().open(storePath);
         storeDeferred = false;
-        if (!ok) Log::write("Saved game unavailable; playing without saving");
+        if (!ok) Log::warn("Saved game unavailable; playing without saving");
     };
     if (!storeDeferred) openStore();
     // A value of the wrong type is said before anything reads or overwrites it.

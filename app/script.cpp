@@ -120,7 +120,7 @@ void Script::run(double now, const std::function<bool(const std::string&)>& scre
             if (out) eng.dump(out);
             out.close();
             if (!out) {
-                engine::Log::write("script: cannot write dump " + s.arg);
+                engine::Log::warn("script: cannot write dump " + s.arg);
                 eng.quit(1);
                 return;
             }

@@ -216,7 +216,7 @@ bool Http::ensureQueue() {
     multi_ = c ? c->multi_init() : nullptr;
     if (!multi_) {
         queueFailed_ = true;
-        Log::write("Http: cannot create the transfer queue; only plain-http probes work");
+        Log::warn("Http: cannot create the transfer queue; only plain-http probes work");
         return false;
     }
     // Requests may come every frame: reuse connections and queue the excess.

@@ -1,6 +1,7 @@
 #include "platform/log.h"
 
 #include <cstdio>
+#include <filesystem>
 
 #include "platform/text_util.h"
 
@@ -8,8 +9,11 @@ namespace engine {
 namespace {
 struct LogState {
     bool quiet = false;
+    Log::Level terminalLevel = Log::Level::Info;
     bool capture = false;
     FILE* file = nullptr;
+    std::string rotatingPath;  // empty: the file never rotates
+    uint64_t maxBytes = 0, written = 0;
     std::vector<std::string> lines;
     std::function<void(std::string_view)> observer;
     ~LogState() { if (file) std::fclose(file); }
@@ -20,7 +24,27 @@ LogState& state() {
 }
 } // namespace
 
-void Log::write(std::string_view raw) {
+namespace {
+void closeFile(LogState& s) {
+    if (s.file) std::fclose(s.file);
+    s.file = nullptr;
+    s.rotatingPath.clear();
+}
+
+bool openRotating(LogState& s, const std::string& path, uint64_t maxBytes) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (!ec && size >= maxBytes) std::filesystem::rename(path, path + ".1", ec);
+    s.file = std::fopen(path.c_str(), "a");
+    if (!s.file) return false;
+    s.rotatingPath = path;
+    s.maxBytes = maxBytes;
+    s.written = ec ? 0 : uint64_t(std::ftell(s.file));
+    return true;
+}
+} // namespace
+
+void Log::write(std::string_view raw, Level level) {
     auto& s = state();
     // Lines carry texts from outside (a stored name, a reply): one line each, nothing raw.
     std::string escaped;
@@ -29,7 +53,7 @@ void Log::write(std::string_view raw) {
         escaped = escapeForLog(raw);
         line = escaped;
     }
-    if (!s.quiet) {
+    if (!s.quiet && level >= s.terminalLevel) {
         std::fwrite(line.data(), 1, line.size(), stderr);
         std::fputc('\n', stderr);
     }
@@ -37,6 +61,13 @@ void Log::write(std::string_view raw) {
         std::fwrite(line.data(), 1, line.size(), s.file);
         std::fputc('\n', s.file);
         std::fflush(s.file);
+        s.written += line.size() + 1;
+        if (!s.rotatingPath.empty() && s.written >= s.maxBytes) {
+            const std::string path = s.rotatingPath;
+            const uint64_t maxBytes = s.maxBytes;
+            closeFile(s);
+            openRotating(s, path, maxBytes);
+        }
     }
     if (s.capture) s.lines.emplace_back(line);
     if (s.observer) s.observer(line);
@@ -46,12 +77,20 @@ void Log::setObserver(std::function<void(std::string_view)> observer) { state().
 
 void Log::setQuiet(bool quiet) { state().quiet = quiet; }
 
+void Log::setTerminalLevel(Level level) { state().terminalLevel = level; }
+
 bool Log::setFile(const std::string& path) {
     auto& s = state();
-    if (s.file) { std::fclose(s.file); s.file = nullptr; }
+    closeFile(s);
     if (path.empty()) return true;
     s.file = std::fopen(path.c_str(), "w");
     return s.file != nullptr;
+}
+
+bool Log::setRotatingFile(const std::string& path, uint64_t maxBytes) {
+    auto& s = state();
+    closeFile(s);
+    return openRotating(s, path, maxBytes);
 }
 
 void Log::setCapture(bool on) { state().capture = on; }

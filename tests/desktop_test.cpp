@@ -194,3 +194,79 @@ TEST_F(WindowPlaceRun, AWindowOpensWhereItWasAndAHeadlessRunLeavesThePlaceAlone)
         EXPECT_EQ(log().find("off every display") != std::string::npos, c.offDisplay) << log();
     }
 }
+
+// Started from a shell, a window run keeps the terminal for warnings and errors and writes the
+// whole log to the state folder; --log FILE and --log - keep the log where they say.
+TEST_F(WindowPlaceRun, AWindowRunLogsToTheStateFolderAndTellsTheTerminalOnlyWhatNeedsAReader) {
+    const fs::path state = dir / "state";
+    const char* oldState = std::getenv("XDG_STATE_HOME");
+    const std::string saved = oldState ? oldState : "";
+    setenv("XDG_STATE_HOME", state.c_str(), 1);
+    struct Case {
+        const char* what;
+        std::vector<std::string> log;  // the --log option, if any
+        bool headless;
+        bool stateFile;        // the log went to the state folder
+        bool terminalHasInfo;  // an ordinary line (the lobby's "Data On"/"Data Off") reached stderr
+    };
+    const Case cases[] = {
+        {"window, no --log", {}, false, true, false},
+        {"window, --log -", {"--log", "-"}, false, false, true},
+        {"window, --log FILE", {"--log", (dir / "own.txt").string()}, false, false, true},
+        {"headless, no --log", {}, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(state);
+        std::vector<std::string> args{"--seed", "1", "--data-dir", (dir / "data").string(), "--screenshot",
+                                      (dir / "shot.png").string(), "--after", "0.3"};
+        if (c.headless) args.insert(args.begin(), "--headless");
+        args.insert(args.end(), c.log.begin(), c.log.end());
+        testing::internal::CaptureStderr();
+        const int rc = runApp(args);
+        engine::Log::warn("a warning after the run");
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        engine::Log::setFile("");
+        engine::Log::setTerminalLevel(engine::Log::Level::Info);
+        engine::Engine::instance().reset();
+        ASSERT_EQ(rc, 0) << terminal;
+        const fs::path file = state / "mindi" / "mindi.log";
+        EXPECT_EQ(fs::exists(file), c.stateFile);
+        EXPECT_EQ(terminal.find("Data O") != std::string::npos,
+                  c.terminalHasInfo)
+            << terminal;
+        EXPECT_NE(terminal.find("a warning after the run"), std::string::npos) << "warnings always reach the terminal";
+        if (c.stateFile) {
+            std::ifstream in(file);
+            const std::string logged(std::istreambuf_iterator<char>(in), {});
+            EXPECT_NE(logged.find("Data O"), std::string::npos) << logged;
+        }
+    }
+    if (oldState) setenv("XDG_STATE_HOME", saved.c_str(), 1);
+    else unsetenv("XDG_STATE_HOME");
+}
+
+TEST(LogFile, ARotatingFileMovesAsideOnceItIsFull) {
+    const fs::path dir = fs::temp_directory_path() / ("mindi_log_rotate_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::string path = (dir / "mindi.log").string();
+    {
+        std::ofstream old(path);
+        old << std::string(200, 'x') << '\n';  // a full file from the run before
+    }
+    engine::Log::setQuiet(true);
+    ASSERT_TRUE(engine::Log::setRotatingFile(path, 100));
+    EXPECT_EQ(fs::file_size(path + ".1"), 201u) << "a full file is moved aside at open";
+    EXPECT_EQ(fs::file_size(path), 0u);
+    for (int i = 0; i < 8; ++i) engine::Log::write("line " + std::to_string(i) + " of this run");
+    engine::Log::setFile("");
+    engine::Log::setQuiet(false);
+    // Lines of 19 bytes: the sixth fills the file, which moves aside; the last two start anew.
+    std::ifstream kept(path + ".1"), now(path);
+    const std::string first(std::istreambuf_iterator<char>(kept), {}), second(std::istreambuf_iterator<char>(now), {});
+    EXPECT_EQ(first.rfind("line 0 ", 0), 0u) << first;
+    EXPECT_EQ(second, "line 6 of this run\nline 7 of this run\n");
+    EXPECT_EQ(first.size(), 6u * 19);
+    fs::remove_all(dir);
+}

@@ -162,7 +162,7 @@ public:
     int play(const AudioClip& clip, float volume, bool loop) override {
         if (resting_ && !openDevice()) {
             closeDevice();
-            Log::write("No audio device: playing silently");
+            Log::warn("No audio device: playing silently");
         }
         const Clip* c = load(clip.path);
         if (!c) return -1;
@@ -224,7 +224,7 @@ private:
         Uint8* buf = nullptr;
         Uint32 len = 0;
         if (!SDL_LoadWAV_RW(SDL_RWFromFile((dir_ + "/" + path).c_str(), "rb"), 1, &spec, &buf, &len)) {
-            Log::write("Sound missing: " + path);
+            Log::warn("Sound missing: " + path);
             return false;
         }
         if (spec.format == AUDIO_S16SYS && spec.channels == 1 && spec.freq == kRate) {
@@ -248,7 +248,7 @@ private:
         clip.data = clip.owned.data();
         clip.count = clip.owned.size();
         if (clip.empty()) {
-            Log::write("Sound unreadable: " + path);
+            Log::warn("Sound unreadable: " + path);
             return false;
         }
         return true;
@@ -340,14 +340,14 @@ std::unique_ptr<AudioBackend> createMixerAudio(const std::string& assetsDir) {
 
 bool openMixerDevice() {
     if (gMixer && gMixer->openDevice()) return true;
-    Log::write("No audio device: playing silently");
+    Log::warn("No audio device: playing silently");
     return false;
 }
 
 std::unique_ptr<AudioBackend> openMixerAudio(const std::string& assetsDir) {
     auto mixer = std::make_unique<SdlMixer>(assetsDir);
     if (!mixer->openDevice()) {
-        Log::write("No audio device: playing silently");
+        Log::warn("No audio device: playing silently");
         return nullptr;
     }
     gMixer = mixer.get();

@@ -573,7 +573,7 @@ private:
                                                    decoded->width * 4, SDL_PIXELFORMAT_ABGR8888);
         }
         if (!s) {
-            Log::write("Picture missing: " + file);
+            Log::warn("Picture missing: " + file);
             e.missing = true;  // said once; never read again
             return e;
         }
@@ -656,7 +656,7 @@ public:
     explicit TextCache(SDL_Renderer* r) : r_(r) {
         regular_ = SdlFront::findFont(false);
         bold_ = SdlFront::findFont(true);
-        if (regular_.empty()) Log::write("No font found: texts will not be drawn");
+        if (regular_.empty()) Log::warn("No font found: texts will not be drawn");
     }
     ~TextCache() {
         clear();
@@ -818,7 +818,7 @@ private:
             face.font = TTF_OpenFontRW(rw, 1, px);
             face.failed = face.font == nullptr;
             face.px = px;
-            if (face.failed) Log::write("Font unreadable: " + path);
+            if (face.failed) Log::warn("Font unreadable: " + path);
         }
         if (face.font && face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
         return face.font;
@@ -905,7 +905,7 @@ bool SdlFront::init(const Config& cfg) {
         outW_ = cfg.width;
         outH_ = cfg.height;
         if (!renderer_) {
-            Log::write(std::string("SDL renderer failed: ") + SDL_GetError());
+            Log::warn(std::string("SDL renderer failed: ") + SDL_GetError());
             return false;
         }
         makeCaches();
@@ -1009,7 +1009,7 @@ bool SdlFront::openWindow() {
     const int videoUp = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 #endif
     if (videoUp != 0) {
-        Log::write(std::string("SDL video failed: ") + SDL_GetError());
+        Log::warn(std::string("SDL video failed: ") + SDL_GetError());
         finishPrefetch();
         return false;
     }
@@ -1033,7 +1033,7 @@ bool SdlFront::openWindow() {
     finishPrefetch();
     if (!window_) return false;
     if (!renderer_) {
-        Log::write(std::string("SDL renderer failed: ") + SDL_GetError());
+        Log::warn(std::string("SDL renderer failed: ") + SDL_GetError());
         return false;
     }
     attachRenderer();
@@ -1822,7 +1822,7 @@ bool SdlFront::screenshot(const std::string& path) {
     bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
               writePng(path, outW_, outH_, static_cast<const uint32_t*>(shot->pixels));
     SDL_FreeSurface(shot);
-    if (!ok) Log::write("Screenshot failed: " + path);
+    if (!ok) Log::warn("Screenshot failed: " + path);
     return ok;
 }
 
