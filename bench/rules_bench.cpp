@@ -5,8 +5,9 @@
 
 #include "platform/random.h"
 #include "table/deck_codes.h"
+#include "table/computer_player.h"
 #include "table/rules.h"
-#include "table/rules_playout.h"
+#include "table/table_game.h"
 
 namespace {
 
@@ -19,9 +20,9 @@ void BM_RulesGame(benchmark::State& state) {
     int firstTurn = 0;
     long tricks = 0;
     for (auto _ : state) {
-        const rules::PlayoutRecord game = rules::playRandomGame(mode, packs, firstTurn);
-        tricks += long(game.tricks.size());
-        benchmark::DoNotOptimize(game.score);
+        const rules::TableGame game = rules::playRandomGame({mode, packs, firstTurn});
+        tricks += long(game.tricks().size());
+        benchmark::DoNotOptimize(game.score());
         firstTurn = rules::nextSeat(firstTurn);
     }
     state.SetItemsProcessed(state.iterations());
@@ -39,12 +40,14 @@ BENCHMARK(BM_RulesGame)
 void BM_RulesPlayoutOnly(benchmark::State& state) {
     const int mode = int(state.range(0));
     engine::Random::seed(7);
-    std::vector<std::array<std::vector<Card>, 4>> deals;
-    for (int i = 0; i < 64; ++i) deals.push_back(rules::dealHands(1));
+    std::vector<rules::Move> deals;
+    for (int i = 0; i < 64; ++i) deals.push_back(rules::randomDeal(1));
     std::size_t next = 0;
     for (auto _ : state) {
-        const rules::PlayoutRecord game = rules::playOutGame(mode, int(next % 4), deals[next % deals.size()]);
-        benchmark::DoNotOptimize(game.score);
+        rules::TableGame game({mode, 1, int(next % 4)});
+        game.apply(deals[next % deals.size()]);
+        rules::playComputerMoves(game);
+        benchmark::DoNotOptimize(game.score());
         ++next;
     }
     state.SetItemsProcessed(state.iterations());

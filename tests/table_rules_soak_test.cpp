@@ -7,19 +7,98 @@
 
 #include "platform/random.h"
 #include "table/deck_codes.h"
+#include "table/computer_player.h"
 #include "table/rules.h"
-#include "table/rules_playout.h"
+#include "table/table_game.h"
 
 namespace {
 
 bool sameCard(const Card& a, const Card& b) { return a.compare(b) && a.mDeck == b.mDeck; }
+
+// A game of four computer seats as its events tell it, checked below against the dealt hands.
+struct PlayedTrick {
+    int leader = rules::YOU;
+    std::array<Card, 4> cards{};
+    int winner = rules::YOU;
+    int mindiCount = 0;
+    int revealedBy = -1;    // hide mode: the seat whose turn brought the hidden card out
+    int trumpFixedBy = -1;  // the seat whose turn fixed the trump in this trick
+};
+
+struct PlayedGame {
+    int gameMode = rules::CUT_MODE;
+    int firstTurn = rules::YOU;
+    std::array<std::vector<Card>, 4> dealt;
+    int hider = -1;
+    Card hiddenCard{};
+    CardSymbols hukumSuite = CardSymbols::None;
+    int trumpTrick = -1;
+    std::vector<PlayedTrick> tricks;
+    rules::GameScore score;
+    bool won = false;
+    bool stalled = false;  // a seat had no move: a rules fault
+};
+
+PlayedGame recordOf(const rules::TableGame& game, const std::vector<rules::Event>& events) {
+    PlayedGame record;
+    record.gameMode = game.options().gameMode;
+    record.firstTurn = game.firstTurn();
+    record.dealt = game.dealtHands();
+    for (const rules::Trick& t : game.tricks()) {
+        PlayedTrick trick;
+        trick.leader = t.leader;
+        trick.cards = t.cards;
+        trick.winner = t.winner;
+        trick.mindiCount = t.mindiCount;
+        record.tricks.push_back(trick);
+    }
+    std::size_t trick = 0;
+    for (const rules::Event& e : events) {
+        switch (e.kind) {
+        case rules::EventKind::CardHidden:
+            record.hider = e.seat;
+            record.hiddenCard = e.card;
+            break;
+        case rules::EventKind::HiddenCardRevealed:
+            if (trick < record.tricks.size()) record.tricks[trick].revealedBy = e.seat;
+            break;
+        case rules::EventKind::TrumpFixed:
+            if (trick < record.tricks.size()) record.tricks[trick].trumpFixedBy = e.seat;
+            record.trumpTrick = int(trick);
+            break;
+        case rules::EventKind::TrickWon: ++trick; break;
+        default: break;
+        }
+    }
+    record.hukumSuite = game.trump();
+    record.score = game.score();
+    record.won = game.won();
+    record.stalled = !game.isOver();
+    return record;
+}
+
+PlayedGame playOutGame(int gameMode, int firstTurn, const std::array<std::vector<Card>, 4>& hands) {
+    rules::TableGame game({gameMode, 1, firstTurn});
+    std::vector<rules::Event> events;
+    game.apply(rules::Move::deal(hands), events);
+    rules::playComputerMoves(game, &events);
+    return recordOf(game, events);
+}
+
+PlayedGame playRandomGame(int gameMode, int numOfDeck, int firstTurn) {
+    rules::TableGame game({gameMode, numOfDeck, firstTurn});
+    std::vector<rules::Event> events;
+    game.apply(rules::randomDeal(numOfDeck), events);
+    rules::playComputerMoves(game, &events);
+    return recordOf(game, events);
+}
 
 bool holdsSuit(const std::vector<Card>& hand, CardSymbols suit) {
     return std::any_of(hand.begin(), hand.end(), [&](const Card& c) { return c.mSymbol == suit; });
 }
 
 // Replays a recorded game against the dealt hands and checks it card by card.
-void checkGame(const rules::PlayoutRecord& game, int numOfDeck) {
+void checkGame(const PlayedGame& game, int numOfDeck) {
     const bool cutMode = game.gameMode == rules::CUT_MODE;
     ASSERT_FALSE(game.stalled);
 
@@ -47,7 +126,7 @@ void checkGame(const rules::PlayoutRecord& game, int numOfDeck) {
     for (std::size_t t = 0; t < game.tricks.size(); ++t) {
         SCOPED_TRACE("trick " + std::to_string(t));
         ASSERT_FALSE(score.isGameOver()) << "a trick was played after the game ended";
-        const rules::PlayoutTrick& trick = game.tricks[t];
+        const PlayedTrick& trick = game.tricks[t];
         EXPECT_EQ(trick.leader, leader);
         std::vector<Card> table;
 
@@ -148,7 +227,7 @@ TEST_P(RulesSoak, EveryGamePlaysToItsEnd) {
     int equalCardsMet = 0;
     for (int g = 0; g < c.games; ++g) {
         SCOPED_TRACE("game " + std::to_string(g));
-        const rules::PlayoutRecord game = rules::playRandomGame(c.mode, c.packs, g % 4);
+        const PlayedGame game = playRandomGame(c.mode, c.packs, g % 4);
         checkGame(game, c.packs);
         if (::testing::Test::HasFatalFailure()) return;
         (game.tricks.size() == 13 ? thirteenTrickGames : earlyEnds)++;
@@ -201,7 +280,7 @@ TEST(RulesPlayout, FirstSeatThatCannotFollowCallsForTheReveal) {
         {"D1", "D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13"},
     }});
     engine::Random::seed(99);
-    const rules::PlayoutRecord game = rules::playOutGame(rules::HIDE_MODE, rules::LEFT, hands);
+    const PlayedGame game = playOutGame(rules::HIDE_MODE, rules::LEFT, hands);
     checkGame(game, 1);
     ASSERT_FALSE(game.tricks.empty());
     EXPECT_EQ(game.tricks[0].revealedBy, rules::TOP);
@@ -221,13 +300,13 @@ TEST(RulesPlayout, HiderLeftWithNothingLeadsItsHiddenCardLast) {
     const Card hiddenTen = *rules::cardFromName("H10");
     for (uint64_t seed = 1; seed < 400; ++seed) {
         engine::Random::seed(seed);
-        const rules::PlayoutRecord game = rules::playOutGame(rules::HIDE_MODE, rules::YOU, hands);
+        const PlayedGame game = playOutGame(rules::HIDE_MODE, rules::YOU, hands);
         checkGame(game, 1);
         if (!game.hiddenCard.compare(hiddenTen)) continue;
 
         ASSERT_EQ(game.tricks.size(), 13u);
         for (std::size_t t = 0; t < 12; ++t) EXPECT_EQ(game.tricks[t].winner, rules::YOU) << t;
-        const rules::PlayoutTrick& last = game.tricks[12];
+        const PlayedTrick& last = game.tricks[12];
         EXPECT_EQ(last.leader, rules::YOU);
         EXPECT_EQ(last.revealedBy, rules::YOU);
         EXPECT_TRUE(last.cards[0].compare(hiddenTen));
