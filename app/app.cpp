@@ -236,6 +236,17 @@ int runApp(const std::vector<std::string>& args) {
     wallet::reportWrongTypes(own_keys::kOwnCatalogue);
 
     SdlFront front;
+    if (!o.headless) {
+        // Ctrl+C / Ctrl+V in the name field reach the desktop's clipboard.
+        Clipboard::setBackend(
+            [] {
+                char* t = SDL_GetClipboardText();
+                std::string out = t ? t : "";
+                SDL_free(t);
+                return out;
+            },
+            [](const std::string& t) { SDL_SetClipboardText(t.c_str()); });
+    }
     SdlFront::Config cfg;
     cfg.headless = o.headless;
     cfg.assetsDir = assets;
@@ -442,6 +453,7 @@ int runApp(const std::vector<std::string>& args) {
     Http::instance().cancelAll();
     AdNetwork::set(nullptr);
     Audio::setBackend(nullptr);
+    Clipboard::setBackend(nullptr, nullptr);
     closeMixerAudio();
     front.shutdown();
     SDL_Quit();

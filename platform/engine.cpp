@@ -380,7 +380,14 @@ void Engine::processInput() {
             s.keys.insert(e.text);
             s.heldKeys.insert(e.text);
             auto* f = Input::focusedField();
-            if (e.text == "Backspace") {
+            const bool ctrl = s.heldKeys.contains("Left Ctrl") || s.heldKeys.contains("Right Ctrl");
+            if (f && ctrl && (e.text == "A" || e.text == "C" || e.text == "X" || e.text == "V")) {
+                if (e.text == "A") f->selectAll();
+                else if (e.text == "C") { if (f->allSelected) Clipboard::setText(f->selection()); }
+                else if (e.text == "X") { if (f->allSelected) Clipboard::setText(f->cutSelection()); }
+                else f->paste(Clipboard::text());
+                markVisualChange();
+            } else if (e.text == "Backspace") {
                 if (f) f->backspace();
                 else s.back = true;
             } else if (e.text == "Escape" || e.text == "AC Back") {

@@ -34,7 +34,36 @@ const FittedLine& Text::fitted() const {
     return c.line;
 }
 
+bool InputField::dropSelection() {
+    if (!allSelected) return false;
+    allSelected = false;
+    text.clear();
+    caret = std::string::npos;
+    return true;
+}
+
+std::string InputField::cutSelection() {
+    std::string cut = selection();
+    if (dropSelection()) {
+        if (onValueChanged) onValueChanged(text);
+        markVisualChange();
+    }
+    return cut;
+}
+
+void InputField::paste(const std::string& utf8) {
+    // A name is one line: what follows a line break is not part of it, nor are other controls.
+    std::string line;
+    for (char c : utf8) {
+        if (c == '\n' || c == '\r') break;
+        if (static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) line += c;
+    }
+    insert(line);
+}
+
 void InputField::insert(const std::string& utf8) {
+    if (utf8.empty()) return;
+    dropSelection();
     size_t at = caretPosition();
     for (size_t i = 0; i < utf8.size();) {
         size_t len = 1;
@@ -70,6 +99,11 @@ size_t nextStart(const std::string& s, size_t at) {
 } // namespace
 
 void InputField::backspace() {
+    if (dropSelection()) {
+        if (onValueChanged) onValueChanged(text);
+        markVisualChange();
+        return;
+    }
     const size_t at = caretPosition();
     if (at == 0) return;
     const size_t from = previousStart(text, at);
@@ -80,6 +114,11 @@ void InputField::backspace() {
 }
 
 void InputField::deleteForward() {
+    if (dropSelection()) {
+        if (onValueChanged) onValueChanged(text);
+        markVisualChange();
+        return;
+    }
     const size_t at = caretPosition();
     if (at >= text.size()) return;
     text.erase(at, nextStart(text, at) - at);
@@ -88,6 +127,7 @@ void InputField::deleteForward() {
 }
 
 void InputField::moveCaret(int characters) {
+    allSelected = false;
     size_t at = caretPosition();
     for (; characters < 0; ++characters) at = previousStart(text, at);
     for (; characters > 0; --characters) at = nextStart(text, at);
@@ -96,7 +136,37 @@ void InputField::moveCaret(int characters) {
 }
 
 namespace {
+struct ClipboardState {
+    std::string memory;
+    std::function<std::string()> get;
+    std::function<void(const std::string&)> set;
+};
+ClipboardState& clipboard() {
+    static ClipboardState c;
+    return c;
+}
+} // namespace
+
+std::string Clipboard::text() {
+    auto& c = clipboard();
+    return c.get ? c.get() : c.memory;
+}
+
+void Clipboard::setText(const std::string& utf8) {
+    auto& c = clipboard();
+    if (c.set) c.set(utf8);
+    else c.memory = utf8;
+}
+
+void Clipboard::setBackend(std::function<std::string()> get, std::function<void(const std::string&)> set) {
+    auto& c = clipboard();
+    c.get = std::move(get);
+    c.set = std::move(set);
+}
+
+namespace {
 constexpr double kBlinkOnSeconds = 0.6;  // of each second
+constexpr float kSelectionAlpha = 0.35f;
 
 // The fit a label takes while its field is typed in: what would end with an ellipsis is cut at
 // the edges instead, so every character stays where the caret can reach it.
@@ -139,11 +209,13 @@ void FieldCaret::update() {
     Text* label = field && field->textNode ? field->textNode->get<Text>() : nullptr;
     const bool typing = field && field->focused && label;
     if (label && typing != typing_) setTyping(*label, typing);
+    const bool selected = typing && field->allSelected;
     const bool show = typing && std::fmod(Time::unscaledTime(), 1.0) < kBlinkOnSeconds;
-    // Only the image blinks: the node stays on and keeps running this update.
+    // Only the image blinks: the node stays on and keeps running this update. A selection is
+    // the same image, steady and faint, over the whole text.
     if (auto* img = self.get<Image>()) {
         Color c = img->color();
-        c.a = show ? 1.f : 0.f;
+        c.a = selected ? kSelectionAlpha : show ? 1.f : 0.f;
         img->setColor(c);
     }
     if (!typing) return;
@@ -173,6 +245,12 @@ void FieldCaret::update() {
         else if (label->align() == Align::Right) left = box / 2 - width;
     }
     const Vec3 textPos = field->textNode->localPosition();
+    if (selected) {
+        const float shownLeft = std::max(left, -box / 2), shownRight = std::min(left + width, box / 2);
+        self.setLocalPosition({textPos.x + (shownLeft + shownRight) / 2, textPos.y, textPos.z});
+        self.setSize({std::max(kWidth, shownRight - shownLeft), line.fontSize * 1.15f});
+        return;
+    }
     self.setLocalPosition({textPos.x + left + before, textPos.y, textPos.z});
     self.setSize({kWidth, line.fontSize * 1.15f});
 }

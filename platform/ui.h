@@ -164,8 +164,28 @@ public:
     void backspace();
     void deleteForward();
     void moveCaret(int characters);  // -1 left, +1 right
-    void caretHome() { caret = 0; markVisualChange(); }
-    void caretEnd() { caret = std::string::npos; markVisualChange(); }
+    void caretHome() { allSelected = false; caret = 0; markVisualChange(); }
+    void caretEnd() { allSelected = false; caret = std::string::npos; markVisualChange(); }
+    // Ctrl+A: the whole text is selected; typing, pasting or deleting then replaces it, and a
+    // move of the caret ends the selection.
+    bool allSelected = false;
+    void selectAll() { allSelected = !text.empty(); caret = std::string::npos; markVisualChange(); }
+    std::string selection() const { return allSelected ? text : std::string(); }
+    // Ctrl+X: the selection goes (and is returned).
+    std::string cutSelection();
+    // Ctrl+V: one line of the pasted text, as typed.
+    void paste(const std::string& utf8);
+
+private:
+    bool dropSelection();
+};
+
+// The system's clipboard; the window's front end lends its own, else it is kept in memory.
+class Clipboard {
+public:
+    static std::string text();
+    static void setText(const std::string& utf8);
+    static void setBackend(std::function<std::string()> get, std::function<void(const std::string&)> set);
 };
 
 class ScrollView : public ComponentOf<ScrollView> {

@@ -104,8 +104,13 @@ void KeyboardFocus::update() {
         if (buttons.empty()) {
             focus_ = {};
         } else {
+            // Shift+Tab goes backwards; from no focus, to the last button.
+            const bool back = Input::keyHeld("Left Shift") || Input::keyHeld("Right Shift");
+            const size_t n = buttons.size();
             auto it = std::find(buttons.begin(), buttons.end(), focus_.get());
-            const size_t next = it == buttons.end() ? 0 : size_t(it - buttons.begin() + 1) % buttons.size();
+            size_t next = 0;
+            if (it == buttons.end()) next = back ? n - 1 : 0;
+            else next = (size_t(it - buttons.begin()) + (back ? n - 1 : 1)) % n;
             focus_ = buttons[next]->ref();
         }
     }

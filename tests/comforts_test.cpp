@@ -438,6 +438,56 @@ TEST_F(FieldKeysTest, TheCaretMovesByCharactersAndTypingGoesWhereItIs) {
     }
 }
 
+TEST_F(FieldKeysTest, CtrlASelectsTheTextAndCtrlCXVCopyCutAndPaste) {
+    eng().registerScene("Field", [](engine::Node& root) {
+        engine::Node& f = root.addChild("field");
+        f.setSize({300, 60});
+        auto& field = f.add<engine::InputField>();
+        field.characterLimit = 12;
+    });
+    load("Field");
+    ASSERT_TRUE(tap("field"));
+    step();
+    auto& field = *node("field")->get<engine::InputField>();
+    engine::Clipboard::setText("");
+    auto ctrl = [&](const char* key) {
+        eng().pressKey("Left Ctrl");
+        eng().pressKey(key);
+        eng().releaseKey(key);
+        eng().releaseKey("Left Ctrl");
+    };
+    struct Case {
+        const char* what;
+        std::function<void()> input;
+        std::string text, clipboard;
+    };
+    const Case cases[] = {
+        {"typed", [&] { eng().typeText("Asha"); }, "Asha", ""},
+        {"Ctrl+C with nothing selected copies nothing", [&] { ctrl("C"); }, "Asha", ""},
+        {"Ctrl+A, Ctrl+C", [&] { ctrl("A"); ctrl("C"); }, "Asha", "Asha"},
+        {"typing replaces the selection", [&] { eng().typeText("R"); }, "R", "Asha"},
+        {"Ctrl+V pastes where the caret is", [&] { ctrl("V"); }, "RAsha", "Asha"},
+        {"A plain A is typed, not a selection", [&] { eng().pressKey("A"); eng().typeText("a"); }, "RAshaa", "Asha"},
+        {"Ctrl+A, Left ends the selection", [&] { ctrl("A"); eng().pressKey("Left"); eng().typeText("!"); }, "RAsha!a",
+         "Asha"},
+        {"Ctrl+A, Ctrl+X", [&] { ctrl("A"); ctrl("X"); }, "", "RAsha!a"},
+        {"Ctrl+A on nothing, then Backspace", [&] { ctrl("A"); eng().pressKey("Backspace"); }, "", "RAsha!a"},
+        {"a paste keeps one line and the limit", [&] {
+             engine::Clipboard::setText("Ravi Kumar Shah\nsecond line");
+             ctrl("V");
+         }, "Ravi Kumar S", "Ravi Kumar Shah\nsecond line"},
+        {"Ctrl+A, Backspace clears it", [&] { ctrl("A"); eng().pressKey("Backspace"); }, "", "Ravi Kumar Shah\nsecond line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.input();
+        step();
+        EXPECT_EQ(field.text, c.text);
+        EXPECT_EQ(engine::Clipboard::text(), c.clipboard);
+        EXPECT_FALSE(eng().quitRequested()) << "Backspace while typing is never the back key";
+    }
+}
+
 class NameEntryKeysTest : public LobbyTest {};
 
 TEST_F(NameEntryKeysTest, EnterSavesTheNameAsTheSaveButtonDoes) {
@@ -577,6 +627,20 @@ TEST_F(DialogKeysTest, TabMovesOverTheOpenDialogsButtonsAndEnterPressesTheFocuse
     eng().pressKey("Tab");
     step();
     EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/Yes")) << "Tab goes round";
+    // Shift+Tab goes back, round the other way.
+    eng().pressKey("Left Shift");
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/No"));
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/Yes"));
+    eng().releaseKey("Left Shift");
+    eng().pressKey("Tab");
+    step();
+    EXPECT_EQ(KeyboardFocus::instance->focused(), node("Dialog/No")) << "Shift let go: forward again";
+    eng().pressKey("Tab");
+    step();
     eng().pressKey("Return");
     step();
     EXPECT_EQ(pressed, std::vector<std::string>{"Yes"});
