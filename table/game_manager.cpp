@@ -1044,8 +1044,8 @@ void GameManager::showScoreCard() {
             .setLoops(-1, LoopType::Incremental);
     }
     score_card::settle(result, mChips, mTotalWins, mWinStreak);
-    // Flushed by the next save of "totalwins" and "streak".
-    statistics::record({Level_ManagerValues::lvlcount, result.won, mOurMindiScore, mOurTrumpTens});
+    // Written with "totalwins" and "streak" in the next save's flush: a kill never parts them.
+    mUnsavedGame = statistics::GameRecord{Level_ManagerValues::lvlcount, result.won, mOurMindiScore, mOurTrumpTens};
     if (mCoinText) mCoinText->setText(groupDigits(mChips));
     clearAllGlows();
     Log::write(result.line);
@@ -1057,7 +1057,11 @@ void GameManager::showScoreCard() {
     }
 }
 
-void GameManager::saveTableStats() { wallet::saveTableStats(mChips, mTotalWins, mWinStreak); }
+void GameManager::saveTableStats() {
+    if (mUnsavedGame) statistics::record(*mUnsavedGame);
+    mUnsavedGame.reset();
+    wallet::saveTableStats(mChips, mTotalWins, mWinStreak);
+}
 
 void GameManager::loadTableStats() {
     const auto stored = wallet::loadTableStats(mChips, mTotalWins, mWinStreak);

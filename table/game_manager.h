@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "platform/routine.h"
 #include "platform/ui.h"
 #include "state/scene_values.h"
+#include "state/statistics.h"
 #include "table/card.h"
 #include "services/constants_new.h"
 #include "services/social_sdk.h"
@@ -114,6 +116,8 @@ public:
     bool mHiding = false;
     // Games scored at this table visit.
     int mGamesScored = 0;
+    // The last game's statistics, stored with the wallet and "totalwins" by the next save.
+    std::optional<statistics::GameRecord> mUnsavedGame;
     // The player is leaving the table: nothing more is dealt, played or shown.
     bool mLeaving = false;
     // The run ends once the table has been left (the launch option's last game was scored).

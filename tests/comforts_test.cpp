@@ -136,23 +136,28 @@ protected:
     }
 };
 
-TEST_F(TableComfortsTest, AWinAndALossAreCountedAtTheScoreCardAndFlushedWithTheTableSave) {
+// The statistics go to the store with "totalwins" in one save: the store's own schedule never
+// writes one without the other, so a kill cannot leave them apart.
+TEST_F(TableComfortsTest, AWinIsCountedInTheSameSaveAsTotalwins) {
     openScripted(kWinDeal);
     for (const std::string& card : kWinPlays) play(card);
     ASSERT_TRUE(advanceUntil([&] { return gm().mWinDialog->isShowing; }, 20));
     EXPECT_EQ(node("Table/WinDialog/Panel/Prize")->get<engine::Text>()->text(), "+500") << "the prize, a line of its own";
-    statistics::Counts general = statistics::forTable(0);
-    EXPECT_EQ(general.played, 1);
-    EXPECT_EQ(general.won, 1);
-    EXPECT_EQ(general.mindis, 4);
-    EXPECT_EQ(general.streak, 1);
+    advance(Store::kPersistDelaySeconds + 0.5);
     EXPECT_EQ(Store::instance().getInt("totalwins", 0), 0) << "the game's own statistics wait for the next save";
+    EXPECT_EQ(statistics::forTable(0).played, 0) << "and ours with them";
+    EXPECT_EQ(statistics::total().won, 0);
 
     // An empty purse at the next game: the refill changes nothing in the statistics.
     GameManager::mChips = 0;
     ASSERT_TRUE(eng().tap("Table/WinDialog/Panel/SingleRow/ContinueButton"));
-    advance(1);
     EXPECT_EQ(Store::instance().getInt("totalwins", 0), 1);
+    const statistics::Counts general = statistics::forTable(0);
+    EXPECT_EQ(general.played, 1);
+    EXPECT_EQ(general.won, 1);
+    EXPECT_EQ(general.mindis, 4);
+    EXPECT_EQ(general.streak, 1);
+    advance(1);
     EXPECT_EQ(statistics::forTable(0).played, 1);
     EXPECT_EQ(statistics::total().won, 1);
 }
