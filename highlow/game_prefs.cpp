@@ -35,9 +35,13 @@ void GamePrefs::Vibration(bool v) { _vibration = v; wallet::write(wallet::keys::
 void GamePrefs::LoadFromPP() {
     _highScore = wallet::readInt(wallet::keys::highscore);
     const std::string gpgs = stored(wallet::keys::GPGS);
+    const std::string gc = stored(wallet::keys::GC);
+    // Said before the flag is written back over it.
+    for (const auto& [key, was] : {std::pair{&wallet::keys::GPGS, gpgs}, std::pair{&wallet::keys::GC, gc}})
+        if (!was.empty() && was != "True" && was != "False")
+            wallet::reportUnusable(*key, "neither \"True\" nor \"False\"; read as \"False\"");
     if (gpgs == "True") _gpgs = true;
     else GPGS(gpgs.empty());
-    const std::string gc = stored(wallet::keys::GC);
     if (gc == "True") _gc = true;
     else GC(gc.empty());
     _isMuted = wallet::isTrueText(stored(wallet::keys::isMuted));

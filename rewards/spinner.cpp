@@ -41,6 +41,7 @@ void Spinner::start() {
                             : std::nullopt;
     const auto load = spinner::loadGift(stored, TrustedClock::nowUtcTicks(), TrustedClock::utcOffsetSeconds());
     gift_ = load.gift;
+    if (load.wrong) wallet::reportUnusable(wallet::keys::Gift, load.wrong);
     if (load.rewrite) setGift(load.gift);
     loaded_ = true;
     if (videotxt) videotxt->setText(kVideoCaption);

@@ -28,8 +28,9 @@ Landing landing(float wheelAngle) {
 GiftLoad loadGift(const std::optional<std::string>& stored, int64_t nowTicks, int64_t utcOffsetSeconds) {
     if (!stored) return {nowTicks, true};
     const auto gift = engine::datetime::decode(*stored, utcOffsetSeconds);
-    if (!gift) return {nowTicks, true};
-    if (*gift - nowTicks > kFreeSpinTicks) return {nowTicks + kFreeSpinTicks, true};
+    if (!gift) return {nowTicks, true, "not a date; read as now"};
+    if (*gift - nowTicks > kFreeSpinTicks)
+        return {nowTicks + kFreeSpinTicks, true, "more than 12 hours ahead; read as 12 hours from now"};
     return {*gift, false};
 }
 

@@ -70,6 +70,7 @@ constexpr bool freeSpinDue(int64_t giftTicks, int64_t nowTicks) { return giftTic
 struct GiftLoad {
     int64_t gift;
     bool rewrite;  // the stored text must be replaced by `gift`
+    const char* wrong = nullptr;  // why a stored text was not used as it is, for the log
 };
 GiftLoad loadGift(const std::optional<std::string>& stored, int64_t nowTicks, int64_t utcOffsetSeconds);
 

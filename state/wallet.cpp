@@ -49,10 +49,14 @@ std::string shownValue(const KeyInfo& key) {
 }
 
 // Said once per key and value: the same wrong value read every frame is one log line.
-void report(const KeyInfo& key, Fit fit) {
+bool firstTimeSaid(const KeyInfo& key, const std::string& value) {
     static std::set<std::pair<std::string, std::string>> said;
+    return said.emplace(name(key), value).second;
+}
+
+void report(const KeyInfo& key, Fit fit) {
     const std::string value = shownValue(key);
-    if (!said.emplace(name(key), value).second) return;
+    if (!firstTimeSaid(key, value)) return;
     std::string line = "Store: \"" + name(key) + "\" holds " + value;
     if (fit == Fit::NumberText) {
         line += "; read as the number " + std::to_string(*intFromText(store().getString(name(key))));
@@ -72,6 +76,12 @@ Fit checked(const KeyInfo& key) {
 }
 
 } // namespace
+
+void reportUnusable(const KeyInfo& key, std::string_view why) {
+    const std::string value = shownValue(key);
+    if (!firstTimeSaid(key, value)) return;
+    engine::Log::write("Store: \"" + name(key) + "\" holds " + value + ", " + std::string(why) + " and replaced");
+}
 
 int readInt(const KeyInfo& key) {
     switch (checked(key)) {

@@ -83,6 +83,9 @@ bool has(const KeyInfo& key);
 // Logs every key of the list whose stored value has the wrong type, before anything reads or
 // overwrites it. Returns how many there were.
 int reportWrongTypes(std::span<const KeyInfo> keys);
+// Logs, once per key and value, a stored value of the right type that its reader cannot use
+// and replaces; `why` says how it was read ("not a date; read as now").
+void reportUnusable(const KeyInfo& key, std::string_view why);
 // The text of a whole number in int range, spaces around it allowed.
 std::optional<int> intFromText(std::string_view text);
 // Writes at once; a Flushed key also flushes, other keys only when asked.

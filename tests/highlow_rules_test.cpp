@@ -8,6 +8,7 @@
 #include "highlow/cards.h"
 #include "highlow/game_prefs.h"
 #include "highlow/rules.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/store.h"
 
@@ -267,6 +268,27 @@ TEST_F(HighLowPrefs, StoredTextsReadExactly) {
         EXPECT_EQ(p.Muted(), c.mutedOn);
         EXPECT_EQ(store().getString("GPGS"), c.gpgsAfter);
     }
+}
+
+// A flag that is neither "True" nor "False" is replaced; the log says so once for each key.
+TEST_F(HighLowPrefs, JunkServiceFlagsAreLoggedOncePerKey) {
+    engine::Log::setCapture(true);
+    engine::Log::clearCaptured();
+    for (int run = 0; run < 2; ++run) {
+        store().setString("GPGS", "on, please");
+        store().setString("GC", "\x01\x02");
+        GamePrefs p;
+        p.LoadFromPP();
+        EXPECT_EQ(store().getString("GPGS"), "False");
+        EXPECT_EQ(store().getString("GC"), "False");
+    }
+    EXPECT_EQ(engine::Log::count("\"GPGS\" holds the text \"on, please\""), 1u);
+    EXPECT_EQ(engine::Log::count("\"GC\" holds the text"), 1u);
+    store().setString("GPGS", "False");
+    GamePrefs().LoadFromPP();
+    EXPECT_EQ(engine::Log::count("\"GPGS\" holds"), 1u) << "a good flag is not reported";
+    engine::Log::setCapture(false);
+    engine::Log::clearCaptured();
 }
 
 TEST_F(HighLowPrefs, HighScoreIsNeverLowered) {

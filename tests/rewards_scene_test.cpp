@@ -91,6 +91,24 @@ TEST_F(RewardsTest, AFreshInstallOffersAFreeSpinAtOnceAndWritesGift) {
     EXPECT_FALSE(wheel.spinning());
 }
 
+TEST_F(RewardsTest, AnUnusableGiftIsLoggedAndReplaced) {
+    const struct {
+        const char* stored;
+        const char* logged;
+    } cases[] = {
+        {"tomorrow", "\"Gift\" holds the text \"tomorrow\", not a date; read as now and replaced"},
+        {"12:00", "\"Gift\" holds the text \"12:00\", not a date"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        engine::Store::instance().setString("Gift", c.stored);
+        openWheel();
+        EXPECT_EQ(loggedCount(c.logged), 1u);
+        ASSERT_TRUE(storedGift().has_value());
+        EXPECT_LE(*storedGift(), now());
+    }
+}
+
 TEST_F(RewardsTest, AFreeSpinPaysAtThePressAndTheWheelStopsOnItsSegment) {
     Spinner& wheel = openWheel();
     const int chips = storedChips(), diamonds = storedDiamonds();
