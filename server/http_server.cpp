@@ -77,7 +77,21 @@ struct Callbacks {
     static MHD_Result onRequest(void* cls, MHD_Connection* connection, const char* url, const char* method,
                                 const char* version, const char* uploadData, std::size_t* uploadSize, void** state);
     static void onCompleted(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode reason);
+    static void onConnection(void* cls, MHD_Connection* connection, void** context, MHD_ConnectionNotificationCode code);
 };
+
+namespace {
+
+std::string utcNow() {
+    char when[32];
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return when;
+}
+
+}  // namespace
 
 bool isLoopback(const std::string& address) {
     sockaddr_storage addr{};
@@ -99,6 +113,10 @@ void RequestLog::write(const std::string& line) {
         std::fflush(out_);
         lastFlush_ = now;
     }
+}
+
+void RequestLog::refused(int status) {
+    write(utcNow() + " - <refused> - " + std::to_string(status) + " 0.000ms\n");
 }
 
 void RequestLog::flush() {
@@ -143,17 +161,27 @@ void HttpServer::start() {
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         connectionLimit = unsigned(std::min<rlim_t>(connectionLimit, files.rlim_cur > 64 ? files.rlim_cur - 64 : 16));
     }
+    // Our cap sits below the library's, so a new connection is still taken and an old one makes room.
+    GuardLimits limits;
+    const int room = std::max(8, int(connectionLimit) - 96);
+    limits.maxConnections = options_.maxConnections > 0 ? std::min(options_.maxConnections, room) : std::min(room, 4000);
+    limits.headTimeout = limits.bodyTimeout = std::chrono::milliseconds(options_.requestTimeoutMs);
+    guard_ = std::make_unique<ConnectionGuard>(limits, !options_.tlsCert.empty(), errors_,
+                                               [this](int status) { log_.refused(status); });
+    const unsigned idleSeconds = unsigned(std::max(1, (options_.requestTimeoutMs + 999) / 1000));
     std::vector<MHD_OptionItem> items{
+        {MHD_OPTION_EXTERNAL_LOGGER, intptr_t(&ErrorLog::fromLibrary), &errors_},  // first, or it misses some
         {MHD_OPTION_SOCK_ADDR, 0, &addr},
         {MHD_OPTION_THREAD_POOL_SIZE, threads, nullptr},
         {MHD_OPTION_CONNECTION_LIMIT, connectionLimit, nullptr},
         {MHD_OPTION_PER_IP_CONNECTION_LIMIT, 256, nullptr},
         // Room for a 2 KiB target and ordinary headers; the pool is cleared between requests, so no bigger.
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, 12 * 1024, nullptr},
-        {MHD_OPTION_CONNECTION_TIMEOUT, 10, nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, idleSeconds, nullptr},
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, 1024, nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, intptr_t(&Callbacks::onUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&Callbacks::onCompleted), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&Callbacks::onConnection), this},
     };
     unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
     if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
@@ -184,6 +212,7 @@ void HttpServer::stop() {
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
     }
+    guard_.reset();
     if (flusher_.joinable()) {
         {
             std::lock_guard lock(flusherMutex_);
@@ -282,21 +311,28 @@ bool HttpServer::respond(MHD_Connection* connection, Exchange& ex, bool hasBody)
     return queued == MHD_YES;
 }
 
-void Callbacks::onCompleted(void* cls, MHD_Connection*, void** state, MHD_RequestTerminationCode) {
+void Callbacks::onConnection(void* cls, MHD_Connection* connection, void** context,
+                             MHD_ConnectionNotificationCode code) {
     auto* self = static_cast<HttpServer*>(cls);
+    if (code == MHD_CONNECTION_NOTIFY_STARTED) {
+        self->guard_->opened(connection, context);
+    } else {
+        self->guard_->closed(context);
+    }
+}
+
+void Callbacks::onCompleted(void* cls, MHD_Connection* connection, void** state, MHD_RequestTerminationCode) {
+    auto* self = static_cast<HttpServer*>(cls);
+    self->guard_->requestDone(connection);
     auto* ex = static_cast<HttpServer::Exchange*>(*state);
     if (ex == nullptr) return;
     *state = nullptr;
     LogView view = logView(ex->method, ex->target);
     if (ex->method.empty()) view.method = "-";  // the request ended before its head was read
     const std::int64_t micros = nowMicros() - ex->started;
-    char when[32];
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    std::strftime(when, sizeof when, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    const std::string when = utcNow();
     char line[256];
-    const int n = std::snprintf(line, sizeof line, "%s %.*s %.*s %.*s %s %.3fms\n", when, int(view.method.size()),
+    const int n = std::snprintf(line, sizeof line, "%s %.*s %.*s %.*s %s %.3fms\n", when.c_str(), int(view.method.size()),
                                 view.method.data(), int(view.path.size()), view.path.data(), int(view.command.size()),
                                 view.command.data(), ex->status > 0 ? std::to_string(ex->status).c_str() : "-",
                                 double(micros) / 1000.0);

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include "server/connection_guard.h"
+#include "server/error_log.h"
 #include "server/handler.h"
 #include "server/store.h"
 
@@ -29,6 +31,8 @@ struct ServeOptions {
     std::string tlsCert;    // PEM contents; both or neither
     std::string tlsKey;
     std::FILE* log = nullptr;  // request log; nullptr = none
+    int maxConnections = 0;    // 0 = what the descriptor limit allows, at most 4000
+    int requestTimeoutMs = 10'000;  // for a whole request head, and again for a body
 };
 
 bool isLoopback(const std::string& address);
@@ -37,6 +41,8 @@ class RequestLog {
 public:
     explicit RequestLog(std::FILE* out) : out_(out) {}
     void write(const std::string& line);
+    // One line for a request refused before it reached a handler.
+    void refused(int status);
     void flush();
 
 private:
@@ -66,6 +72,8 @@ private:
     ServeOptions options_;
     std::unique_ptr<Handler> handler_;
     RequestLog log_;
+    ErrorLog errors_;
+    std::unique_ptr<ConnectionGuard> guard_;
     MHD_Daemon* daemon_ = nullptr;
     int port_ = 0;
     std::uint64_t generation_;

@@ -54,6 +54,8 @@ int main(int argc, char** argv) {
         serve.port = *o.port;
         serve.publicUrl = o.publicUrl;
         serve.threads = o.threads;
+        serve.maxConnections = o.maxConnections;
+        serve.requestTimeoutMs = o.requestTimeout * 1000;
         if (!o.tlsCert.empty()) {
             serve.tlsCert = server::readFile(o.tlsCert, 1 << 20);
             serve.tlsKey = server::readFile(o.tlsKey, 1 << 20);

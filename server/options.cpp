@@ -15,7 +15,10 @@ const char* const kUsage =
     "  --import DIR         add the profiles of DIR/profiles.tsv and their pictures\n"
     "  --generate N         add N profiles with made-up names\n"
     "  --add-account NAME [--picture FILE]   add an account; prints its ID and TOKEN once\n"
-    "  --log FILE           request log (standard error)\n";
+    "  --log FILE           request log (standard error)\n"
+    "  --max-connections N  connections held at once; past it the longest wait for a request is dropped\n"
+    "  --request-timeout S  seconds a request head may take from when the connection waits for it,\n"
+    "                       and again for a body (10)\n";
 
 namespace {
 
@@ -37,7 +40,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         }
         static const std::set<std::string> valued{"--db", "--port", "--bind", "--public-url", "--threads",
                                                   "--tls-cert", "--tls-key", "--import", "--log", "--add-account",
-                                                  "--picture", "--generate"};
+                                                  "--picture", "--generate", "--max-connections",
+                                                  "--request-timeout"};
         if (valued.count(a) == 0) return "unknown option: " + a;
         if (!seen.insert(a).second) return a + " given twice";
         if (i + 1 >= args.size()) return a + " needs a value";
@@ -71,6 +75,12 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
             o.accountName = v;
         } else if (a == "--picture") {
             o.accountPicture = v;
+        } else if (a == "--max-connections") {
+            if (!parseInt(v, 8, 1'000'000, n)) return "--max-connections must be 8 to 1000000";
+            o.maxConnections = n;
+        } else if (a == "--request-timeout") {
+            if (!parseInt(v, 1, 3600, n)) return "--request-timeout must be 1 to 3600";
+            o.requestTimeout = n;
         } else if (a == "--generate") {
             if (!parseInt(v, 1, 10'000'000, n)) return "--generate must be 1 to 10000000";
             o.generate = n;

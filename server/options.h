@@ -21,6 +21,8 @@ struct Options {
     std::optional<std::string> accountName;
     std::string accountPicture;
     int generate = 0;
+    int maxConnections = 0;
+    int requestTimeout = 10;  // seconds
     bool help = false;
 };
 

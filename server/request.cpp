@@ -67,6 +67,7 @@ std::optional<Rejection> splitQuery(std::string_view query, bool graph, std::vec
         const std::string_view part = query.substr(0, amp);
         query = amp == std::string_view::npos ? std::string_view{} : query.substr(amp + 1);
         if (part.empty()) return Rejection{400, "empty parameter", graph};
+        if (out.size() >= std::size_t(kMaxParams)) return Rejection{400, "too many query parameters", graph};
         const std::size_t eq = part.find('=');
         Param p;
         if (!percentDecode(part.substr(0, eq), p.key) ||

@@ -12,6 +12,7 @@ namespace server {
 
 inline constexpr std::size_t kMaxTarget = 2048;
 inline constexpr std::size_t kMaxId = 64;
+inline constexpr int kMaxParams = 16;  // query parameters; no route takes more than four
 inline constexpr std::string_view kScriptPath = "/webserver/Trevu_Server.php";
 
 enum class Route {

@@ -10,6 +10,7 @@
 
 #include "server/admin.h"
 #include "server/handler.h"
+#include "server/head_check.h"
 #include "server/options.h"
 #include "server/picture.h"
 #include "server/request.h"
@@ -107,6 +108,50 @@ TEST(ServerRequest, ValidationTable) {
             ASSERT_TRUE(std::holds_alternative<server::Rejection>(parsed));
             EXPECT_EQ(std::get<server::Rejection>(parsed).status, c.status);
             EXPECT_EQ(std::get<server::Rejection>(parsed).graph, c.target.rfind("/graph/", 0) == 0);
+        }
+    }
+}
+
+TEST(ServerRequest, HeadCheckReadsTheSameInAnyPieces) {
+    struct Row {
+        const char* what;
+        std::string bytes;
+        int status;  // 0: no fault
+        int heads;
+    };
+    const std::string ok = "GET /health HTTP/1.1\r\nHost: h\r\n\r\n";
+    const std::vector<Row> rows = {
+        {"one head", ok, 0, 1},
+        {"two heads", ok + ok, 0, 2},
+        {"empty lines first", "\r\n\r\n" + ok, 0, 1},
+        {"body skipped", "GET /x HTTP/1.1\r\nHost: h\r\nContent-Length: 12\r\n\r\nContent-Leng" + ok, 0, 2},
+        {"a bad head after a good one", ok + "GET /x HTTP/1.1\r\nHost: h\r\nA : b\r\n\r\n", 400, 1},
+        {"lower-case names count", "GET / HTTP/1.1\r\nhost: h\r\ncontent-length: 1\r\nCONTENT-LENGTH: 1\r\n\r\n", 400, 0},
+        {"no colon", "GET / HTTP/1.1\r\nHost: h\r\nbroken\r\n\r\n", 400, 0},
+        {"control in a value", std::string("GET / HTTP/1.1\r\nHost: h\x01\r\n\r\n"), 400, 0},
+        {"bare CR inside a line", "GET / HTTP/1.1\r\nHost: h\rX: y\r\n\r\n", 400, 0},
+        {"two spaces in the request line", "GET  / HTTP/1.1\r\nHost: h\r\n\r\n", 400, 0},
+        {"sixteen parameters", "GET /?" + std::string("a&a&a&a&a&a&a&a&a&a&a&a&a&a&a&a") + " HTTP/1.1\r\nHost: h\r\n\r\n", 0, 1},
+        {"seventeen parameters", "GET /?" + std::string("a&a&a&a&a&a&a&a&a&a&a&a&a&a&a&a&a") + " HTTP/1.1\r\nHost: h\r\n\r\n", 400, 0},
+        {"endless request line", "GET /" + std::string(3000, 'a'), 414, 0},
+        {"endless empty lines", [] {
+             std::string s;
+             for (int i = 0; i < 4000; ++i) s += "\r\n";
+             return s;
+         }(), 431, 0},
+        {"version 1.2", "GET / HTTP/1.2\r\nHost: h\r\n\r\n", 505, 0},
+        {"no version", "GET /\r\nHost: h\r\n\r\n", 400, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (const std::size_t piece : {r.bytes.size(), std::size_t(1), std::size_t(7)}) {
+            server::HeadScanner scanner;
+            std::optional<server::HeadFault> fault;
+            for (std::size_t at = 0; at < r.bytes.size() && !fault; at += piece) {
+                fault = scanner.feed(std::string_view(r.bytes).substr(at, piece));
+            }
+            EXPECT_EQ(fault ? fault->status : 0, r.status) << "pieces of " << piece;
+            EXPECT_EQ(scanner.headsDone(), r.heads) << "pieces of " << piece;
         }
     }
 }

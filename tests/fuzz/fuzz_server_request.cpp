@@ -7,6 +7,7 @@
 #include <string_view>
 #include <variant>
 
+#include "server/head_check.h"
 #include "server/request.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -25,6 +26,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const auto& rejection = std::get<server::Rejection>(parsed);
         (void)server::errorBody(rejection);
     }
+    // The same bytes as a raw head: the check ends in a fault or not, never past its own limits.
+    server::HeadScanner scanner;
+    const auto raw = std::string_view(reinterpret_cast<const char*>(data), size);
+    if (const auto fault = scanner.feed(raw)) (void)server::rawErrorReply(fault->status, fault->message);
     const server::LogView view = server::logView(method, target);
     // The log view is built only from fixed names, never from the request's own text.
     if (view.path.find('?') != std::string_view::npos || view.path.find('%') != std::string_view::npos) std::abort();

@@ -18,6 +18,7 @@
 #include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <unistd.h>
 
@@ -254,6 +255,52 @@ inline HttpReply fetch(const std::string& url, const HttpRequest& request = {}, 
     curl_slist_free_all(headers);
     if (reuse == nullptr) curl_easy_cleanup(curl);
     return reply;
+}
+
+// A TCP connection to 127.0.0.1:port, from `source` (127.0.0.x) when given; -1 when it fails.
+inline int connectTo(int port, const std::string& source = "") {
+    const int s = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (s < 0) return -1;
+    if (!source.empty()) {
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+        if (bind(s, reinterpret_cast<sockaddr*>(&from), sizeof from) != 0) {
+            close(s);
+            return -1;
+        }
+    }
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(std::uint16_t(port));
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (connect(s, reinterpret_cast<sockaddr*>(&to), sizeof to) != 0) {
+        close(s);
+        return -1;
+    }
+    return s;
+}
+
+// Sends raw bytes and returns all that comes back until the server closes or `timeoutMs` passes.
+inline std::string rawExchange(int port, const std::string& bytes, int timeoutMs = 3000) {
+    const int s = connectTo(port);
+    if (s < 0) return "";
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = send(s, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) break;
+        sent += std::size_t(n);
+    }
+    std::string reply = readFrom(s, false, timeoutMs);
+    close(s);
+    return reply;
+}
+
+// How many HTTP replies a raw exchange holds.
+inline int replyCount(const std::string& raw) {
+    int n = 0;
+    for (std::size_t at = raw.find("HTTP/1.1 "); at != std::string::npos; at = raw.find("HTTP/1.1 ", at + 1)) ++n;
+    return n;
 }
 
 inline int freePort() {
