@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <stdlib.h>
+
 #include <climits>
 #include <cstdlib>
 #include <ctime>
@@ -234,6 +236,19 @@ bool Store::reopen() {
     return true;
 }
 
+fs::path Store::privateCopy() const {
+    std::error_code ec;
+    std::string pattern = (fs::temp_directory_path(ec) / "mindi-store-XXXXXX").string();
+    if (ec || !::mkdtemp(pattern.data())) return {};
+    const fs::path dir = pattern;
+    const fs::path copy = dir / "store";
+    if (!fs::copy_file(path_, copy, ec) || !fs::copy_file(path_ + "-wal", copy.string() + "-wal", ec)) {
+        fs::remove_all(dir, ec);
+        return {};
+    }
+    return dir;
+}
+
 bool Store::strayJournal(std::string* which) const {
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
         const std::string sibling = path_ + suffix;
@@ -249,24 +264,16 @@ bool Store::strayJournal(std::string* which) const {
 Store::ReadOnlyResult Store::loadReadOnly(std::string* why) {
     std::error_code ec;
     if (!fs::exists(path_, ec)) return ReadOnlyResult::Missing;
-    // With a log beside it, first as any reader would (the log is replayed); then, or without
-    // a log, the file alone (which leaves nothing behind in the directory).
-    std::vector<const char*> queries;
-    if (isRegularFile(path_ + "-wal") && fs::file_size(path_ + "-wal", ec) > 0) queries.push_back("?mode=ro");
-    queries.push_back("?immutable=1");
-    for (const char* query : queries) {
+    auto load = [&](const std::string& uri, int flags, const char* vfs) {
         sqlite3* db = nullptr;
-        int rc = sqlite3_open_v2(fileUri(path_, query).c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
-                                 store_files::kVfsName);
+        int rc = sqlite3_open_v2(uri.c_str(), &db, flags | SQLITE_OPEN_URI, vfs);
+        bool loaded = false;
         if (rc == SQLITE_OK) {
             int code = SQLITE_OK;
             const std::string verdict = quickCheck(db, &code);
             if (verdict == "ok") {
                 values_.clear();
-                if (loadRows(db, why)) {
-                    sqlite3_close(db);
-                    return ReadOnlyResult::Loaded;
-                }
+                loaded = loadRows(db, why);
             } else {
                 *why = verdict.empty() ? sqlite3_errstr(code) : verdict;
             }
@@ -274,6 +281,25 @@ Store::ReadOnlyResult Store::loadReadOnly(std::string* why) {
             *why = sqlite3_errstr(rc);
         }
         sqlite3_close(db);
+        return loaded;
+    };
+    // With a log beside it, first as any reader would (the log is replayed); where that cannot
+    // be (a read-only folder without the log's index), from a private copy of the file and its
+    // log, opened for writing so that the log is replayed there.
+    const bool hasLog = isRegularFile(path_ + "-wal") && fs::file_size(path_ + "-wal", ec) > 0;
+    if (hasLog) {
+        if (load(fileUri(path_, "?mode=ro"), SQLITE_OPEN_READONLY, store_files::kVfsName)) return ReadOnlyResult::Loaded;
+        const fs::path copy = privateCopy();
+        if (!copy.empty()) {
+            const bool loaded = load(fileUri((copy / "store").string(), ""), SQLITE_OPEN_READWRITE, nullptr);
+            fs::remove_all(copy, ec);
+            if (loaded) return ReadOnlyResult::Loaded;
+        }
+    }
+    // The file alone, which leaves nothing behind in the directory.
+    if (load(fileUri(path_, "?immutable=1"), SQLITE_OPEN_READONLY, store_files::kVfsName)) {
+        if (hasLog) Log::write("Store: the log beside " + path_ + " could not be read; older saved values may show");
+        return ReadOnlyResult::Loaded;
     }
     values_.clear();
     return ReadOnlyResult::Unreadable;

@@ -1,4 +1,5 @@
 #pragma once
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -96,6 +97,9 @@ private:
     bool reopen();
     bool tracksWrites() const { return db_ != nullptr || trouble_ == Trouble::Reopening; }
     ReadOnlyResult loadReadOnly(std::string* why);
+    // A folder of our own in the temporary directory holding "store" and "store-wal", copies of
+    // the file and its log; empty when they cannot be made.
+    std::filesystem::path privateCopy() const;
     bool loadRows(sqlite3* db, std::string* why);
     bool strayJournal(std::string* which) const;
     void runInMemory(const std::string& why, bool retry = false);

@@ -208,6 +208,42 @@ TEST_F(StoreTroubleTest, ReadableButNotWritableLoadsTheSavedValues) {
     }
 }
 
+// A game killed with saves still in the write-ahead log leaves the file and its log; in a
+// folder that cannot be written the log's index cannot be made, yet the saves in the log are
+// what is read, not the older values of the file alone.
+TEST_F(StoreTroubleTest, APendingLogInAReadOnlyFolderIsRead) {
+    saveSome(1000, 1);
+    const fs::path left = dir_ / "left-by-a-kill";
+    fs::create_directories(left);
+    const std::string leftPath = (left / Store::defaultFileName()).string();
+    {
+        sqlite3* writer = nullptr;
+        ASSERT_EQ(sqlite3_open(path_.c_str(), &writer), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(writer,
+                               "PRAGMA wal_autocheckpoint=0; UPDATE kv SET value = 4321 WHERE key = 'chips'; "
+                               "UPDATE kv SET value = 'Ravi' WHERE key = 'username';",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        // What a kill at this moment leaves: the file and its log, no index.
+        fs::copy_file(path_, leftPath);
+        fs::copy_file(path_ + "-wal", leftPath + "-wal");
+        sqlite3_close(writer);
+    }
+    ASSERT_GT(fs::file_size(leftPath + "-wal"), 0u);
+    ASSERT_TRUE(makeReadOnly(left));
+    Log::clearCaptured();
+    {
+        Store store;
+        EXPECT_FALSE(store.open(leftPath));
+        EXPECT_EQ(store.getInt("chips"), 4321);
+        EXPECT_EQ(store.getString("username"), "Ravi");
+        EXPECT_EQ(store.getInt("totalwins"), 1);
+        EXPECT_FALSE(Log::contains("older saved values"));
+    }
+    EXPECT_FALSE(fs::exists(leftPath + "-shm")) << "nothing is made in the folder";
+    undoReadOnly(left);
+}
+
 // A store that could not be opened at start (the disk was full, another program held the
 // file) is opened again at the first save after the trouble has passed: nothing played in the
 // meantime is lost, the notice goes, and the log says which saves were only kept in memory.
