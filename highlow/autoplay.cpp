@@ -22,7 +22,7 @@ void HighLowAutoplay::awake() {
         counted_ = true;
         ++sGamesOver;
         if (sQuitAfterGames <= 0 || sGamesOver < sQuitAfterGames) return;
-        if (GameManagerNew::coinhighcount <= 0) {
+        if (GameManagerNew::lastRunWinnings <= 0) {
             Log::write("HighLow autoplay: " + std::to_string(sGamesOver) + " games played");
             Engine::instance().quit(0);
         } else {
@@ -84,7 +84,7 @@ Routine HighLowAutoplay::atGameOver() {
     co_await wait(kScreenSeconds);
     acting_ = false;
     if (!ui || !ui->CheckIfBusy(AnimBool::GameOver) || ui->collecting()) co_return;
-    if (GameManagerNew::coinhighcount > 0) {
+    if (GameManagerNew::lastRunWinnings > 0) {
         press(collectButton);
         co_return;
     }

@@ -1,6 +1,7 @@
 #include "highlow/game_manager_new.h"
 
 #include <string>
+#include <utility>
 
 #include "highlow/card_views.h"
 #include "highlow/dealer.h"
@@ -11,6 +12,7 @@
 #include "highlow/ui_manager.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "services/games_service.h"
 #include "state/scene_values.h"
 #include "state/wallet.h"
 
@@ -18,6 +20,7 @@ using namespace engine;
 
 void GameManagerNew::awake() {
     coinhighcount = 0;
+    lastRunWinnings = 0;
     if (instance && instance != this) {
         node().destroy();
         return;
@@ -50,6 +53,7 @@ void GameManagerNew::unsubscribe() {
 void GameManagerNew::onDestroy() {
     unsubscribe();
     if (!_registered) return;
+    if (currentState == GameState::InGame) ScoreRun();
     // Announced winnings are not lost by leaving without collecting them.
     creditPendingWinnings();
     if (instance == this) instance = nullptr;
@@ -83,13 +87,22 @@ void GameManagerNew::creditPendingWinnings() {
     if (coinhighcount <= 0) return;
     const int amount = coinhighcount;
     coinhighcount = 0;
-    wallet::creditChips(GameManagerValues::mChips, amount, true);
+    wallet::creditChips(GameManagerValues::mChips, amount);
     Log::write("HighLow collect " + std::to_string(amount) + " chips, balance " +
                std::to_string(GameManagerValues::mChips));
+    wallet::saveHighLow();
+}
+
+void GameManagerNew::ScoreRun() {
+    if (std::exchange(_runScored, true) || !prefs) return;
+    if (prefs->CheckForHighscore() && ui) ui->UpdateHighscoreUI(prefs->HighScore());
+    if (services) services->SubmitToLeaderboard(prefs->Score(), GPGSConstants::leaderboard_highscores);
 }
 
 void GameManagerNew::SetState(GameState state) {
     if (state == currentState) return;
+    // Play left for the menu ends the run as surely as a game over does.
+    if (currentState == GameState::InGame && state == GameState::Inactive) ScoreRun();
     _previousState = currentState;
     currentState = state;
     if (state == GameState::GameOver) {
@@ -120,6 +133,8 @@ void GameManagerNew::ResetOnInit() {
     _playerInput = Result::None;
     _currentLvl = 1;
     _runOver = false;
+    _runScored = false;
+    lastRunWinnings = 0;
     GamePrefs* prefs = GamePrefs::instance;
     if (prefs) {
         prefs->Score(0);
@@ -248,6 +263,10 @@ Routine GameManagerNew::GameOverRoutine() {
         const int score = GamePrefs::instance ? GamePrefs::instance->Score() : 0;
         Log::write("HighLow game over: level " + std::to_string(_currentLvl) + ", score " + std::to_string(score) +
                    ", winnings " + std::to_string(coinhighcount));
+        ScoreRun();
+        // Paid and saved now: a game that dies on the game-over screen keeps them.
+        lastRunWinnings = coinhighcount;
+        creditPendingWinnings();
     }
     GameOver.raise(this);
     co_await nextFrame();

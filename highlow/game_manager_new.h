@@ -15,6 +15,8 @@ class UIManager;
 class HandUI;
 class LivesManager;
 class Feedback;
+class GamePrefs;
+class GameServicesManager;
 struct PlayerInput;
 
 class GameManagerNew : public engine::ComponentOf<GameManagerNew> {
@@ -34,6 +36,9 @@ public:
 
     // Chips won in the current run; carried into the next run until collected.
     static inline int coinhighcount = 0;
+    // What the run that just ended won: credited and saved at its game over, so the game-over
+    // screen only shows it (and the double video adds it once more).
+    static inline int lastRunWinnings = 0;
 
     bool devCheats = false;
     GameState currentState = GameState::Inactive;
@@ -56,6 +61,10 @@ public:
     HandUI* hand = nullptr;
     LivesManager* lives = nullptr;
     Feedback* feedback = nullptr;
+    // Held here, not found through their instances: a scene closed in play is scored while the
+    // controllers beside it are going too.
+    GamePrefs* prefs = nullptr;
+    GameServicesManager* services = nullptr;
 
     int CurrentLvl() const { return _currentLvl; }
 
@@ -72,6 +81,8 @@ public:
 
     // Pending winnings paid when High-Low is left without collecting them.
     static void creditPendingWinnings();
+    // The run's score against the best and to the leaderboard, once per run however it ends.
+    void ScoreRun();
 
     void awake() override;
     void start() override;
@@ -87,6 +98,7 @@ private:
     engine::Routine Dealer_Done_Routine(void* sender);
     engine::Routine GameOverRoutine();
     bool _runOver = false;  // the run's game over is logged once
+    bool _runScored = true;  // no run yet
     bool _registered = false;
     engine::Routines routines;  // last
 };

@@ -57,6 +57,9 @@ inline constexpr Vec3 PAUSE_POS{-590, 300, 0};
 inline constexpr Vec2 ROUND_SIZE{72, 72};
 inline constexpr Vec2 ICON_SIZE{40, 40};
 inline constexpr float POPUP_RISE = 70;
+// The game-over panel stands right of the hand, clear of the losing card.
+inline constexpr Vec3 GAME_OVER_POS{360, 0, 0};
+inline constexpr Vec2 GAME_OVER_SIZE{520, 470};
 
 // ---- Colours ----
 inline constexpr Color GOLD = Color::rgba8(255, 214, 102);

@@ -15,6 +15,7 @@
 #include "highlow/game_manager_new.h"
 #include "highlow/game_prefs.h"
 #include "highlow/highlow_layout.h"
+#include "highlow/rules.h"
 #include "highlow/score_manager.h"
 #include "highlow/ui_manager.h"
 #include "platform/animator.h"
@@ -43,19 +44,55 @@ Node& picture(Node& parent, const char* name, std::string_view path, Vec3 pos, V
     return n;
 }
 
+// Every line of the scene shrinks to its box rather than spill out of it.
+void fits(Text& t) { t.setFit(TextFit::Shrink, t.fontSize() * 0.6f); }
+
 Text& label(Node& parent, const char* name, const std::string& text, float size, Vec3 pos, Vec2 box,
             Color color = L::TEXT, Align align = Align::Center) {
     Node& n = place(parent, name, pos, box);
     Text& t = n.add<Text>(text, size, color, align);
     t.bold = true;
     t.outline = L::SHADOW;
+    fits(t);
     return t;
 }
 
+// `fontSize` 0 keeps the size the button art picks for its height.
 Node& button(Node& parent, const char* name, std::string_view art, const std::string& text, Vec3 pos, Vec2 size,
-             std::function<void()> onClick) {
-    return dialog_art::makeButton(parent, name, std::string(art), text, pos, size, std::move(onClick));
+             std::function<void()> onClick, float fontSize = 0) {
+    Node& b = dialog_art::makeButton(parent, name, std::string(art), text, pos, size, std::move(onClick));
+    if (Node* l = b.find("Label")) {
+        Text& t = *l->get<Text>();
+        if (fontSize > 0) t.setFontSize(fontSize);
+        // One line inside the button's rounded ends.
+        l->setSize({size.x - 36, size.y});
+        t.wrap = false;
+        fits(t);
+    }
+    return b;
 }
+
+// One heart for the run's one life: the first wrong guess ends the run and takes it.
+class LifeHeart : public ComponentOf<LifeHeart> {
+public:
+    Node* heart = nullptr;
+    LifeHeart() : ComponentOf(false) {}
+    LifeHeart(const LifeHeart& o) : ComponentOf<LifeHeart>(o), heart(o.heart) {}
+    void awake() override {
+        LivesManager::Dead.add({this, "Dead"}, [this](void*) { show(false); });
+        GameManagerNew::ResetGameOnInit.add({this, "ResetGameOnInit"}, [this](void*) { show(true); });
+    }
+    void onDestroy() override {
+        LivesManager::Dead.removeAll(this);
+        GameManagerNew::ResetGameOnInit.removeAll(this);
+    }
+    ~LifeHeart() override { onDestroy(); }
+
+private:
+    void show(bool v) {
+        if (heart) heart->setActive(v);
+    }
+};
 
 // A round button with an icon; `icon` may be empty.
 Node& roundButton(Node& parent, const char* name, Vec3 pos, std::string_view icon, std::function<void()> onClick) {
@@ -158,7 +195,6 @@ void buildHighLowScene(Node& root) {
 
     // ---- Controllers, in the order they wake: the wallet and the services first ----
     GamePrefs& prefs = ctl.add<GamePrefs>();
-    (void)prefs;
     Diamond_Manager& diamonds = ctl.add<Diamond_Manager>();
     CardSpriteManager& sprites = ctl.add<CardSpriteManager>();
     for (const char* n : {"card_front", "card_back", "Spades", "Hearts", "Diamonds", "Clubs"})
@@ -222,6 +258,8 @@ void buildHighLowScene(Node& root) {
 
     gm.dealer = &dealer;
     gm.ui = &ui;
+    gm.prefs = &prefs;
+    gm.services = &services;
     gm.lives = &lives;
     dealer.ui = &ui;
     scorer.dealer = &dealer;
@@ -286,10 +324,10 @@ void buildHighLowScene(Node& root) {
     for (Node* b : {&higher, &lower}) b->find("Label")->get<Text>()->setFontSize(36);
     roundButton(play, "PauseButton", L::PAUSE_POS, L::ICON_PAUSE, click([&ui] { ui.OnBackButtonPress(); }));
 
-    // Lives: three hearts, shown while the lives animator's "Popup" is set.
+    // The run's one life, shown while the lives animator's "Popup" is set.
     Node& heartsRow = place(play, "Lives", L::LIVES_POS);
-    for (int i = 0; i < 3; ++i)
-        picture(heartsRow, ("Heart" + std::to_string(i)).c_str(), L::HEART, {(i - 1) * 46.f, 0, 0}, L::HEART_SIZE);
+    LifeHeart& life = heartsRow.add<LifeHeart>();
+    life.heart = &picture(heartsRow, "Heart", L::HEART, {0, 0, 0}, L::HEART_SIZE);
     heartsRow.setActive(false);
     livesAnim.transitions = [&heartsRow](Animator& a) { heartsRow.setActive(a.getBool("Popup")); };
 
@@ -386,20 +424,30 @@ void buildHighLowScene(Node& root) {
     achievements.hand = &dealer.dealerHand;
 
     // ---- Game over ----
-    Node& over = screen(canvas, "GameOver", true);
+    // Beside the losing card, which stays in sight undimmed; the layer still takes every tap.
+    Node& over = screen(canvas, "GameOver", false);
+    over.add<Image>(Picture{}, Color{0, 0, 0, 0}).raycastTarget = true;
     screenStates(anim, AnimBool::GameOver, over);
-    Node& overPanel = panel(over, "GAME OVER", {760, 470});
-    gm.recivetxt = &label(overPanel, "Recive", "", 30, {0, 70, 0}, {620, 44});
-    gm.counttxtnew = &label(overPanel, "Count", "", 38, {0, 15, 0}, {640, 54}, L::GOLD);
-    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN: 2 DIAMONDS", {0, -110, 0}, {440, 80},
-                             click([&ui] { ui.EnableInGame(); }));
-    gm.btncollect = &button(overPanel, "CollectButton", L::GREEN, "COLLECT", {-160, -110, 0}, {280, 80},
-                            click([&ui] { ui.Home(); }));
+    Node& overPanel = panel(over, "GAME OVER", L::GAME_OVER_SIZE);
+    overPanel.setLocalPosition(L::GAME_OVER_POS);
+    gm.recivetxt = &label(overPanel, "Recive", "", 30, {0, 120, 0}, {460, 44});
+    gm.counttxtnew = &label(overPanel, "Count", "", 38, {0, 72, 0}, {460, 54}, L::GOLD);
+    Text& refusal = label(overPanel, "Refusal", "", 20, {0, 22, 0}, {470, 56});
+    refusal.wrap = true;
+    refusal.setFit(TextFit::None);
+    refusal.node().setActive(false);
+    ui._tryAgainRefusal = &refusal;
+    const Vec2 wide{380, 76};
+    gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN: 2 DIAMONDS", {0, -45, 0}, wide,
+                             click([&ui] { ui.EnableInGame(); }), 28);
+    Node& videoAgain = button(overPanel, "VideoTryAgainButton", L::GOLD_BUTTON, "TRY AGAIN: VIDEO", {0, -130, 0},
+                              wide, click([&ui] { ui.ADPlayGame(); }), 28);
+    gm.btncollect = &button(overPanel, "CollectButton", L::GREEN, "COLLECT", {0, -45, 0}, wide,
+                            click([&ui] { ui.Home(); }), 28);
     gm.btndubblecollect = &button(overPanel, "DoubleCollectButton", L::GOLD_BUTTON, "COLLECT x2 (VIDEO)",
-                                  {160, -110, 0}, {300, 80}, click([&ui] { ui.Dubblecoin_watchad(); }));
-    for (Node* b : {gm.btntryagain, gm.btncollect, gm.btndubblecollect})
-        b->find("Label")->get<Text>()->setFontSize(28);
-    label(overPanel, "Note", "Winnings not collected stay for your next run.", 20, {0, -175, 0}, {640, 30});
+                                  {0, -130, 0}, wide, click([&ui] { ui.Dubblecoin_watchad(); }), 28);
+    ui._videoTryAgain = &videoAgain;
+    ui._winningsNote = &label(overPanel, "Note", "Already added to your chips.", 20, {0, -190, 0}, {460, 30}).node();
 
     // ---- Pause ----
     Node& pause = screen(canvas, "Popup", true);

@@ -69,18 +69,24 @@ void UIManager::awake() {
                                             [this](void*, Result) { routines.start(scoreLater()); });
     GameManagerNew::GameOver.add({this, "GameOver"}, [this](void*) {
         TurnUI(AnimBool::GameOver, true, 0.5, 1);
-        if (GamePrefs::instance && GamePrefs::instance->CheckForHighscore())
-            UpdateHighscoreUI(GamePrefs::instance->HighScore());
+        if (_tryAgainRefusal) _tryAgainRefusal->node().setActive(false);
+        if (_winningsNote) _winningsNote->setActive(GameManagerNew::lastRunWinnings > 0);
+        if (_videoTryAgain && gm && gm->btntryagain) _videoTryAgain->setActive(gm->btntryagain->activeSelf());
     });
     GameManagerNew::LvlCompleted.add({this, "LvlCompleted"}, [this](void*, int) {
         TurnUI(AnimBool::MoveCardpile, true, 1, 1);
         ActivateUIAnim(AnimBool::Feedback, 0, 1);
     });
     GameManagerNew::PlayerWrongAnswer.add({this, "PlayerWrongAnswer"}, [](void*) {});
-    if (Diamond_Manager::Daimond > 1 && Diamond_dis_txt) {
-        Diamond_dis_txt->setText(kPriceText);
-        Diamond_dis_txt->setColor(kWhite);
-    }
+    ShowPrice();
+}
+
+void UIManager::ShowPrice() {
+    if (!Diamond_dis_txt) return;
+    // Never an empty line: without the diamonds it says how else to play.
+    Diamond_dis_txt->setText(wallet::covers(Diamond_Manager::Daimond, highlow::kDiamondsPerGame) ? kPriceText
+                                                                                                  : kNoDiamondsText);
+    Diamond_dis_txt->setColor(kWhite);
 }
 
 void UIManager::unsubscribe() {
@@ -249,9 +255,6 @@ Routine UIManager::mainMenuRoutine() {
         co_await waitLayer(6);
         routines.start(sweepRoutine(false));
         if (lives) lives->SetHPAnims(false);
-        if (GameServicesManager::instance && GamePrefs::instance)
-            GameServicesManager::instance->SubmitToLeaderboard(GamePrefs::instance->Score(),
-                                                               GPGSConstants::leaderboard_highscores);
         setFlag(AnimBool::InGame, false);
         co_await waitLayer(2);
     } else if (CheckIfBusy(AnimBool::InGame)) {
@@ -267,6 +270,7 @@ Routine UIManager::mainMenuRoutine() {
         co_await waitLayer(0);
     }
     BackButton(false);
+    ShowPrice();
     setFlag(AnimBool::MainMenu, true);
     co_await endOfFrame();
     co_await waitLayer(1);
@@ -286,16 +290,20 @@ bool UIManager::startAllowed(Start start) {
     if (start != Start::Diamonds) return false;
     if (!wallet::covers(Diamond_Manager::Daimond, highlow::kDiamondsPerGame)) {
         Haptics::pulse("warning");
-        if (Diamond_dis_txt) {
-            Diamond_dis_txt->setText(kNoDiamondsText);
-            Diamond_dis_txt->setColor(kRed);
+        // Said where the press was made: the game-over screen covers the menu's line.
+        for (Text* t : {Diamond_dis_txt, CheckIfBusy(AnimBool::GameOver) ? _tryAgainRefusal : nullptr}) {
+            if (!t) continue;
+            t->setText(kNoDiamondsText);
+            t->setColor(kRed);
+            t->node().setActive(true);
         }
         return false;
     }
-    // Charged here, when the game really starts.
+    // Charged here, when the game really starts, and saved at once.
     wallet::debitDiamonds(Diamond_Manager::Daimond, highlow::kDiamondsPerGame);
     if (Daimontxt) Daimontxt->setText(std::to_string(Diamond_Manager::Daimond));
     Log::write("HighLow start: 2 diamonds, balance " + std::to_string(Diamond_Manager::Daimond));
+    wallet::saveHighLow();
     return true;
 }
 
@@ -488,28 +496,33 @@ void UIManager::ADPlayGame() {
 void UIManager::AdsCallback() { videoPending_ = true; }
 
 void UIManager::Dubblecoin_watchad() {
-    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || GameManagerNew::coinhighcount <= 0) return;
+    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || GameManagerNew::lastRunWinnings <= 0) return;
     if (requestVideo) requestVideo("DubbleCoinHighlow");
 }
 
 void UIManager::Home() {
     if (collecting_) return;  // a run's winnings are paid once
     collecting_ = true;
-    routines.start(collect(1, GameManagerNew::coinhighcount != 0));
+    routines.start(collect(1, GameManagerNew::lastRunWinnings != 0 || GameManagerNew::coinhighcount != 0));
 }
 
 void UIManager::Dubblecoin() {
-    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || GameManagerNew::coinhighcount <= 0) return;
+    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || GameManagerNew::lastRunWinnings <= 0) return;
     collecting_ = true;
     routines.start(collect(2, false));
 }
 
 Routine UIManager::collect(int times, bool interstitial) {
-    if (GameManagerNew::coinhighcount != 0) {
-        GameManagerNew::coinhighcount = wallet::addSaturating(0, 1LL * GameManagerNew::coinhighcount * times);
-        GameManagerNew::creditPendingWinnings();
-        paidOut_ = true;
+    // The run's winnings were paid at its game over; the double adds them once more.
+    const int won = GameManagerNew::lastRunWinnings;
+    if (times == 2 && won > 0) {
+        wallet::creditChips(GameManagerValues::mChips, won);
+        Log::write("HighLow double " + std::to_string(won) + " chips, balance " +
+                   std::to_string(GameManagerValues::mChips));
+        wallet::saveHighLow();
     }
+    GameManagerNew::creditPendingWinnings();
+    paidOut_ = won != 0;
     co_await wait(0.5);
     if (Loading) Loading->setActive(true);
     if (interstitial) IronInter::ShowInst();

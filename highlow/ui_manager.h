@@ -45,6 +45,11 @@ public:
     engine::Text* Diamond_dis_txt = nullptr;
     engine::Text* Daimontxt = nullptr;
     engine::Node* Loading = nullptr;
+    // The game-over screen's own line for a TRY AGAIN that cannot be paid, and its note that the
+    // winnings are already in the chips.
+    engine::Text* _tryAgainRefusal = nullptr;
+    engine::Node* _winningsNote = nullptr;
+    engine::Node* _videoTryAgain = nullptr;  // offered beside TRY AGAIN, as the menu offers it
 
     GameManagerNew* gm = nullptr;
     LivesManager* lives = nullptr;
@@ -91,6 +96,8 @@ public:
     // Called by the controller.
     void EnableUpsellLoading() { ActivateUIAnim(AnimBool::UpsellLoading); }
     void SetUIButtons();
+    // The price line of the menu, for the diamonds there are now.
+    void ShowPrice();
     void UpdateHighscoreUI(int n) { if (_highscoreTxt) _highscoreTxt->setText(std::to_string(n)); }
     void UpdateCardsLeftUI(int n) { if (_cardsLeftTxt) _cardsLeftTxt->setText(std::to_string(n)); }
     void UpdateScoreUI(int n) { if (_scoreTxt) _scoreTxt->setText(std::to_string(n)); }

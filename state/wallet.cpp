@@ -181,6 +181,12 @@ void saveTableStats(int chips, int totalWins, int winStreak) {
     engine::Log::write(statsLine("saveTableStats", chips, totalWins, winStreak) + saveNote(written));
 }
 
+void saveHighLow() {
+    const bool written = store().flush();
+    engine::Log::write("saveHighLow: chips: " + std::to_string(readInt(keys::chips)) +
+                       ", Daimond: " + std::to_string(readInt(keys::Daimond)) + saveNote(written));
+}
+
 std::optional<int> loadTableStats(int chips, int& totalWins, int& winStreak) {
     if (has(keys::totalwins)) totalWins = readInt(keys::totalwins);
     if (has(keys::streak)) winStreak = readInt(keys::streak);

@@ -132,6 +132,9 @@ int loadOrCreateDiamonds();
 void saveTableStats(int chips, int totalWins, int winStreak);
 // What a log line that reports a save adds when the flush left it in memory only.
 std::string saveNote(bool written);
+// High-Low's save: whatever it wrote to "chips" and "Daimond" goes to disk at once; then both
+// stored values are logged, as the table's save logs once written.
+void saveHighLow();
 // Loads the stored statistics into the counters; a missing key leaves its counter as it is.
 // Returns the stored avatar index, if any (not range-checked). Logs the values. Chips are
 // never loaded here: the working balance belongs to the whole process.

@@ -2,8 +2,11 @@
 // leaving with winnings, the back key, skipping the intro, the card views, achievements,
 // handlers across reloads and the effect sources.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "platform/sdl/sdl_front.h"
 #include "presentation/screen_shake.h"
 #include "presentation/sound_manager_new.h"
+#include "platform/text_fit.h"
 #include "state/diamond_manager.h"
 #include "state/scene_values.h"
 #include "support/fake_games_service.h"
@@ -189,7 +193,7 @@ TEST_F(HighLowSceneTest, CollectPressedTwicePaysOnceWithOneInterstitial) {
     correctGuesses(3);
     gm().devCheats = false;
     loseRun();
-    const int won = GameManagerNew::coinhighcount;
+    const int won = GameManagerNew::lastRunWinnings;
     ASSERT_GE(won, 1500);
     EXPECT_TRUE(shown("HighLow/Canvas/GameOver/Panel/CollectButton"));
     EXPECT_FALSE(shown("HighLow/Canvas/GameOver/Panel/TryAgainButton"));
@@ -217,11 +221,11 @@ TEST_F(HighLowSceneTest, DoubleGrantPaysTwiceOnceAndNoInterstitial) {
     ui().Dubblecoin();  // not while playing
     EXPECT_EQ(GameManagerValues::mChips, 0);
     loseRun();
-    const int won = GameManagerNew::coinhighcount;
+    const int won = GameManagerNew::lastRunWinnings;
     const int ads = IronInter::requests();
     ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/DoubleCollectButton"));
     EXPECT_TRUE(logged("DubbleCoinHighlow"));  // asked of the rewarded videos
-    EXPECT_EQ(GameManagerValues::mChips, 0);  // the request alone pays nothing
+    EXPECT_EQ(GameManagerValues::mChips, won);  // paid at the game over; the request adds nothing
     EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
     EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
     ui().Home();
@@ -544,6 +548,184 @@ TEST_F(HighLowSceneTest, AutoplayedGuessesAgreeWithTheirCards) {
     }
     EXPECT_GT(guesses, 3);
     EXPECT_EQ(HighLowAutoplay::sGamesOver, 3);
+}
+
+// What a second reader of the store's file sees: what a game killed now would come back to.
+std::string onDisk(const std::string& path, const char* key) {
+    sqlite3* db = nullptr;
+    std::string v = "(none)";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM kv WHERE key = ?", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key, -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW) v = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return v;
+}
+
+std::string lastLogged(std::string_view head) {
+    const auto& lines = engine::Log::captured();
+    for (auto it = lines.rbegin(); it != lines.rend(); ++it)
+        if (it->rfind(head, 0) == 0) return *it;
+    return "";
+}
+
+TEST_F(HighLowSceneTest, EverySaveIsOnDiskWhenLoggedAndAFinishedRunIsPaidAtItsGameOver) {
+    const std::string path =
+        (std::filesystem::temp_directory_path() / ("mindi_hl_saves_" + std::to_string(::getpid()) + ".sqlite3")).string();
+    std::filesystem::remove(path);
+    ASSERT_TRUE(engine::Store::instance().open(path));
+    GameManagerValues::mChips = 1000;
+    engine::Store::instance().setInt("chips", 1000);
+    openMenu(5);
+    auto diskMatchesLog = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_EQ(lastLogged("saveHighLow: "),
+                  "saveHighLow: chips: " + onDisk(path, "chips") + ", Daimond: " + onDisk(path, "Daimond"));
+    };
+    ASSERT_TRUE(tap("HighLow/Canvas/MainMenu/PlayButton"));
+    step();
+    EXPECT_EQ(onDisk(path, "Daimond"), "3") << "the charge waits for the store's schedule";
+    diskMatchesLog("after the charge");
+
+    ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
+    gm().devCheats = true;
+    correctGuesses(3);
+    gm().devCheats = false;
+    loseRun();
+    const int won = GameManagerNew::lastRunWinnings;
+    ASSERT_GE(won, 1500);
+    // Killed on the game-over screen, before COLLECT: the winnings are already kept.
+    EXPECT_EQ(onDisk(path, "chips"), std::to_string(1000 + won));
+    diskMatchesLog("at the game over");
+    EXPECT_TRUE(shown("HighLow/Canvas/GameOver/Panel/Note"));
+
+    ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/DoubleCollectButton"));
+    EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kDubbleCoinHighlow));
+    EXPECT_EQ(onDisk(path, "chips"), std::to_string(1000 + 2 * won));
+    diskMatchesLog("after the double");
+    ASSERT_TRUE(advanceUntil([&] { return menuReady(); }, 5));
+    EXPECT_EQ(GameManagerValues::mChips, 1000 + 2 * won);
+    EXPECT_EQ(loggedCount("HighLow collect "), 1u);
+    engine::Store::instance().close();
+    std::filesystem::remove(path);
+    std::filesystem::remove(path + "-wal");
+    std::filesystem::remove(path + "-shm");
+}
+
+TEST_F(HighLowSceneTest, EveryRunIsScoredAndSubmittedOnceHoweverItEnds) {
+    enum class End { WrongGuess, PauseMenu, SceneLeftInPlay };
+    for (End end : {End::WrongGuess, End::PauseMenu, End::SceneLeftInPlay}) {
+        SCOPED_TRACE(int(end));
+        games->submitted.clear();
+        engine::Store::instance().setInt("highscore", 1);
+        openMenu(2, true);
+        startPaid();
+        correctGuesses(3);
+        ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
+        if (end == End::WrongGuess) {
+            loseRun();
+        } else if (end == End::PauseMenu) {
+            back();
+            ASSERT_TRUE(advanceUntil([&] { return ui().CheckIfBusy(AnimBool::Popup) && !ui().isBusy; }, 3));
+            ASSERT_TRUE(tap("HighLow/Canvas/Popup/Panel/MenuButton"));
+            ASSERT_TRUE(advanceUntil([&] { return menuReady(); }, 5));
+        }
+        const int score = GamePrefs::instance->Score();
+        ASSERT_GT(score, 1);
+        if (end == End::SceneLeftInPlay) eng().reset();
+        else EXPECT_EQ(node("HighLow/Canvas/InGame/Highscore")->get<engine::Text>()->text(), std::to_string(score));
+        EXPECT_EQ(engine::Store::instance().getInt("highscore"), score);
+        ASSERT_EQ(games->submitted.size(), 1u);
+        EXPECT_EQ(games->submitted[0].first, score);
+        EXPECT_EQ(games->submitted[0].second, GPGSConstants::leaderboard_highscores);
+    }
+}
+
+TEST_F(HighLowSceneTest, TryAgainWithoutDiamondsSaysSoOnTheGameOverScreenAndOffersTheVideo) {
+    openMenu(2);
+    startPaid();
+    loseRun(true);
+    ASSERT_EQ(Diamond_Manager::Daimond, 0);
+    EXPECT_FALSE(shown("HighLow/Canvas/GameOver/Panel/Refusal"));
+    EXPECT_TRUE(shown("HighLow/Canvas/GameOver/Panel/VideoTryAgainButton"));
+    ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/TryAgainButton"));
+    step();
+    ASSERT_TRUE(shown("HighLow/Canvas/GameOver/Panel/Refusal"));
+    EXPECT_EQ(node("HighLow/Canvas/GameOver/Panel/Refusal")->get<engine::Text>()->text(), UIManager::kNoDiamondsText);
+    ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/VideoTryAgainButton"));
+    EXPECT_TRUE(logged("PlayHighLow"));
+    EXPECT_TRUE(AdRewardManager::grant(AdRewardManager::kPlayHighLow));
+    ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
+    EXPECT_EQ(loggedCount("HighLow start: video"), 1u);
+    EXPECT_EQ(GamePrefs::instance->Retries(), 1);
+    // The next game over starts with its line cleared.
+    loseRun(true);
+    EXPECT_FALSE(shown("HighLow/Canvas/GameOver/Panel/Refusal"));
+}
+
+// Texts drawn now under `root` whose line is wider than their box, and button labels that break
+// into two lines.
+void overflowing(Node& n, std::vector<std::string>& out) {
+    if (!n.activeInHierarchy()) return;
+    const auto* t = n.get<engine::Text>();
+    const bool onButton = n.parent() && n.parent()->get<engine::Button>();
+    if (t && !t->text().empty() && (!t->wrap || onButton)) {
+        const engine::FittedLine& line = t->fitted();
+        const float width = t->wrap ? engine::measureText(t->text(), t->fontSize(), t->bold)
+                                    : engine::measureText(line.text, line.fontSize, t->bold);
+        if (width > n.size().x + 0.5f) out.push_back(n.path());
+    }
+    for (const auto& c : n.children()) overflowing(*c, out);
+}
+
+TEST_F(HighLowSceneTest, TheLosingCardStaysInSightOneLifeIsShownAndEveryLineFits) {
+    engine::SdlFront front;
+    ASSERT_TRUE(front.init(offscreenFront()));
+    std::vector<std::string> wide;
+    openMenu(1);
+    EXPECT_EQ(node("HighLow/Canvas/MainMenu/Price")->get<engine::Text>()->text(), UIManager::kNoDiamondsText);
+    openMenu(2);
+    overflowing(*node("HighLow/Canvas"), wide);
+    startPaid();
+    auto heartsShown = [&] {
+        int n = 0;
+        for (const auto& c : node("HighLow/Canvas/InGame/Lives")->children()) n += c->activeInHierarchy();
+        return n;
+    };
+    EXPECT_EQ(heartsShown(), 1);
+    gm().devCheats = true;
+    correctGuesses(2);
+    gm().devCheats = false;
+    loseRun();
+    step();
+    EXPECT_EQ(heartsShown(), 0) << "the one life is gone";
+    overflowing(*node("HighLow/Canvas"), wide);
+    EXPECT_TRUE(wide.empty()) << ::testing::PrintToString(wide);
+
+    CardUI* losing = HandUI::instance->newest();
+    ASSERT_TRUE(losing && losing->node().activeInHierarchy());
+    const engine::Rect card = eng().windowRect(losing->node());
+    const engine::Rect panel = eng().windowRect(*node("HighLow/Canvas/GameOver/Panel"));
+    EXPECT_TRUE(card.x + card.w <= panel.x || panel.x + panel.w <= card.x || card.y + card.h <= panel.y ||
+                panel.y + panel.h <= card.y)
+        << "the panel covers the losing card";
+    // Nothing of the game-over screen darkens it either.
+    const size_t at = size_t(card.y + card.h / 2) * 1280 + size_t(card.x + card.w / 2);
+    front.render();
+    const uint32_t withScreen = front.readPixels()[at];
+    node("HighLow/Canvas/GameOver")->setActive(false);
+    front.render();
+    EXPECT_EQ(front.readPixels()[at], withScreen);
+    node("HighLow/Canvas/GameOver")->setActive(true);
+    // The menu after a game that used the last diamonds still names a price.
+    back();
+    ASSERT_TRUE(advanceUntil([&] { return menuReady(); }, 5));
+    EXPECT_EQ(node("HighLow/Canvas/MainMenu/Price")->get<engine::Text>()->text(), UIManager::kNoDiamondsText);
+    front.shutdown();
 }
 
 } // namespace
