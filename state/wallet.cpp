@@ -173,18 +173,26 @@ std::string statsLine(const char* op, int chips, int totalWins, int winStreak) {
 
 std::string saveNote(bool written) { return written ? "" : " (only kept in memory: the saved game cannot be written)"; }
 
+namespace {
+// Every save is logged just before its flush, the table's and High-Low's alike: a kill inside
+// the flush leaves the store one logged save behind, never ahead of the log. A flush that only
+// kept it in memory says so in a second line.
+void flushLogged(const std::string& line) {
+    engine::Log::write(line);
+    if (!store().flush()) engine::Log::write(line + saveNote(false));
+}
+} // namespace
+
 void saveTableStats(int chips, int totalWins, int winStreak) {
     store().setInt(name(keys::chips), chips);
     store().setInt(name(keys::totalwins), totalWins);
     store().setInt(name(keys::streak), winStreak);
-    const bool written = store().flush();
-    engine::Log::write(statsLine("saveTableStats", chips, totalWins, winStreak) + saveNote(written));
+    flushLogged(statsLine("saveTableStats", chips, totalWins, winStreak));
 }
 
 void saveHighLow() {
-    const bool written = store().flush();
-    engine::Log::write("saveHighLow: chips: " + std::to_string(readInt(keys::chips)) +
-                       ", Daimond: " + std::to_string(readInt(keys::Daimond)) + saveNote(written));
+    flushLogged("saveHighLow: chips: " + std::to_string(readInt(keys::chips)) +
+                ", Daimond: " + std::to_string(readInt(keys::Daimond)));
 }
 
 std::optional<int> loadTableStats(int chips, int& totalWins, int& winStreak) {

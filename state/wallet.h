@@ -128,12 +128,13 @@ int loadOrCreateDiamonds();
 
 // ---- Table statistics ----
 
-// Writes "chips", "totalwins" and "streak", then flushes. Logs the three values once written.
+// Writes "chips", "totalwins" and "streak", then flushes. Logs the three values just before the
+// flush (and again, with the note, when it was only kept in memory).
 void saveTableStats(int chips, int totalWins, int winStreak);
 // What a log line that reports a save adds when the flush left it in memory only.
 std::string saveNote(bool written);
-// High-Low's save: whatever it wrote to "chips" and "Daimond" goes to disk at once; then both
-// stored values are logged, as the table's save logs once written.
+// High-Low's save: whatever it wrote to "chips" and "Daimond" goes to disk at once, logged as the
+// table's save is.
 void saveHighLow();
 // Loads the stored statistics into the counters; a missing key leaves its counter as it is.
 // Returns the stored avatar index, if any (not range-checked). Logs the values. Chips are
