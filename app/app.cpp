@@ -49,6 +49,7 @@
 #include "rewards/spin_wheel.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
+#include "table/random_change_manager.h"
 
 using namespace engine;
 
@@ -115,6 +116,7 @@ void applyTableOptions(const Options& o, bool startAtTable) {
     }
     GameManager::sAutoplay = o.autoplay;
     GameManager::sQuitAfterGames = o.quitAfterGames;
+    Random_Change_Manager::sGiveUpAfterTries = o.autoplay ? Random_Change_Manager::kAutoplayGiveUpTries : 0;
     HighLowAutoplay::sAutoplay = o.autoplay;
     HighLowAutoplay::sDevCheats = o.devCheats;
     HighLowAutoplay::sQuitAfterGames = o.quitAfterGames;

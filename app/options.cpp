@@ -21,10 +21,11 @@ const char* usageText() {
            "  --script FILE          inputs: wait S, waitlog TEXT S, tap PATH, back, key NAME, hold NAME,\n"
            "                         release NAME, screenshot FILE, dump FILE, quit (waitlog: wait for a new\n"
            "                         log line holding TEXT; status 4 when S seconds pass without one)\n"
-           "  --table N              table index when starting at the table (0 General, 1-6 cities)\n"
+           "  --table N              table index when starting at the table, 0 to 6 (0 General, 1-6 cities)\n"
            "  --mode cut|hide        table mode when starting at the table\n"
            "  --autoplay             the computer plays the human seat; in High-Low it pays for a game\n"
-           "                         (2 diamonds), guesses, collects or retries; status 3 when it cannot pay\n"
+           "                         (2 diamonds), guesses, collects or retries; status 3 when it cannot pay.\n"
+           "                         At a city table without a connection: status 3 after 30 failed probes\n"
            "  --dev-cheats           High-Low: every guess counts as right (and the C key flies a card)\n"
            "  --quit-after-games N   leave after the N-th game (High-Low: the N-th game over, once its\n"
            "                         winnings are collected)\n"
@@ -73,8 +74,8 @@ Options parseOptions(const std::vector<std::string>& args) {
             if (need(i, v) && !optval::parseNumber(v, 0.001, 1, o.timeStep))
                 o.error = optval::badValue(a, v, "a time from 0.001 to 1 second");
         } else if (a == "--table") {
-            if (need(i, v) && !(optval::parseInt(v, o.table) && ((o.table >= 0 && o.table <= 6) || o.table == 50)))
-                o.error = optval::badValue(a, v, "a table index (0 to 6, or 50)");
+            if (need(i, v) && !(optval::parseInt(v, o.table) && o.table >= 0 && o.table <= 6))
+                o.error = optval::badValue(a, v, "a table index from 0 to 6");
         } else if (a == "--mode") {
             if (need(i, v) && v != "cut" && v != "hide") o.error = optval::badValue(a, v, "cut or hide");
             else o.mode = v;

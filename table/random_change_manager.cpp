@@ -145,7 +145,14 @@ void Random_Change_Manager::retryProbe() {
             mProbeInFlight = false;
             if (mGuardStopped) return;
             // Another failure changes nothing: the panel stays and the next try follows.
-            if (r.bytesReceived > 0) applyProbe(true);
+            if (r.bytesReceived > 0) {
+                mFailedTries = 0;
+                applyProbe(true);
+            } else if (sGiveUpAfterTries > 0 && ++mFailedTries >= sGiveUpAfterTries) {
+                engine::Log::error("Autoplay: no connection after " + std::to_string(mFailedTries) +
+                                   " tries of the probe, one a second; ending the run");
+                engine::Engine::instance().quit(kOfflineStatus);
+            }
         },
         lifetime());
 }

@@ -64,6 +64,11 @@ public:
     // While the connection-lost panel shows, the table asks again on its own: one probe at a
     // time, started at most this often.
     static constexpr double kRetrySeconds = 1.0;
+    // An autoplayed run (nobody to tap Leave) ends with kOfflineStatus after this many failed
+    // tries in a row; 0 leaves the table waiting for as long as it takes.
+    static constexpr int kAutoplayGiveUpTries = 30;
+    static constexpr int kOfflineStatus = 3;
+    static inline int sGiveUpAfterTries = 0;
 
 private:
     void retryProbe();
@@ -71,6 +76,7 @@ private:
     bool mGuardStopped = false;
     bool mProbeInFlight = false;  // the table's probe or the frozen table's retry
     double mLastRetry = -1e9;
+    int mFailedTries = 0;
     void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
               std::string& name);
 };

@@ -10,6 +10,8 @@
 #include "platform/log.h"
 #include "platform/store.h"
 #include "platform/text_util.h"
+#include "platform/time.h"
+#include "support/loopback_server.h"
 #include "table/game_manager.h"
 
 namespace fs = std::filesystem;
@@ -25,6 +27,9 @@ TEST(Options, ReadsTheCommandLineAndRejectsBadValues) {
         {{"--screenshot", "x.png"}, true},
         {{"--mode", "sideways"}, false},
         {{"--table", "9"}, false},
+        {{"--table", "6"}, true},
+        {{"--table", "50"}, false},  // "no table chosen" is the lobby's, not a table to start at
+        {{"--table", "-1"}, false},
         {{"--seed"}, false},
         {{"--seed", "-1"}, false},
         {{"--time-step", "0"}, false},
@@ -71,6 +76,35 @@ TEST(Options, ReadsTheCommandLineAndRejectsBadValues) {
     EXPECT_EQ(o.table, 3);
     EXPECT_EQ(parseOptions({"--screenshot", "x.png"}).after, 0);  // a screenshot alone is taken at once
     EXPECT_EQ(parseOptions({}).scene, "TitleScene");
+    EXPECT_NE(std::string(usageText()).find("--table N              table index when starting at the table, 0 to 6"),
+              std::string::npos);
+}
+
+// An autoplayed city table that loses its connection has nobody to tap Leave: the run ends
+// with status 3 once the probe has failed its tries, instead of waiting for ever.
+TEST(App, AutoplayAtACityTableWithoutAConnectionEndsWithStatusThree) {
+    const fs::path dir = fs::temp_directory_path() / ("mindi_offline_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("MINDI_ASSETS", (std::string(MINDI_ASSETS_DIR)).c_str(), 1);
+    std::ofstream(dir / "settings.toml") << "[network]\nprobe_url = \"http://127.0.0.1:"
+                                         << testsupport::LoopbackServer::unusedPort() << "/\"\n";
+    const std::string log = (dir / "log.txt").string();
+    const int rc = runApp({"--headless", "--quiet", "--seed", "2", "--data-dir", (dir / "data").string(), "--settings",
+                           (dir / "settings.toml").string(), "--log", log, "--scene", "OnlineGame", "--table", "2",
+                           "--autoplay", "--quit-after-games", "3"});
+    engine::Engine::instance().reset();
+    engine::Log::setFile("");
+    engine::Log::setQuiet(false);
+    engine::Time::setTimeScale(1);
+    GameManager::sAutoplay = false;
+    GameManager::sQuitAfterGames = 0;
+    EXPECT_EQ(rc, 3);
+    std::ifstream in(log);
+    const std::string text(std::istreambuf_iterator<char>(in), {});
+    EXPECT_NE(text.find("Connection lost: the table waits"), std::string::npos);
+    EXPECT_NE(text.find("Autoplay: no connection after 30 tries of the probe"), std::string::npos);
+    fs::remove_all(dir);
 }
 
 TEST(Script, ParsesStepsAndReportsTheBadLine) {
