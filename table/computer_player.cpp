@@ -6,18 +6,20 @@
 
 namespace rules {
 
-Move computerMove(const SeatView& view) {
+ComputerChoice computerChoice(const SeatView& view) {
     const std::span<const Card> table = view.current.played();
+    if (!view.mustTrump) return chooseComputerCard(view.hand, table, view.trump, view.gameMode);
+    ComputerChoice choice;
+    choice.card = chooseAfterReveal(view.hand, table, view.trump);
+    return choice;
+}
+
+Move computerMove(const SeatView& view) {
     if (view.phase == Phase::Hide) {
         const auto pick = drawHiddenCardIndex(view.hand.size());
         return Move::hide(view.seat, pick ? view.hand[*pick] : Card{});
     }
-    // Brought the trump out this turn: the lowest trump (or the lead with the returned card).
-    if (view.mustTrump) {
-        const auto i = chooseAfterReveal(view.hand, table, view.trump);
-        return Move::play(view.seat, i ? view.hand[*i] : Card{});
-    }
-    const ComputerChoice choice = chooseComputerCard(view.hand, table, view.trump, view.gameMode);
+    const ComputerChoice choice = computerChoice(view);
     if (choice.requestHiddenCard) return Move::reveal(view.seat);
     return Move::play(view.seat, choice.card ? view.hand[*choice.card] : Card{});
 }

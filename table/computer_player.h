@@ -8,6 +8,11 @@
 // what the seat may know. The hider's pick is drawn with engine::Random over its hand.
 namespace rules {
 
+// A computer seat's choice on its turn to play, as positions in view.hand: the card, or the
+// call for the hidden card. Right after its own reveal (view.mustTrump) the seat trumps if it
+// can, or leads with what it holds.
+ComputerChoice computerChoice(const SeatView& view);
+
 // The move a computer seat makes from its view; the view must be its turn (a hide or a play).
 Move computerMove(const SeatView& view);
 

@@ -20,6 +20,7 @@
 #include "presentation/turn_timer.h"
 #include "table/bet_chips.h"
 #include "table/card_object.h"
+#include "table/computer_player.h"
 #include "table/deck.h"
 #include "presentation/dialogs.h"
 #include "table/online_game_layout.h"
@@ -248,18 +249,23 @@ Routine GameManager::playAITurn(double delay) {
     // A game that ended meanwhile gets no more cards.
     if (mGameOver || !mTurn || !mTurn->mIsAI) co_return;
     Player* seat = mTurn;
+    const int position = seat->mPlayerPosition;
+    if (mTable.toMove() != position) co_return;
 
-    const rules::ComputerChoice choice =
-        rules::chooseComputerCard(seat->handRecords(), mThrownCards, mHukumSuite, mGameMode);
-    logComputerChoice(*seat, choice);
-    Node* card = choice.card ? seat->mCards[*choice.card] : nullptr;
+    // What the seat may know is all it decides by.
+    rules::SeatView view = mTable.view(position);
+    const rules::ComputerChoice choice = rules::computerChoice(view);
+    logComputerChoice(view, choice);
+    Node* card = choice.card ? seat->getCardObject(view.hand[*choice.card]) : nullptr;
     mTrumpSet = false;
     if (choice.requestHiddenCard) {
         // Cannot follow (or has nothing to lead) while the trump is hidden: bring it out.
+        if (applyMove(rules::Move::reveal(position)).empty()) co_return;
         routines.start(requestForHiddenCard());
         co_await wait(0.7);
-        const std::vector<Card> hand = seat->handRecords();
-        if (auto i = rules::chooseAfterReveal(hand, mThrownCards, mHukumSuite)) card = seat->mCards[*i];
+        mTable.view(position, view);
+        const rules::ComputerChoice after = rules::computerChoice(view);
+        if (after.card) card = seat->getCardObject(view.hand[*after.card]);
     } else if (card && choice.setsTrump) {
         setTrumpSuite(card);
         mTrumpSet = true;
@@ -273,6 +279,10 @@ Routine GameManager::playAITurn(double delay) {
     const double pause = Level_ManagerValues::lvlcount == 0 ? 0.5 : double(Random::range(0, 5));
     co_await wait(paced(pause));
     if (mGameOver || mTurn != seat || !seat->holds(card)) co_return;
+    if (applyMove(rules::Move::play(position, cardOf(card)->card)).empty()) {
+        Log::write("playAITurn: no card for " + seat->mName);
+        co_return;
+    }
 
     throwAICard(card);
     resetTurnTimer();
@@ -313,6 +323,9 @@ void GameManager::createNewGame() {
     updateScores();
     setFirstTurn();
     resetPlayers();
+    mTable = rules::TableGame(tableOptions(mFirstTurn->mPlayerPosition));
+    mTrickWon.reset();
+    mGameOverDue = false;
 
     if (refillEmptyPurse()) return;
     routines.start(placeYourChips());
@@ -382,8 +395,11 @@ void GameManager::decideWhoGetsTheFirstTurn(std::vector<Card> pickedCards) {
     for (const Player& p : mPlayers)
         if (!p.mCards.empty()) draws.push_back(cardOf(p.mCards.front())->card);
     if (draws.size() != mPlayers.size()) draws = pickedCards;
-    int seat = rules::firstTurnSeat(draws);
-    if (seat < 0) seat = YOU;
+    mTable = rules::TableGame(tableOptions(rules::NO_SEAT));
+    const std::vector<rules::Event> drawn = mTable.apply(rules::Move::draw(draws));
+    int seat = drawn.empty() ? YOU : drawn.front().seat;
+    // No draw to go by (no deck): the human leads.
+    if (drawn.empty()) mTable = rules::TableGame(tableOptions(seat));
     Player* winner = &mPlayers[size_t(seat)];
     showInfoDialog(winner->mName + " WILL TAKE THE FIRST TURN");
     mFirstTurn = winner;
@@ -426,6 +442,7 @@ Routine GameManager::dealCards(double delay) {
     }
     co_await wait(0.3);
 
+    applyDeal();
     sort();
     if (!you().mCards.empty()) routines.start(sortAndSwapCardPositions());
     setShown(mDeckImage, false);
@@ -574,12 +591,17 @@ Routine GameManager::decideTheWinner() {
         co_return;
     }
     co_await wait(paced(0.5));
-    if (mThrownCards.size() != size_t(NUM_OF_PLAYERS)) co_return;
+    if (mThrownCards.size() != size_t(NUM_OF_PLAYERS) || !mTrickWon) co_return;
 
-    int mindiCount = 0;
-    const Card winning = mindi.decideWinningCard(mThrownCards, mindiCount);
-    Player* winner = playerAt(winning.mPlayerID);
-    if (!winner) co_return;
+    // The table game decided the trick when its fourth card went down.
+    const rules::Event won = *mTrickWon;
+    mTrickWon.reset();
+    const int mindiCount = won.mindiCount;
+    Player* winner = playerAt(won.seat);
+    const auto winningAt = std::find_if(mThrownCards.begin(), mThrownCards.end(),
+                                        [&](const Card& c) { return c.mPlayerID == won.seat; });
+    if (!winner || winningAt == mThrownCards.end()) co_return;
+    const Card winning = *winningAt;
     Log::write("Winning Card: " + winning.toString() + ", winner: " + winner->mName);
 
     mLastTrick = mThrownCards;
@@ -589,11 +611,12 @@ Routine GameManager::decideTheWinner() {
     if (rules::isOurTeam(winner->mPlayerPosition) && mHukumSuite != CardSymbols::None &&
         winning.mSymbol == mHukumSuite && mThrownCards.front().mSymbol != mHukumSuite)
         mOurTrumpTens += mindiCount;
-    setScore(winner, mindiCount);
+    setScore(won.score);
 
     // The winner takes the lead with its glow even when the game is over; the game-over flag,
     // set first, is what keeps a finished game from taking another card.
-    const bool over = rules::isGameOver(mNumOfHands, mOurMindiScore, mTheirMindiScore);
+    const bool over = mGameOverDue;
+    mGameOverDue = false;
     if (over) mGameOver = true;
     if (winner->mPlayerPosition == YOU) setYourTurn(true);
     else setTurn(winner, true);
@@ -656,9 +679,7 @@ Routine GameManager::keepDrawing(ClipPlayer* clip) {
     co_await waitUntil([clip] { return !clip->isPlaying(); });
 }
 
-void GameManager::setScore(Player* winner, int mindiCount) {
-    rules::GameScore score{mOurScore, mTheirScore, mOurMindiScore, mTheirMindiScore, mNumOfHands};
-    score.setScore(winner->mPlayerPosition, mindiCount);
+void GameManager::setScore(const rules::GameScore& score) {
     mOurScore = score.mOurScore;
     mTheirScore = score.mTheirScore;
     mOurMindiScore = score.mOurMindiScore;
@@ -693,6 +714,7 @@ void GameManager::onCardCliked(Node* cardObj) {
     if (mCurrentMode == CHOOSE_MODE) {
         // Only the human who leads in hide mode hides, and only a card of the hand.
         if (!isAskingToHide() || !you().holds(cardObj)) return;
+        if (applyMove(rules::Move::hide(YOU, cardOf(cardObj)->card)).empty()) return;
         routines.start(hideCard(cardObj));
         if (mMessageBox) mMessageBox->close();
         return;
@@ -707,6 +729,8 @@ void GameManager::discardCard(Node* cardObj) {
     if (obj->card.mSelected || !isYourTurn() || human.mCardPlayed || !obj->card.mIsPlayerCard) return;
     // Only the current hand plays, and only once the turn has settled.
     if (!human.holds(cardObj) || mGameOver || mAwaitingEligibility || mHiding) return;
+    const std::vector<rules::Event> events = applyMove(rules::Move::play(YOU, obj->card));
+    if (events.empty()) return;
 
     human.mCardPlayed = true;
     showTurnTimer(false);
@@ -724,7 +748,9 @@ void GameManager::discardCard(Node* cardObj) {
     playSound(CARD_DROP_SOUND);
     if (!human.mCards.empty()) routines.start(sortAndSwapCardPositions());
 
-    if (rules::fixesTrump(mGameMode, mHukumSuite, obj->card, mThrownCards.front())) {
+    const bool fixesTrump = std::any_of(events.begin(), events.end(),
+                                        [](const rules::Event& e) { return e.kind == rules::EventKind::TrumpFixed; });
+    if (fixesTrump) {
         setTrumpSuite(cardObj);
         routines.start(showTrumpSetAnimation(0.1, true));
     } else {
@@ -738,23 +764,31 @@ void GameManager::selectEligibleCards() {
     Player& human = you();
     // Every check starts from a bright hand.
     for (Node* card : human.mCards) cardOf(card)->setSelected(false, false);
-    const std::vector<Card> hand = human.handRecords();
-    if (!mThrownCards.empty()) {
-        const CardSymbols led = mThrownCards.front().mSymbol;
-        const auto others = std::count_if(hand.begin(), hand.end(), [led](const Card& c) { return c.mSymbol != led; });
+    const rules::SeatView view = mTable.view(YOU);
+    if (!view.current.empty()) {
+        const CardSymbols led = view.current.cards[0].mSymbol;
+        const auto others =
+            std::count_if(view.hand.begin(), view.hand.end(), [led](const Card& c) { return c.mSymbol != led; });
         Log::write("select eligible cards: " + std::to_string(others));
     }
-    const rules::EligibleCards eligible = rules::eligibleCards(hand, mThrownCards, mGameMode, mHukumSuite, mTrumpSet);
-    if (eligible.requestHiddenCard) {
+    // Not the human's move in the table game (the game is over): the hand stays bright.
+    if (view.toMove != YOU) return;
+    const std::vector<rules::Move> moves = mTable.legalMoves(YOU);
+    if (moves.size() == 1 && moves.front().kind == rules::MoveKind::Reveal) {
         // Nothing may be played until the revealed trump is known to the check.
         mAwaitingEligibility = true;
+        applyMove(moves.front());
         routines.start(requestForHiddenCard());
         return;
     }
-    if (eligible.applyDimming)
-        for (size_t i = 0; i < human.mCards.size() && i < eligible.dimmed.size(); ++i)
-            cardOf(human.mCards[i])->setSelected(eligible.dimmed[i], false);
-    if (eligible.clearTrumpSet) mTrumpSet = false;
+    for (Node* card : human.mCards) {
+        CardObject* obj = cardOf(card);
+        const bool playable = std::any_of(moves.begin(), moves.end(),
+                                          [&](const rules::Move& m) { return rules::sameCard(m.card, obj->card); });
+        if (!playable) obj->setSelected(true, false);
+    }
+    // The trump fixed this turn has been shown to the check.
+    mTrumpSet = false;
 }
 
 void GameManager::deselectAllCards() {
@@ -808,11 +842,11 @@ bool GameManager::isAskingToHide() const {
 // ---------------------------------------------------------------------------------------------
 // Computer players
 
-void GameManager::logComputerChoice(const Player& seat, const rules::ComputerChoice& choice) const {
-    if (mThrownCards.empty()) Log::write("pickLeadinCard: " + seat.mName);
+void GameManager::logComputerChoice(const rules::SeatView& view, const rules::ComputerChoice& choice) const {
+    if (view.current.empty()) Log::write("pickLeadinCard: " + mPlayers[size_t(view.seat)].mName);
     if (!choice.fromBestProbable || !choice.card) return;
-    const std::string name = nameOf(seat.mCards[*choice.card]);
-    if (!mThrownCards.empty()) Log::write("pickFollowingCard: " + name);
+    const std::string name = view.hand[*choice.card].toString();
+    if (!view.current.empty()) Log::write("pickFollowingCard: " + name);
     Log::write("pickBestProbableCard: " + name);
 }
 
@@ -884,9 +918,10 @@ Routine GameManager::hideCard(Node* cardObj) {
 Routine GameManager::hideTrumpCard() {
     if (!mFirstTurn) co_return;
     Player& hider = *mFirstTurn;
-    const auto pick = rules::drawHiddenCardIndex(hider.mCards.size());
-    if (!pick) co_return;
-    Node* card = hider.mCards[*pick];
+    if (mTable.phase() != rules::Phase::Hide || mTable.toMove() != hider.mPlayerPosition) co_return;
+    const rules::Move move = rules::computerMove(mTable.view(hider.mPlayerPosition));
+    Node* card = hider.getCardObject(move.card);
+    if (!card || applyMove(move).empty()) co_return;
     Log::write("random card: " + nameOf(card));
     card->setActive(true);
     hider.mHiddenCard = card;
@@ -900,10 +935,9 @@ Routine GameManager::hideTrumpCard() {
 }
 
 Routine GameManager::requestForHiddenCard() {
-    std::array<bool, NUM_OF_PLAYERS> hidden{};
-    for (std::size_t i = 0; i < mPlayers.size() && i < hidden.size(); ++i) hidden[i] = mPlayers[i].mHiddenCard != nullptr;
-    const int seat = rules::firstSeatWithHiddenCard(hidden);
-    if (seat < 0) {
+    // The table game has given the card back to its owner, the hider.
+    const int seat = mTable.hider();
+    if (!playerAt(seat) || !mPlayers[size_t(seat)].mHiddenCard) {
         // Nothing is hidden (any more): the check need not wait for a reveal.
         if (mAwaitingEligibility && isYourTurn()) {
             mAwaitingEligibility = false;
@@ -1283,6 +1317,40 @@ void GameManager::internetChack() {
 }
 
 void GameManager::showTurnTimer(bool on) { setShown(mTurnTimer, on); }
+
+// ---------------------------------------------------------------------------------------------
+// The game in play
+
+rules::TableGame::Options GameManager::tableOptions(int firstTurn) const {
+    return {mGameMode, mCardsDeck ? mCardsDeck->NUM_OF_DECK : 1, firstTurn};
+}
+
+std::vector<rules::Event> GameManager::applyMove(const rules::Move& move) {
+    std::vector<rules::Event> events = mTable.apply(move);
+    for (const rules::Event& e : events) {
+        if (e.kind == rules::EventKind::TrickWon) mTrickWon = e;
+        if (e.kind == rules::EventKind::GameOver) mGameOverDue = true;
+    }
+    return events;
+}
+
+void GameManager::applyDeal() {
+    std::array<std::vector<Card>, NUM_OF_PLAYERS> hands;
+    for (size_t seat = 0; seat < hands.size() && seat < mPlayers.size(); ++seat) hands[seat] = mPlayers[seat].handRecords();
+    // The deck's packs may have been set since the game began: the same moves with its count.
+    const rules::TableGame::Options options =
+        tableOptions(mFirstTurn ? mFirstTurn->mPlayerPosition : mTable.firstTurn());
+    if (mTable.phase() != rules::Phase::Deal) {
+        mTable = rules::TableGame(options);
+    } else if (options.numOfDeck != mTable.options().numOfDeck) {
+        rules::TableGame::Options same = mTable.options();
+        same.numOfDeck = options.numOfDeck;
+        mTable = rules::replayMoves(same, mTable.moves());
+    }
+    mTrickWon.reset();
+    mGameOverDue = false;
+    if (mTable.apply(rules::Move::deal(hands)).empty()) Log::write("dealCards: the deal was refused");
+}
 
 // ---------------------------------------------------------------------------------------------
 // Helpers

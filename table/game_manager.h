@@ -20,6 +20,7 @@
 #include "table/mindi.h"
 #include "table/player.h"
 #include "table/rules.h"
+#include "table/table_game.h"
 
 class CardObject;
 class Deck;
@@ -32,8 +33,10 @@ class Random_Change_Manager;
 class WinDialog;
 
 // The controller of the Mindi table: seats, the first-turn draw, the deal, the turn cycle,
-// tricks, both trump modes, the human's taps and the computer seats' play. The rules are
-// asked of the pure functions in table/rules.h; this runs them with the game's pacing.
+// tricks, both trump modes, the human's taps and the computer seats' play. The game itself is
+// a rules::TableGame: this asks it for the legal moves, applies the move a tap or a computer
+// seat makes, and plays out the events it returns with the game's pacing. Computer seats
+// choose from their seat's view only.
 class GameManager : public engine::ComponentOf<GameManager>, public GameManagerValues {
 public:
     // ---- Constants ----
@@ -242,7 +245,8 @@ public:
     engine::Routine decideTheWinner();
     engine::Routine clearDiscardPile(Player* player, int mindiCount);
     engine::Routine showMindiWonAnimation(int mindiCount, Player* player);
-    void setScore(Player* winner, int mindiCount);
+    // The score after a trick, as the table game counted it.
+    void setScore(const rules::GameScore& score);
     void updateScores();
 
     // ---- The human's play ----
@@ -259,8 +263,8 @@ public:
     bool isAskingToHide() const;
 
     // ---- Computer players ----
-    // The computer's picks as the log tells them (the choice itself is rules::chooseComputerCard).
-    void logComputerChoice(const Player& seat, const rules::ComputerChoice& choice) const;
+    // The computer's picks as the log tells them (the choice itself is rules::computerChoice).
+    void logComputerChoice(const rules::SeatView& view, const rules::ComputerChoice& choice) const;
     void throwAICard(engine::Node* cardObj);
 
     // ---- Trump ----
@@ -344,6 +348,9 @@ public:
     // After every computer card: the connection probe of city tables.
     void internetChack();
 
+    // ---- The game in play ----
+    const rules::TableGame& tableGame() const { return mTable; }
+
     // ---- Helpers ----
     static CardObject* cardOf(const engine::Node* n);
     Player* playerAt(int seat) { return seat >= 0 && seat < int(mPlayers.size()) ? &mPlayers[size_t(seat)] : nullptr; }
@@ -351,6 +358,12 @@ public:
     engine::Node* turnGlow(int seat) const;
 
 private:
+    // Applies a move to the table game; the trick's result waits for decideTheWinner. Returns
+    // the events, none when the table game refused the move.
+    std::vector<rules::Event> applyMove(const rules::Move& move);
+    // The deal just made, in the order it was dealt, to the table game.
+    void applyDeal();
+    rules::TableGame::Options tableOptions(int firstTurn) const;
     engine::Routine leaveAfter(double seconds);
     void showTurnTimer(bool on);
     void hideWinAnimation();
@@ -363,6 +376,10 @@ private:
     void notifyCardPlayed(const Player& seat, engine::Node* card);
     bool networkReachable() const;
 
+    rules::TableGame mTable;
+    // The last card's trick result and game end, shown 0.5 s after the fourth card.
+    std::optional<rules::Event> mTrickWon;
+    bool mGameOverDue = false;
     AdRewardManager::GrantHandle coin500Grant_;
     engine::Routines routines;  // last: its routines never outlive what they use
 };

@@ -20,6 +20,7 @@
 #include "table/mindi.h"
 #include "table/online_game_scene.h"
 #include "table/rules.h"
+#include "table/table_game.h"
 #include "tests/support/table_statics.h"
 
 using engine::Node;
@@ -72,6 +73,7 @@ public:
         EXPECT_EQ(gm.mTurn->mPlayerPosition, seat.mPlayerPosition) << where() << "played without the turn";
         EXPECT_TRUE(seat.holds(seat.getCardObject(card))) << where() << "not from the hand";
         EXPECT_TRUE(played.insert(keyOf(card)).second) << where() << card.toString() << " played twice";
+        checkTableGame(seat, card);
         Card c = card;
         c.mPlayerID = seat.mPlayerPosition;
         current.push_back(c);
@@ -133,6 +135,19 @@ private:
         winners.push_back(winner);
         tensPlayed += mindis;
         (rules::isOurTeam(winner) ? ourMindis : theirMindis) += mindis;
+    }
+    // The scene and the table game it drives hold the same cards: the card going down has
+    // left the table game's hand already, every other card is where the scene shows it.
+    void checkTableGame(const Player& seat, const Card& card) {
+        const rules::TableGame& game = gm.tableGame();
+        for (const Player& p : gm.mPlayers) {
+            std::multiset<CardKey> scene, rules;
+            for (const Card& c : p.handRecords()) scene.insert(keyOf(c));
+            if (&p == &seat) scene.erase(scene.find(keyOf(card)));
+            for (const Card& c : game.hand(p.mPlayerPosition)) rules.insert(keyOf(c));
+            EXPECT_EQ(scene, rules) << where() << "seat " << p.mPlayerPosition << " holds other cards than the table game";
+            EXPECT_EQ(p.mHiddenCard != nullptr, game.hiddenCard() && game.hider() == p.mPlayerPosition) << where();
+        }
     }
     std::string where() const {
         return "game " + std::to_string(games + 1) + ", trick " + std::to_string(tricks.size() + 1) + ": ";
