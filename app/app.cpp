@@ -17,6 +17,7 @@
 #include "ads/ad_reward_manager.h"
 #include "ads/iron_inter.h"
 #include "ads/simulated_ad_network.h"
+#include "app/frame_step.h"
 #include "app/options.h"
 #include "app/script.h"
 #include "platform/engine.h"
@@ -408,11 +409,10 @@ int runApp(const std::vector<std::string>& args) {
             // time it takes is covered by the next frame's step.
             if (!first_frame) {
                 auto now = clock::now();
-                // A stall (a dragged window, a slow disk) must not jump the game far ahead, but a
-                // wait we chose ourselves is time the clock has to cover.
-                double dt = std::min(std::max(0.1, wait + 0.05), std::chrono::duration<double>(now - last).count());
+                const FrameStep st = windowFrameStep(std::chrono::duration<double>(now - last).count(), wait, fps);
                 last = now;
-                eng.frame(dt);
+                eng.passRest(st.rest);
+                eng.frame(st.frame);
                 script.run(Time::unscaledTime(), shoot);
             }
             if (takeVisualChange() || first_frame) {

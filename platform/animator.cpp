@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/engine.h"
 #include "platform/time.h"
 
 namespace engine {
@@ -57,6 +58,7 @@ void Animator::update() {
         else { t = float(std::min(L.time / len, 1.0)); if (L.time >= len) L.playing = false; }
         if (s->pose) s->pose(node(), t);
         markVisualChange();
+        if (L.playing) Engine::instance().keepFrames();
     }
 }
 
@@ -88,6 +90,7 @@ void ClipPlayer::update() {
     }
     if (pose) pose(node(), float(time_ / len));
     markVisualChange();
+    Engine::instance().keepFrames();
 }
 
 } // namespace engine

@@ -39,9 +39,16 @@ bool isRaycastTarget(const Node& n) {
     auto* img = n.get<Image>();
     return img && img->raycastTarget && img->enabled();
 }
+// What takes a press that hit n: the nearest node up from it that can act on one. A button that
+// cannot be pressed (the icon drawn inside another button) passes the press on to its parent.
+bool takesPress(const Node& n) {
+    if (n.get<TapHandler>() || n.get<InputField>() || n.get<ScrollView>()) return true;
+    auto* b = n.get<Button>();
+    return b && b->interactable && b->enabled();
+}
 Node* handlerOf(Node* n) {
     for (; n; n = n->parent())
-        if (isHandler(*n)) return n;
+        if (takesPress(*n)) return n;
     return nullptr;
 }
 bool groupInteractable(const Node* n) {
@@ -140,6 +147,7 @@ void Engine::frame(double unscaledSeconds) {
     // A holder that went away releases the scene.
     if (Time::held() && !holder_) Time::setHeld(false);
     Time::advance(Time::toUs(unscaledSeconds));
+    framesWanted_ = false;
     processInput();
 
     // Every enabled component on an active node that needs a frame, in the order they were
@@ -174,6 +182,10 @@ void Engine::frame(double unscaledSeconds) {
     s.keys.clear();
     s.down = s.up = false;
     s.any = false;
+}
+
+void Engine::passRest(double seconds) {
+    if (seconds > 0) Time::pass(Time::toUs(seconds));
 }
 
 double Engine::clampedStep(double step) const {
@@ -425,17 +437,13 @@ bool Engine::tap(std::string_view path) {
 
 bool Engine::tapNode(Node& n) {
     if (!n.activeInHierarchy() || n.destroyPending()) return false;
-    Rect r = n.localRect();
-    Affine m = n.worldMatrix();
-    Vec2 point = m.apply({r.x + r.w / 2, r.y + r.h / 2});
-    // Prefer a point where this node (or something inside it) is the topmost hit.
-    bool found = false;
-    for (int gy = 1; gy <= 7 && !found; ++gy)
-        for (int gx = 1; gx <= 7 && !found; ++gx) {
-            Vec2 p = m.apply({r.x + r.w * gx / 8.f, r.y + r.h * (8 - gy) / 8.f});
-            Node* h = hitTest(p);
-            if (h && (n.isAncestorOf(h) || handlerOf(h) == &n)) { point = p; found = true; }
-        }
+    // The middle, where a player presses; what is frontmost there takes it, as for a finger.
+    const Rect r = n.localRect();
+    const Vec2 point = n.worldMatrix().apply({r.x + r.w / 2, r.y + r.h / 2});
+    Node* hit = hitTest(point);
+    const bool reaches = hit && (hit == &n || n.isAncestorOf(hit) || hit->isAncestorOf(&n));
+    if (!reaches)
+        Log::write("Tap on " + n.path() + ": its middle is covered by " + (hit ? hit->path() : std::string("nothing")));
     // Delivered now, as a finger would be at the start of a frame.
     auto saved = std::move(events_);
     events_.clear();
@@ -443,14 +451,35 @@ bool Engine::tapNode(Node& n) {
     pointerUp(point);
     processInput();
     events_ = std::move(saved);
-    return true;
+    return reaches;
+}
+
+bool Engine::tapUncovered(Node& n) {
+    if (!n.activeInHierarchy() || n.destroyPending()) return false;
+    const Rect r = n.localRect();
+    const Affine m = n.worldMatrix();
+    for (int gy = 1; gy <= 7; ++gy)
+        for (int gx = 1; gx <= 7; ++gx) {
+            const Vec2 p = m.apply({r.x + r.w * gx / 8.f, r.y + r.h * (8 - gy) / 8.f});
+            Node* h = hitTest(p);
+            if (!h || !(h == &n || n.isAncestorOf(h) || h->isAncestorOf(&n))) continue;
+            auto saved = std::move(events_);
+            events_.clear();
+            pointerDown(p);
+            pointerUp(p);
+            processInput();
+            events_ = std::move(saved);
+            return true;
+        }
+    Log::write("Tap on " + n.path() + ": covered everywhere");
+    return false;
 }
 
 // ---- state ------------------------------------------------------------------------------
 
 bool Engine::busy() const {
-    return !pendingScene_.empty() || Tweens::running() > 0 || Scheduler::instance().anyWaitingEachFrame() ||
-           !destroyQueue_.empty();
+    return framesWanted_ || !pendingScene_.empty() || Tweens::running() > 0 ||
+           Scheduler::instance().anyWaitingEachFrame() || !destroyQueue_.empty();
 }
 
 double Engine::secondsToNextDeadline() const {
@@ -528,6 +557,7 @@ void Engine::reset() {
     events_.clear();
     hooks_.clear();
     quitRequested_ = false;
+    framesWanted_ = false;
     exitCode_ = 0;
     holder_ = {};
     pixelMapping_ = {};

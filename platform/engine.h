@@ -58,6 +58,13 @@ public:
 
     // One frame of the given unscaled length.
     void frame(double unscaledSeconds);
+    // Time the window's loop rested while nothing moved: the clocks cover it (a wait that fell
+    // due in it ends in the next frame) but no frame steps through it, so what the next frame's
+    // input starts does not begin part way done.
+    void passRest(double seconds);
+    // Something that moves by itself each frame (a playing clip) asks for the next frame now,
+    // not after a rest.
+    void keepFrames() { framesWanted_ = true; }
     // Headless stepping: frames of `step` seconds until `seconds` of unscaled time passed; the
     // clock never jumps past a routine's deadline.
     void advance(double seconds, double step = 1.0 / 60);
@@ -87,10 +94,15 @@ public:
     // the end of its content).
     void scrollWheel(Vec2 p, float notches);
     void typeText(const std::string& utf8);
-    // Taps a node by path at a point of it that is not covered; returns false when the node is
-    // missing or hidden. What receives the tap is decided by the hit test, as for a finger.
+    // Presses and releases a node by path at its middle, where a player would; what receives it is
+    // decided by the hit test, as for a finger. Returns false (and logs what is in the way) when
+    // the node is missing or hidden, or something else is frontmost at its middle.
     bool tap(std::string_view path);
     bool tapNode(Node& n);
+    // Presses the first point of n, on a grid from its top-left, where n is frontmost: where a
+    // player presses a card of a fanned hand, whose middle the next card covers. False when n is
+    // covered everywhere.
+    bool tapUncovered(Node& n);
     Node* hitTest(Vec2 p) const;
 
     // Writes "scene: <name>", then the tree: one line per node with its path, shown/hidden,
@@ -153,6 +165,7 @@ private:
     bool quitRequested_ = false;
     int exitCode_ = 0;
     bool screenAwake_ = false;
+    bool framesWanted_ = false;
     friend class Input;
 };
 

@@ -15,6 +15,15 @@ void Time::advance(int64_t unscaledDeltaUs) {
     ++frame_;
 }
 
+void Time::pass(int64_t unscaledUs) {
+    unscaledUs_ += unscaledUs;
+    if (held_) return;
+    double scaled = double(unscaledUs) * double(timeScale_) + scaledRemainder_;
+    int64_t whole = int64_t(std::floor(scaled));
+    scaledRemainder_ = scaled - double(whole);
+    scaledUs_ += whole;
+}
+
 void Time::reset() {
     scaledUs_ = scaledDeltaUs_ = unscaledUs_ = unscaledDeltaUs_ = 0;
     frame_ = 0;

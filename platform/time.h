@@ -26,6 +26,8 @@ public:
 
     // Engine only.
     static void advance(int64_t unscaledDeltaUs);
+    // The clocks move on without a frame: this frame's deltas and the frame count stay.
+    static void pass(int64_t unscaledUs);
     static void reset();
 
 private:

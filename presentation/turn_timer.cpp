@@ -8,7 +8,11 @@
 void On_Eneble::update() {
     if (!cooldown) return;
     const float wait = waitTime > 0 ? waitTime : 1e-3f;
-    cooldown->setFillAmount(cooldown->fillAmount() - float(engine::Time::deltaTime()) / wait);
+    // The clock, not the frame's step: a window that rested between frames still counts that time.
+    const int64_t now = engine::Time::timeUs();
+    const int64_t passed = lastUs_ < 0 ? engine::Time::toUs(engine::Time::deltaTime()) : now - lastUs_;
+    lastUs_ = now;
+    cooldown->setFillAmount(cooldown->fillAmount() - float(double(passed) * 1e-6) / wait);
     if (cooldown->fillAmount() > 0) return;
     if (i == 1) {
         engine::Log::write("Turn timer: time out");
@@ -26,6 +30,7 @@ void On_Eneble::update() {
 }
 
 void On_Eneble::onDisable() {
+    lastUs_ = -1;
     if (cooldown) cooldown->setFillAmount(1);
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 
 #include "platform/node.h"
@@ -25,6 +26,7 @@ public:
 
 private:
     bool gameOverLogged_ = false;  // without a panel to show, the line is still written once
+    int64_t lastUs_ = -1;          // game clock at the last update; none since switched on
 };
 
 // The timer ring (a radial fill) on `seat`, the notice and the game-over panel on `overlay`.

@@ -239,6 +239,22 @@ TEST_F(EngineTest, PunchScaleReturnsToRest) {
     EXPECT_FLOAT_EQ(n.localScale().x, 1);
 }
 
+// A window rests only while nothing moves: a playing clip keeps it drawing frame after frame, or
+// a clip started before a rest would stand still through it.
+TEST_F(EngineTest, APlayingClipKeepsTheLoopFromResting) {
+    eng().registerScene("Clip", [](Node& root) { root.addChild("c").add<ClipPlayer>().frames = 30; });
+    load("Clip");
+    step();
+    EXPECT_FALSE(eng().busy());
+    node("c")->get<ClipPlayer>()->play();
+    step();
+    EXPECT_TRUE(eng().busy());
+    advance(0.6);
+    EXPECT_FALSE(node("c")->get<ClipPlayer>()->isPlaying());
+    step();
+    EXPECT_FALSE(eng().busy());
+}
+
 TEST(EventTest, DeliversInOrderAndHandlesUnsubscribeAndRaiseDuringDelivery) {
     Event<int> ev;
     std::vector<std::string> got;
@@ -321,21 +337,89 @@ TEST_F(InputTest, BackKeyIncludesBackspaceUnlessTyping) {
     EXPECT_EQ(node("field")->get<InputField>()->text, "a");
 }
 
-TEST_F(InputTest, TapOnOverlappingSiblingsFindsTheVisiblePart) {
+// Fanned cards: the middle of each but the last is under the next one. tap presses the middle, as
+// a player would, and says so when something else is frontmost there; tapUncovered presses the
+// part that shows.
+TEST_F(InputTest, TapPressesTheMiddleAndSaysWhatCoversIt) {
     std::vector<int> hits;
     eng().registerScene("Fan", [&](Node& root) {
         for (int i = 0; i < 3; ++i) {
             Node& c = root.addChild("c" + std::to_string(i));
             c.setSize({110, 154});
-            c.setLocalPosition({float(70 * i), 0, 0});
+            c.setLocalPosition({float(40 * i), 0, 0});
             c.add<TapHandler>().onTap = [&hits, i] { hits.push_back(i); };
         }
     });
     load("Fan");
-    tap("c0");
-    tap("c1");
-    tap("c2");
+    EXPECT_FALSE(tap("c0"));
+    EXPECT_TRUE(logged("Tap on c0: its middle is covered by c1"));
+    EXPECT_TRUE(tap("c2"));
+    EXPECT_EQ(hits, (std::vector<int>{1, 2})) << "the press went to what is frontmost at the middle";
+    hits.clear();
+    for (const char* c : {"c0", "c1", "c2"}) EXPECT_TRUE(eng().tapUncovered(*node(c))) << c;
     EXPECT_EQ(hits, (std::vector<int>{0, 1, 2}));
+}
+
+// A press at the middle of a button, delivered as the window delivers it (down, up, then a frame),
+// goes to the frontmost node under it that takes presses: an icon drawn as a button that cannot be
+// pressed passes it to the button it sits in, while a disabled button on its own still stops it.
+TEST_F(InputTest, APressGoesToTheFrontmostButtonThatTakesIt) {
+    struct Case {
+        const char* what;
+        std::function<void(Node& outer)> dress;  // adds what sits over the outer button's middle
+        int outerClicks;
+    };
+    const Case cases[] = {
+        {"a switched-off button as its icon",
+         [](Node& outer) {
+             Node& icon = outer.addChild("Icon");
+             icon.setSize({40, 40});
+             icon.add<Button>().setEnabled(false);
+         },
+         1},
+        {"a button that is not interactable as its icon",
+         [](Node& outer) {
+             Node& icon = outer.addChild("Icon");
+             icon.setSize({40, 40});
+             icon.add<Button>().interactable = false;
+             icon.add<Image>();
+         },
+         1},
+        {"an icon button inside an icon button",
+         [](Node& outer) {
+             Node& a = outer.addChild("Icon");
+             a.setSize({60, 60});
+             a.add<Button>().interactable = false;
+             Node& b = a.addChild("Glyph");
+             b.setSize({30, 30});
+             b.add<Button>().setEnabled(false);
+         },
+         1},
+        {"a disabled button on top, not inside it",
+         [](Node& outer) {
+             Node& cover = outer.parent()->addChild("Cover");
+             cover.setSize({300, 300});
+             cover.add<Button>().interactable = false;
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        eng().registerScene("Icons", [&](Node& root) {
+            Node& outer = root.addChild("Round");
+            outer.setLocalPosition({100, 50, 0});
+            outer.setSize({72, 72});
+            outer.add<Image>();
+            outer.add<Button>([&] { ++clicks; });
+            c.dress(outer);
+        });
+        load("Icons");
+        eng().pointerDown({100, 50});
+        eng().pointerUp({100, 50});
+        step();
+        EXPECT_EQ(clicks, c.outerClicks);
+    }
 }
 
 TEST(NodeTest, FindByPathCloneAndWorldPositions) {

@@ -509,7 +509,7 @@ TEST_F(LobbyTest, SocialLoginOnThisDeviceShowsTheProvidersNoticeThenFailsAndTheL
     EXPECT_TRUE(shown(notice + "/Panel/OkButton"));
     EXPECT_TRUE(TitleSceneScript::sCoveredBySocialScreens);
     EXPECT_FALSE(logged("Social login is not available on this device")) << "answered when the notice closes";
-    ASSERT_TRUE(tap(kGeneral));
+    EXPECT_FALSE(tap(kGeneral)) << "the notice is frontmost there";
     step();
     EXPECT_FALSE(modeDialog().isShowing) << "the lobby beneath takes no tap";
 

@@ -73,7 +73,7 @@ protected:
     }
     bool tapCard(const std::string& name) {
         Node* c = handCard(name);
-        return c && eng().tapNode(*c);
+        return c && eng().tapUncovered(*c);
     }
     bool waitFor(const std::function<bool()>& cond, double seconds = 30) { return advanceUntil(cond, seconds); }
     bool waitYourTurn() {
@@ -524,7 +524,7 @@ TEST_F(TableSceneTest, TapsDuringTheDrawTheDealOrOutOfTurnAreIgnored) {
         ASSERT_TRUE(waitFor(m.reached, 15));
         const size_t played = loggedCount("cardObj: ");
         ASSERT_FALSE(gm().you().mCards.empty());
-        ASSERT_TRUE(eng().tapNode(*gm().you().mCards.front()));
+        ASSERT_TRUE(eng().tapUncovered(*gm().you().mCards.front()));
         EXPECT_TRUE(logged("onCardClicked: ")) << "the tap reached the table";
         EXPECT_EQ(loggedCount("cardObj: "), played);
     }
@@ -536,7 +536,7 @@ TEST_F(TableSceneTest, TapsDuringTheDrawTheDealOrOutOfTurnAreIgnored) {
         if (!c->get<CardObject>()->card.mSelected) { first = c; break; }
     ASSERT_NE(first, nullptr);
     const size_t hand = gm().you().mCards.size();
-    ASSERT_TRUE(eng().tapNode(*first));
+    ASSERT_TRUE(eng().tapUncovered(*first));
     ASSERT_EQ(gm().you().mCards.size(), hand - 1);
     const size_t table = gm().mThrownCards.size();
     eng().tapNode(*gm().you().mCards.back());

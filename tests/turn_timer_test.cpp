@@ -46,6 +46,15 @@ TEST_F(TurnTimerTest, TheRingEmptiesOverTwelveSeconds) {
     EXPECT_NEAR(ring->fillAmount(), 0.25f, 0.01f);
 }
 
+// A window rests while only the ring changes, and the frame after a rest is one frame period
+// long: the ring still follows the clock across the rest.
+TEST_F(TurnTimerTest, TheRingFollowsTheClockAcrossARest) {
+    advance(3);
+    eng().passRest(3);
+    eng().frame(1.0 / 30);
+    EXPECT_NEAR(ring->fillAmount(), 0.5f - 1.f / 360, 0.01f);
+}
+
 TEST_F(TurnTimerTest, FirstTimeOutShowsTheNoticeAndTheSecondTheGameOverPanel) {
     advance(11.9);
     EXPECT_FALSE(timeoutShown());
