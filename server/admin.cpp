@@ -1,7 +1,15 @@
 #include "server/admin.h"
 
-#include <fstream>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <map>
 #include <sstream>
+#include <unordered_set>
 #include <stdexcept>
 #include <variant>
 #include <vector>
@@ -11,12 +19,38 @@
 namespace server {
 namespace {
 
-// Stores a checked picture and returns its id.
-std::int64_t storePicture(Connection& db, const std::string& path) {
-    const std::string bytes = readFile(path, kMaxPictureBytes);
+volatile std::sig_atomic_t stopSignal = 0;
+
+void checkStop() {
+    if (stopSignal != 0) throw std::runtime_error("stopped by a signal; nothing was written");
+}
+
+std::int64_t unixNow() { return std::int64_t(std::time(nullptr)); }
+
+struct CheckedPicture {
+    std::string sha256;
+    std::string mime;
+    std::string bytes;
+};
+
+// Read and checked before any transaction starts, so a slow file never holds the write lock.
+CheckedPicture loadPicture(const std::string& path) {
+    std::string bytes = readFile(path, kMaxPictureBytes);
     auto checked = checkPicture(bytes);
     if (const std::string* why = std::get_if<std::string>(&checked)) throw std::runtime_error(path + ": " + *why);
-    return db.addPicture(sha256Hex(bytes), std::get<PictureInfo>(checked).mime, bytes);
+    return CheckedPicture{sha256Hex(bytes), std::get<PictureInfo>(checked).mime, std::move(bytes)};
+}
+
+std::string newToken() {
+    unsigned char secret[32];
+    randomBytes(secret, sizeof secret);
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string token;
+    for (unsigned char b : secret) {
+        token.push_back(hex[b >> 4]);
+        token.push_back(hex[b & 15]);
+    }
+    return token;
 }
 
 bool safeRelative(const std::string& path) {
@@ -67,25 +101,60 @@ bool validName(std::string_view name) {
     return true;
 }
 
+void watchStopSignals() {
+    struct sigaction action {};
+    action.sa_handler = [](int) { stopSignal = 1; };
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0;  // no restart: a blocked read returns at once
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+bool stopRequested() { return stopSignal != 0; }
+
 std::string readFile(const std::string& path, std::size_t limit) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    std::string bytes(limit + 1, '\0');
-    in.read(bytes.data(), std::streamsize(bytes.size()));
-    bytes.resize(std::size_t(in.gcount()));
-    if (bytes.size() > limit) throw std::runtime_error(path + ": larger than " + std::to_string(limit) + " bytes");
+    const int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw std::runtime_error("cannot read " + path);
+    struct Closer {
+        int fd;
+        ~Closer() { close(fd); }
+    } closer{fd};
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) throw std::runtime_error(path + ": not a regular file");
+    if (std::uint64_t(st.st_size) > limit) {
+        throw std::runtime_error(path + ": larger than " + std::to_string(limit) + " bytes");
+    }
+    std::string bytes(std::size_t(st.st_size), '\0');
+    std::size_t got = 0;
+    while (got < bytes.size()) {
+        const ssize_t n = read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0 && errno == EINTR) {
+            checkStop();
+            continue;
+        }
+        if (n < 0) throw std::runtime_error("cannot read " + path);
+        if (n == 0) break;
+        got += std::size_t(n);
+    }
+    bytes.resize(got);
     return bytes;
 }
 
 int importSeed(Connection& db, const std::string& dir) {
     const std::string table = dir + "/profiles.tsv";
-    std::istringstream lines(readFile(table, 16 * 1024 * 1024));
+    std::istringstream lines(readFile(table, 256u << 20));
     std::string line;
     int lineNo = 0;
-    int added = 0;
-    db.begin();
+    struct Row {
+        std::string name;
+        std::string picture;
+    };
+    std::vector<Row> rows;
+    // Each picture file is read and checked once, however many rows name it, before the transaction.
+    std::map<std::string, CheckedPicture> pictures;
     while (std::getline(lines, line)) {
         ++lineNo;
+        if ((lineNo & 0xFFF) == 0) checkStop();
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || (lineNo == 1 && line == "name\tpicture")) continue;
         const std::size_t tab = line.find('\t');
@@ -93,16 +162,38 @@ int importSeed(Connection& db, const std::string& dir) {
         if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos) {
             throw std::runtime_error(where + ": expected a name and a picture separated by one tab");
         }
-        const std::string name = line.substr(0, tab);
-        const std::string picture = line.substr(tab + 1);
-        if (!validName(name)) throw std::runtime_error(where + ": bad name");
-        if (!safeRelative(picture)) throw std::runtime_error(where + ": the picture must be a path inside the folder");
-        const std::int64_t pictureId = storePicture(db, dir + "/" + picture);
-        if (db.hasProfile(name, pictureId)) continue;
-        db.addProfile(name, pictureId, randomKey());
-        ++added;
+        Row row{line.substr(0, tab), line.substr(tab + 1)};
+        if (!validName(row.name)) throw std::runtime_error(where + ": bad name");
+        if (!safeRelative(row.picture)) throw std::runtime_error(where + ": the picture must be a path inside the folder");
+        if (pictures.count(row.picture) == 0) {
+            if (pictures.size() >= 4096) throw std::runtime_error(where + ": more than 4096 different pictures");
+            pictures.emplace(row.picture, loadPicture(dir + "/" + row.picture));
+        }
+        rows.push_back(std::move(row));
     }
-    db.commit();
+    checkStop();
+    Transaction tx(db);
+    std::map<std::string, std::int64_t> pictureIds;
+    for (const auto& [path, pic] : pictures) pictureIds[path] = db.addPicture(pic.sha256, pic.mime, pic.bytes);
+    // Rows already stored are known by name and picture, looked up in a set rather than one query each.
+    std::unordered_set<std::string> known;
+    for (auto& [name, pictureId] : db.profileKeys()) known.insert(std::to_string(pictureId) + "\t" + name);
+    std::vector<Connection::NewProfile> batch;
+    int added = 0;
+    for (const Row& row : rows) {
+        const std::int64_t pictureId = pictureIds.at(row.picture);
+        if (!known.insert(std::to_string(pictureId) + "\t" + row.name).second) continue;
+        batch.push_back({row.name, pictureId, randomKey()});
+        ++added;
+        if (batch.size() == 1000) {
+            checkStop();
+            db.addProfiles(batch);
+            batch.clear();
+        }
+    }
+    db.addProfiles(batch);
+    checkStop();
+    tx.commit();
     return added;
 }
 
@@ -112,7 +203,8 @@ void generateProfiles(Connection& db, int n) {
     static constexpr const char* middles[] = {"ri", "na", "mi", "ra", "le", "ko", "vi", "sha", "de", "lo", "ni", "ta"};
     static constexpr const char* ends[] = {"", "n", "ya", "r", "sh", "l", "a", "o", "m", "th", "s", "ka"};
     const std::vector<std::int64_t> pictures = db.pictureIds();
-    db.begin();
+    Transaction tx(db);
+    std::vector<Connection::NewProfile> batch;
     for (int i = 0; i < n; ++i) {
         std::uint32_t r[4];
         randomBytes(r, sizeof r);
@@ -120,28 +212,55 @@ void generateProfiles(Connection& db, int n) {
                            ends[r[2] % std::size(ends)];
         std::optional<std::int64_t> picture;
         if (!pictures.empty()) picture = pictures[r[3] % pictures.size()];
-        db.addProfile(name, picture, randomKey());
+        batch.push_back({std::move(name), picture, randomKey()});
+        if (batch.size() == 1000) {
+            checkStop();
+            db.addProfiles(batch);
+            batch.clear();
+        }
     }
-    db.commit();
+    db.addProfiles(batch);
+    checkStop();
+    tx.commit();
 }
 
 NewAccount addAccount(Connection& db, const std::string& name, const std::string& picturePath) {
     if (!validName(name)) throw std::runtime_error("bad account name");
-    unsigned char secret[32];
-    randomBytes(secret, sizeof secret);
-    static constexpr char hex[] = "0123456789abcdef";
+    std::optional<CheckedPicture> pic;
+    if (!picturePath.empty()) pic = loadPicture(picturePath);
     NewAccount account;
-    for (unsigned char b : secret) {
-        account.token.push_back(hex[b >> 4]);
-        account.token.push_back(hex[b & 15]);
-    }
-    db.begin();
+    account.token = newToken();
+    checkStop();
+    Transaction tx(db);
     std::optional<std::int64_t> picture;
-    if (!picturePath.empty()) picture = storePicture(db, picturePath);
+    if (pic) picture = db.addPicture(pic->sha256, pic->mime, pic->bytes);
     account.id = db.addProfile(name, picture, randomKey());
-    db.addAccount(account.id, sha256Hex(account.token));
-    db.commit();
+    db.addAccount(account.id, sha256Hex(account.token), unixNow());
+    checkStop();
+    tx.commit();
     return account;
+}
+
+NewAccount rotateToken(Connection& db, std::int64_t id) {
+    NewAccount account{id, newToken()};
+    Transaction tx(db);
+    if (!db.replaceToken(id, sha256Hex(account.token), unixNow())) {
+        throw std::runtime_error("profile " + std::to_string(id) + " has no account");
+    }
+    checkStop();
+    tx.commit();
+    return account;
+}
+
+void revokeAccount(Connection& db, std::int64_t id) {
+    Transaction tx(db);
+    if (!db.revokeAccount(id)) throw std::runtime_error("profile " + std::to_string(id) + " has no account");
+    checkStop();
+    tx.commit();
+}
+
+std::string accountLine(const NewAccount& account) {
+    return "id: " + std::to_string(account.id) + " token: " + account.token;
 }
 
 }  // namespace server

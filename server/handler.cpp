@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <ctime>
+#include <limits>
 #include <optional>
 
 #include <nlohmann/json.hpp>
@@ -112,7 +114,8 @@ void PictureCache::add(const std::string& sha256, Entry entry) {
     entries_.emplace(sha256, std::move(entry));
 }
 
-Handler::Handler(std::string publicUrl) : publicUrl_(std::move(publicUrl)) {}
+Handler::Handler(std::string publicUrl, std::int64_t tokenLifetime)
+    : publicUrl_(std::move(publicUrl)), tokenLifetime_(tokenLifetime) {}
 
 Reply Handler::players(const std::vector<Profile>& profiles) const {
     std::string body = R"({"Profiles":{"player":[)";
@@ -191,7 +194,11 @@ Reply Handler::handle(const Incoming& in, Connection& db, std::string* why) cons
         }
         const std::string_view token = bearerToken(in.authorization);
         std::optional<Profile> me;
-        if (!token.empty()) me = db.accountProfile(sha256Hex(token));
+        if (!token.empty()) {
+            const std::int64_t since =
+                tokenLifetime_ > 0 ? std::int64_t(std::time(nullptr)) - tokenLifetime_ : std::numeric_limits<std::int64_t>::min();
+            me = db.accountProfile(sha256Hex(token), since);
+        }
         if (!me) return unauthorized("Invalid OAuth access token.", 190);
         if (req.route == Route::GraphMePicture) {
             std::optional<StoredPicture> pic = db.profilePicture(me->id);

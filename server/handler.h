@@ -58,13 +58,15 @@ private:
 
 class Handler {
 public:
-    explicit Handler(std::string publicUrl);
+    // tokenLifetime: seconds a token stays valid from its issue, 0 for ever.
+    explicit Handler(std::string publicUrl, std::int64_t tokenLifetime = 0);
     // Store failures become a 500 reply; `why` gets the reason for the operator's log.
     Reply handle(const Incoming& in, Connection& db, std::string* why = nullptr) const;
 
 private:
     Reply players(const std::vector<Profile>& profiles) const;
     std::string publicUrl_;
+    std::int64_t tokenLifetime_;
     mutable PictureCache pictures_{64u << 20};
 };
 

@@ -193,14 +193,14 @@ void HttpServer::start() {
     items.push_back({MHD_OPTION_END, 0, nullptr});
 
     std::string url = options_.publicUrl;
-    handler_ = std::make_unique<Handler>(std::move(url));
+    handler_ = std::make_unique<Handler>(std::move(url), options_.tokenLifetimeSeconds);
     daemon_ = MHD_start_daemon(flags, std::uint16_t(options_.port), nullptr, nullptr,
                                &Callbacks::onRequest, this,
                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (daemon_ == nullptr) throw std::runtime_error("cannot listen on " + options_.bind + ":" + std::to_string(options_.port));
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info != nullptr ? info->port : options_.port;
-    if (options_.publicUrl.empty()) handler_ = std::make_unique<Handler>(this->url());
+    if (options_.publicUrl.empty()) handler_ = std::make_unique<Handler>(this->url(), options_.tokenLifetimeSeconds);
     flusher_ = std::thread([this] {
         std::unique_lock lock(flusherMutex_);
         while (!flusherWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) log_.flush();

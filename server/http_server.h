@@ -31,6 +31,7 @@ struct ServeOptions {
     std::string tlsCert;    // PEM contents; both or neither
     std::string tlsKey;
     std::FILE* log = nullptr;  // request log; nullptr = none
+    std::int64_t tokenLifetimeSeconds = 0;  // 0: tokens never expire
     int maxConnections = 0;    // 0 = what the descriptor limit allows, at most 4000
     int requestTimeoutMs = 10'000;  // for a whole request head, and again for a body
 };

@@ -20,12 +20,8 @@ int main(int argc, char** argv) {
         std::cout << server::kUsage;
         return 0;
     }
-    // The workers inherit this mask, so the signals reach only the wait below.
-    sigset_t stopSignals;
-    sigemptyset(&stopSignals);
-    sigaddset(&stopSignals, SIGTERM);
-    sigaddset(&stopSignals, SIGINT);
-    pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+    // The jobs below stop on these, rolling back; serving waits for them further down.
+    server::watchStopSignals();
     std::signal(SIGPIPE, SIG_IGN);
 
     std::FILE* log = nullptr;
@@ -43,10 +39,23 @@ int main(int argc, char** argv) {
             }
             if (o.accountName) {
                 const server::NewAccount account = server::addAccount(*db, *o.accountName, o.accountPicture);
-                std::cout << account.id << " " << account.token << std::endl;
+                std::cout << server::accountLine(account) << std::endl;
+            }
+            if (o.rotateToken) std::cout << server::accountLine(server::rotateToken(*db, *o.rotateToken)) << std::endl;
+            if (o.revokeAccount) {
+                server::revokeAccount(*db, *o.revokeAccount);
+                std::cerr << "mindi-server: revoked the account of profile " << *o.revokeAccount << "\n";
             }
         }
         if (!o.port) return 0;
+        if (server::stopRequested()) return 1;
+
+        // The workers inherit this mask, so the signals reach only the wait below.
+        sigset_t stopSignals;
+        sigemptyset(&stopSignals);
+        sigaddset(&stopSignals, SIGTERM);
+        sigaddset(&stopSignals, SIGINT);
+        pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
         server::ServeOptions serve;
         serve.db = o.db;
@@ -54,6 +63,7 @@ int main(int argc, char** argv) {
         serve.port = *o.port;
         serve.publicUrl = o.publicUrl;
         serve.threads = o.threads;
+        serve.tokenLifetimeSeconds = std::int64_t(o.tokenLifetimeDays) * 86400;
         serve.maxConnections = o.maxConnections;
         serve.requestTimeoutMs = o.requestTimeout * 1000;
         if (!o.tlsCert.empty()) {

@@ -1,5 +1,7 @@
 #include "server/options.h"
 
+#include "server/store.h"
+
 #include <charconv>
 #include <set>
 
@@ -14,7 +16,10 @@ const char* const kUsage =
     "  --tls-cert FILE --tls-key FILE   serve HTTPS with this PEM certificate and key\n"
     "  --import DIR         add the profiles of DIR/profiles.tsv and their pictures\n"
     "  --generate N         add N profiles with made-up names\n"
-    "  --add-account NAME [--picture FILE]   add an account; prints its ID and TOKEN once\n"
+    "  --add-account NAME [--picture FILE]   add an account; prints \"id: ID token: TOKEN\", the token only this once\n"
+    "  --rotate-token ID    a new token for the account of profile ID (printed once); the old one stops working\n"
+    "  --revoke-account ID  the account's token stops working; its profile stays\n"
+    "  --token-lifetime D   tokens older than D days are refused (0, the default: they do not expire)\n"
     "  --log FILE           request log (standard error)\n"
     "  --max-connections N  connections held at once; past it the longest wait for a request is dropped\n"
     "  --request-timeout S  seconds a request head may take from when the connection waits for it,\n"
@@ -41,7 +46,8 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         static const std::set<std::string> valued{"--db", "--port", "--bind", "--public-url", "--threads",
                                                   "--tls-cert", "--tls-key", "--import", "--log", "--add-account",
                                                   "--picture", "--generate", "--max-connections",
-                                                  "--request-timeout"};
+                                                  "--request-timeout", "--revoke-account", "--rotate-token",
+                                                  "--token-lifetime"};
         if (valued.count(a) == 0) return "unknown option: " + a;
         if (!seen.insert(a).second) return a + " given twice";
         if (i + 1 >= args.size()) return a + " needs a value";
@@ -75,6 +81,13 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
             o.accountName = v;
         } else if (a == "--picture") {
             o.accountPicture = v;
+        } else if (a == "--revoke-account" || a == "--rotate-token") {
+            const auto id = parseProfileId(v);
+            if (!id) return a + " needs a profile id";
+            (a == "--revoke-account" ? o.revokeAccount : o.rotateToken) = *id;
+        } else if (a == "--token-lifetime") {
+            if (!parseInt(v, 0, 36500, n)) return "--token-lifetime must be 0 to 36500 days";
+            o.tokenLifetimeDays = n;
         } else if (a == "--max-connections") {
             if (!parseInt(v, 8, 1'000'000, n)) return "--max-connections must be 8 to 1000000";
             o.maxConnections = n;
@@ -89,8 +102,9 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
     if (o.db.empty()) return std::string("--db is required");
     if (o.tlsCert.empty() != o.tlsKey.empty()) return std::string("--tls-cert and --tls-key go together");
     if (!o.accountPicture.empty() && !o.accountName) return std::string("--picture goes with --add-account");
-    if (!o.port && o.importDir.empty() && !o.accountName && o.generate == 0) {
-        return std::string("nothing to do: give --port, --import, --generate or --add-account");
+    if (!o.port && o.importDir.empty() && !o.accountName && o.generate == 0 && !o.revokeAccount && !o.rotateToken) {
+        return std::string("nothing to do: give --port, --import, --generate, --add-account, --rotate-token or "
+                           "--revoke-account");
     }
     return o;
 }

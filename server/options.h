@@ -1,6 +1,7 @@
 // mindi-server's command line.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <variant>
@@ -21,6 +22,9 @@ struct Options {
     std::optional<std::string> accountName;
     std::string accountPicture;
     int generate = 0;
+    std::optional<std::int64_t> revokeAccount;  // profile ids
+    std::optional<std::int64_t> rotateToken;
+    int tokenLifetimeDays = 0;  // 0: tokens never expire
     int maxConnections = 0;
     int requestTimeout = 10;  // seconds
     bool help = false;

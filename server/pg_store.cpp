@@ -1,6 +1,7 @@
 // PostgreSQL storage through libpq: one connection per thread, statements prepared once on it.
 #include <libpq-fe.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -42,10 +43,13 @@ public:
     ~PgConnection() override { PQfinish(conn_); }
 
     void createSchema() override {
+        if (schemaVersion() == kSchemaVersion) return;
         exec("BEGIN");
         try {
             // Serialises concurrent first starts on one database.
             exec("SELECT pg_advisory_xact_lock(7271)");
+            const std::int64_t found = schemaVersion();
+            if (found > kSchemaVersion) throw StoreError("the database has a newer schema");
             exec("CREATE TABLE IF NOT EXISTS meta(schema_version integer NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS pictures(id bigserial PRIMARY KEY, sha256 text NOT NULL UNIQUE, "
                  "mime text NOT NULL, bytes bytea NOT NULL)");
@@ -53,12 +57,15 @@ public:
                  "picture_id bigint REFERENCES pictures(id), rk bigint NOT NULL)");
             // Covers the random walk, so it can be answered from the index.
             exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk) INCLUDE (id, name, picture_id)");
+            if (found == 1) {
+                // Tokens issued before times were kept count from the upgrade.
+                exec("ALTER TABLE accounts ADD COLUMN issued_at bigint NOT NULL DEFAULT 0");
+                exec("UPDATE accounts SET issued_at = extract(epoch from now())::bigint");
+            }
             exec("CREATE TABLE IF NOT EXISTS accounts(profile_id bigint NOT NULL REFERENCES profiles(id), "
-                 "token_sha256 text NOT NULL UNIQUE)");
-            Result version = query("SELECT COALESCE(max(schema_version), 0) FROM meta", {});
-            const std::int64_t found = version.integer(0, 0);
-            if (found > kSchemaVersion) throw StoreError("the database has a newer schema");
-            if (found == 0) exec("INSERT INTO meta(schema_version) VALUES (" + std::to_string(kSchemaVersion) + ")");
+                 "token_sha256 text NOT NULL UNIQUE, issued_at bigint NOT NULL)");
+            exec("DELETE FROM meta");
+            exec("INSERT INTO meta(schema_version) VALUES (" + std::to_string(kSchemaVersion) + ")");
             exec("COMMIT");
         } catch (...) {
             PQclear(PQexec(conn_, "ROLLBACK"));
@@ -105,18 +112,19 @@ public:
                        std::to_string(profileId));
     }
 
-    std::optional<Profile> accountProfile(std::string_view tokenSha256) override {
-        const std::string a(tokenSha256);
+    std::optional<Profile> accountProfile(std::string_view tokenSha256, std::int64_t issuedSince) override {
+        const std::string a(tokenSha256), b = std::to_string(issuedSince);
         Result r = prepared("account",
                             std::string(kProfileColumns) +
-                                "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = $1",
-                            {a.c_str()});
+                                "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = $1 AND a.issued_at >= $2",
+                            {a.c_str(), b.c_str()});
         if (r.rows() == 0) return std::nullopt;
         return row(r, 0);
     }
 
     void begin() override { exec("BEGIN"); }
     void commit() override { exec("COMMIT"); }
+    void rollback() override { exec("ROLLBACK"); }
 
     std::int64_t addPicture(std::string_view sha256, std::string_view mime, std::string_view bytes) override {
         const std::string a(sha256), b(mime);
@@ -141,9 +149,39 @@ public:
         return r.integer(0, 0);
     }
 
-    bool hasProfile(std::string_view name, std::int64_t pictureId) override {
-        const std::string a(name), b = std::to_string(pictureId);
-        return query("SELECT 1 FROM profiles WHERE name = $1 AND picture_id = $2", {a.c_str(), b.c_str()}).rows() > 0;
+    void addProfiles(const std::vector<NewProfile>& profiles) override {
+        // Array literals: every element quoted, with its quotes and backslashes escaped.
+        std::string names = "{", pictures = "{", keys = "{";
+        for (std::size_t i = 0; i < profiles.size(); ++i) {
+            const NewProfile& p = profiles[i];
+            const char* comma = i == 0 ? "" : ",";
+            names += comma;
+            names += '"';
+            for (char c : p.name) {
+                if (c == '"' || c == '\\') names += '\\';
+                names += c;
+            }
+            names += '"';
+            pictures += comma + (p.pictureId ? std::to_string(*p.pictureId) : std::string("NULL"));
+            keys += comma + std::to_string(p.rk);
+        }
+        names += "}";
+        pictures += "}";
+        keys += "}";
+        const char* values[3] = {names.c_str(), pictures.c_str(), keys.c_str()};
+        Result r(PQexecParams(conn_,
+                              "INSERT INTO profiles(name, picture_id, rk) "
+                              "SELECT * FROM unnest($1::text[], $2::bigint[], $3::bigint[])",
+                              3, nullptr, values, nullptr, nullptr, 0));
+        check(r, PGRES_COMMAND_OK);
+    }
+
+    std::vector<std::pair<std::string, std::int64_t>> profileKeys() override {
+        Result r = query("SELECT name, COALESCE(picture_id, 0) FROM profiles", {});
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        out.reserve(std::size_t(r.rows()));
+        for (int i = 0; i < r.rows(); ++i) out.emplace_back(r.text(i, 0), r.integer(i, 1));
+        return out;
     }
 
     std::vector<std::int64_t> pictureIds() override {
@@ -153,12 +191,26 @@ public:
         return out;
     }
 
-    void addAccount(std::int64_t profileId, std::string_view tokenSha256) override {
-        const std::string a = std::to_string(profileId), b(tokenSha256);
-        const char* values[2] = {a.c_str(), b.c_str()};
-        Result r(PQexecParams(conn_, "INSERT INTO accounts(profile_id, token_sha256) VALUES ($1, $2)", 2, nullptr,
-                              values, nullptr, nullptr, 0));
+    void addAccount(std::int64_t profileId, std::string_view tokenSha256, std::int64_t issuedAt) override {
+        const std::string a = std::to_string(profileId), b(tokenSha256), c = std::to_string(issuedAt);
+        const char* values[3] = {a.c_str(), b.c_str(), c.c_str()};
+        Result r(PQexecParams(conn_, "INSERT INTO accounts(profile_id, token_sha256, issued_at) VALUES ($1, $2, $3)", 3,
+                              nullptr, values, nullptr, nullptr, 0));
         check(r, PGRES_COMMAND_OK);
+    }
+
+    bool replaceToken(std::int64_t profileId, std::string_view tokenSha256, std::int64_t issuedAt) override {
+        if (!revokeAccount(profileId)) return false;
+        addAccount(profileId, tokenSha256, issuedAt);
+        return true;
+    }
+
+    bool revokeAccount(std::int64_t profileId) override {
+        const std::string a = std::to_string(profileId);
+        const char* values[1] = {a.c_str()};
+        Result r(PQexecParams(conn_, "DELETE FROM accounts WHERE profile_id = $1", 1, nullptr, values, nullptr, nullptr, 0));
+        check(r, PGRES_COMMAND_OK);
+        return std::atoi(PQcmdTuples(r.r)) > 0;
     }
 
 private:
@@ -172,6 +224,12 @@ private:
         if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
             throw StoreError(std::string("postgres: ") + PQresultErrorMessage(r.r));
         }
+    }
+
+    // 0 when there is no schema yet; reads only.
+    std::int64_t schemaVersion() {
+        if (query("SELECT 1 WHERE to_regclass('meta') IS NOT NULL", {}).rows() == 0) return 0;
+        return query("SELECT COALESCE(max(schema_version), 0) FROM meta", {}).integer(0, 0);
     }
 
     Result query(const char* sql, std::initializer_list<const char*> params) {

@@ -88,8 +88,11 @@ public:
     }
 
     void createSchema() override {
+        if (schemaVersion() == kSchemaVersion) return;
         exec("BEGIN IMMEDIATE");
         try {
+            const std::int64_t found = schemaVersion();
+            if (found > kSchemaVersion) throw StoreError("the database has a newer schema");
             exec("CREATE TABLE IF NOT EXISTS meta(schema_version INTEGER NOT NULL)");
             exec("CREATE TABLE IF NOT EXISTS pictures(id INTEGER PRIMARY KEY, sha256 TEXT NOT NULL UNIQUE, "
                  "mime TEXT NOT NULL, bytes BLOB NOT NULL)");
@@ -97,14 +100,15 @@ public:
                  "picture_id INTEGER REFERENCES pictures(id), rk INTEGER NOT NULL)");
             // Covers the random walk, so it reads the index alone (the id is the rowid, in every index).
             exec("CREATE INDEX IF NOT EXISTS profiles_rk ON profiles(rk, name, picture_id)");
+            if (found == 1) {
+                // Tokens issued before times were kept count from the upgrade.
+                exec("ALTER TABLE accounts ADD COLUMN issued_at INTEGER NOT NULL DEFAULT 0");
+                exec("UPDATE accounts SET issued_at = CAST(strftime('%s', 'now') AS INTEGER)");
+            }
             exec("CREATE TABLE IF NOT EXISTS accounts(profile_id INTEGER NOT NULL REFERENCES profiles(id), "
-                 "token_sha256 TEXT NOT NULL UNIQUE)");
-            Statement version(db_, "SELECT max(schema_version) FROM meta");
-            auto use = version.use();
-            version.step();
-            const std::int64_t found = version.integer(0);
-            if (found > kSchemaVersion) throw StoreError("the database has a newer schema");
-            if (found == 0) exec("INSERT INTO meta(schema_version) VALUES (" + std::to_string(kSchemaVersion) + ")");
+                 "token_sha256 TEXT NOT NULL UNIQUE, issued_at INTEGER NOT NULL)");
+            exec("DELETE FROM meta");
+            exec("INSERT INTO meta(schema_version) VALUES (" + std::to_string(kSchemaVersion) + ")");
             exec("COMMIT");
         } catch (...) {
             sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
@@ -150,16 +154,18 @@ public:
         return StoredPicture{s.profilePicture.text(0), s.profilePicture.blob(1)};
     }
 
-    std::optional<Profile> accountProfile(std::string_view tokenSha256) override {
+    std::optional<Profile> accountProfile(std::string_view tokenSha256, std::int64_t issuedSince) override {
         Statements& s = statements();
         auto use = s.account.use();
         s.account.bind(1, tokenSha256);
+        s.account.bind(2, issuedSince);
         if (!s.account.step()) return std::nullopt;
         return row(s.account);
     }
 
     void begin() override { exec("BEGIN IMMEDIATE"); }
     void commit() override { exec("COMMIT"); }
+    void rollback() override { exec("ROLLBACK"); }
 
     std::int64_t addPicture(std::string_view sha256, std::string_view mime, std::string_view bytes) override {
         {
@@ -192,12 +198,16 @@ public:
         return sqlite3_last_insert_rowid(db_);
     }
 
-    bool hasProfile(std::string_view name, std::int64_t pictureId) override {
-        Statement find(db_, "SELECT 1 FROM profiles WHERE name = ?1 AND picture_id = ?2");
-        auto use = find.use();
-        find.bind(1, name);
-        find.bind(2, pictureId);
-        return find.step();
+    void addProfiles(const std::vector<NewProfile>& profiles) override {
+        for (const NewProfile& p : profiles) addProfile(p.name, p.pictureId, p.rk);
+    }
+
+    std::vector<std::pair<std::string, std::int64_t>> profileKeys() override {
+        Statement all(db_, "SELECT name, COALESCE(picture_id, 0) FROM profiles");
+        auto use = all.use();
+        std::vector<std::pair<std::string, std::int64_t>> out;
+        while (all.step()) out.emplace_back(all.text(0), all.integer(1));
+        return out;
     }
 
     std::vector<std::int64_t> pictureIds() override {
@@ -208,12 +218,27 @@ public:
         return out;
     }
 
-    void addAccount(std::int64_t profileId, std::string_view tokenSha256) override {
-        Statement insert(db_, "INSERT INTO accounts(profile_id, token_sha256) VALUES (?1, ?2)");
+    void addAccount(std::int64_t profileId, std::string_view tokenSha256, std::int64_t issuedAt) override {
+        Statement insert(db_, "INSERT INTO accounts(profile_id, token_sha256, issued_at) VALUES (?1, ?2, ?3)");
         auto use = insert.use();
         insert.bind(1, profileId);
         insert.bind(2, tokenSha256);
+        insert.bind(3, issuedAt);
         insert.step();
+    }
+
+    bool replaceToken(std::int64_t profileId, std::string_view tokenSha256, std::int64_t issuedAt) override {
+        if (!revokeAccount(profileId)) return false;
+        addAccount(profileId, tokenSha256, issuedAt);
+        return true;
+    }
+
+    bool revokeAccount(std::int64_t profileId) override {
+        Statement drop(db_, "DELETE FROM accounts WHERE profile_id = ?1");
+        auto use = drop.use();
+        drop.bind(1, profileId);
+        drop.step();
+        return sqlite3_changes(db_) > 0;
     }
 
 private:
@@ -229,7 +254,7 @@ private:
               profilePicture(db, "SELECT c.mime, c.bytes FROM profiles p JOIN pictures c ON c.id = p.picture_id "
                                  "WHERE p.id = ?1"),
               account(db, (std::string(kProfileColumns) +
-                           "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = ?1")
+                           "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = ?1 AND a.issued_at >= ?2")
                               .c_str()),
               addProfile(db, "INSERT INTO profiles(name, picture_id, rk) VALUES (?1, ?2, ?3)") {}
         Statement randomFrom, randomWrap, pictureMeta, profile, pictureBySha, profilePicture, account, addProfile;
@@ -260,6 +285,18 @@ private:
         p.pictureSha = known->second.first;
         p.pictureMime = known->second.second;
         return p;
+    }
+
+    // 0 when there is no schema yet; reads only.
+    std::int64_t schemaVersion() {
+        Statement exists(db_, "SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name = 'meta'");
+        auto use = exists.use();
+        exists.step();
+        if (exists.integer(0) == 0) return 0;
+        Statement version(db_, "SELECT COALESCE(max(schema_version), 0) FROM meta");
+        auto use2 = version.use();
+        version.step();
+        return version.integer(0);
     }
 
     void exec(const std::string& sql) {

@@ -53,9 +53,7 @@ protected:
     std::string addAccount(const std::string& name, std::string* id = nullptr) {
         const auto r = testsupport::runServer({"--db", db, "--add-account", name, "--picture", firstPicture}, dir.path);
         EXPECT_EQ(r.exitCode, 0) << r.err;
-        std::istringstream out(r.out);
-        std::string accountId, token;
-        out >> accountId >> token;
+        const auto [accountId, token] = testsupport::accountFrom(r.out);
         if (id) *id = accountId;
         return token;
     }

@@ -37,8 +37,7 @@ TEST(OnlineWalk, PlayOnlineSeatsTheAccountAndThreeServerProfiles) {
         {"--db", db, "--add-account", "Christopher",
          "--picture", std::string(MINDI_SOURCE_DIR) + "/server/seed/pictures/profile_000.png"},
         dir.path);
-    std::string id, token;
-    std::istringstream(account.out) >> id >> token;
+    const auto [id, token] = testsupport::accountFrom(account.out);
     ASSERT_FALSE(token.empty()) << account.err;
     testsupport::ServerProcess server({"--db", db, "--port", "0"}, dir.path);
 

@@ -3,16 +3,25 @@
 
 #include <nlohmann/json.hpp>
 
+#include <sqlite3.h>
+#include <sys/stat.h>
+
 #include <memory>
+#include <thread>
+#include <tuple>
 #include <set>
 #include <sstream>
 
+#include "server/picture.h"
 #include "tests/support/server_process.h"
 
 namespace {
 
 using testsupport::fetch;
 using testsupport::HttpRequest;
+using server::sha256Hex;
+
+std::string sha256(const std::string& s) { return sha256Hex(s); }
 
 const std::string kScript = "/webserver/Trevu_Server.php";
 const std::string kSeed = std::string(MINDI_SOURCE_DIR) + "/server/seed";
@@ -52,11 +61,11 @@ protected:
         auto added = testsupport::runServer({"--db", db_, "--add-account", "Zoë Longname", "--picture",
                                              seedPicture(40)}, dir_.path);
         ASSERT_EQ(added.exitCode, 0) << added.err;
-        std::istringstream(added.out) >> accountId_ >> token_;
+        std::tie(accountId_, token_) = testsupport::accountFrom(added.out);
         ASSERT_EQ(token_.size(), 64u);
         added = testsupport::runServer({"--db", db_, "--add-account", "Bare"}, dir_.path);
         ASSERT_EQ(added.exitCode, 0) << added.err;
-        std::istringstream(added.out) >> bareId_ >> bareToken_;
+        std::tie(bareId_, bareToken_) = testsupport::accountFrom(added.out);
 
         log_ = dir_.path + "/requests.log";
         server_ = std::make_unique<testsupport::ServerProcess>(
@@ -199,6 +208,33 @@ TEST_P(LiveServer, GraphAnswersTheAccountAndRefusesBadTokens) {
     }
 }
 
+TEST_P(LiveServer, TokensRotateAndAreRevoked) {
+    start(2);
+    const auto me = [&](const std::string& token) { return fetch(url("/graph/me"), bearer(token)).status; };
+    ASSERT_EQ(me(token_), 200);
+    const auto rotated = testsupport::runServer({"--db", db_, "--rotate-token", accountId_}, dir_.path);
+    ASSERT_EQ(rotated.exitCode, 0) << rotated.err;
+    const auto [id, token] = testsupport::accountFrom(rotated.out);
+    EXPECT_EQ(id, accountId_);
+    ASSERT_EQ(token.size(), 64u);
+    EXPECT_EQ(me(token_), 401);
+    EXPECT_EQ(me(token), 200);
+    EXPECT_EQ(me(bareToken_), 200);
+    const auto revoked = testsupport::runServer({"--db", db_, "--revoke-account", accountId_}, dir_.path);
+    ASSERT_EQ(revoked.exitCode, 0) << revoked.err;
+    EXPECT_EQ(me(token), 401);
+    EXPECT_EQ(me(bareToken_), 200);
+    // The profile stays at the table; only its account is gone.
+    EXPECT_EQ(players("getPlayer", accountId_).size(), 1u);
+    for (const std::string& job : {std::string("--revoke-account"), std::string("--rotate-token")}) {
+        SCOPED_TRACE(job);
+        const auto again = testsupport::runServer({"--db", db_, job, accountId_}, dir_.path);
+        EXPECT_EQ(again.exitCode, 1);
+        EXPECT_NE(again.err.find("has no account"), std::string::npos) << again.err;
+        EXPECT_EQ(again.out, "");
+    }
+}
+
 TEST_P(LiveServer, RefusesMalformedRequestsWithJsonErrors) {
     start(3);
     const std::string ok = kScript + "?command=getPlayer&id=1";
@@ -284,6 +320,7 @@ TEST(ServerCommandLine, RefusesBadPicturesAndUnsafeBinds) {
     big.resize(300 * 1024, '\0');
     testsupport::writeText(dir.path + "/big.png", big);
     testsupport::writeText(dir.path + "/anim.gif", "GIF89a\x01\0\x01\0");
+    ASSERT_EQ(mkfifo((dir.path + "/fifo.png").c_str(), 0600), 0);
     struct Row {
         const char* what;
         std::vector<std::string> args;
@@ -294,6 +331,8 @@ TEST(ServerCommandLine, RefusesBadPicturesAndUnsafeBinds) {
         {"oversized picture", {"--db", db, "--add-account", "A", "--picture", dir.path + "/big.png"}, 1, "larger than"},
         {"gif picture", {"--db", db, "--add-account", "A", "--picture", dir.path + "/anim.gif"}, 1, "not a PNG or JPEG"},
         {"missing picture", {"--db", db, "--add-account", "A", "--picture", dir.path + "/none.png"}, 1, "cannot read"},
+        {"FIFO picture", {"--db", db, "--add-account", "A", "--picture", dir.path + "/fifo.png"}, 1, "not a regular file"},
+        {"folder as picture", {"--db", db, "--add-account", "A", "--picture", dir.path}, 1, "not a regular file"},
         {"control character", {"--db", db, "--add-account", "A\tB"}, 1, "bad account name"},
         {"open bind without TLS", {"--db", db, "--port", "0", "--bind", "0.0.0.0"}, 1, "needs --tls-cert"},
         {"host name bind", {"--db", db, "--port", "0", "--bind", "localhost"}, 1, "numeric"},
@@ -307,6 +346,86 @@ TEST(ServerCommandLine, RefusesBadPicturesAndUnsafeBinds) {
         EXPECT_NE(result.err.find(r.message), std::string::npos) << result.err;
         EXPECT_EQ(result.out.find("listening"), std::string::npos);
     }
+}
+
+// Direct SQL on a server's SQLite file, as another program holding it would do.
+struct RawSqlite {
+    explicit RawSqlite(const std::string& path) { sqlite3_open(path.c_str(), &db); }
+    ~RawSqlite() { sqlite3_close(db); }
+    void exec(const std::string& sql) { ASSERT_EQ(sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db); }
+    std::int64_t integer(const std::string& sql) {
+        sqlite3_stmt* st = nullptr;
+        sqlite3_prepare_v2(db, sql.c_str(), -1, &st, nullptr);
+        std::int64_t v = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int64(st, 0) : -1;
+        sqlite3_finalize(st);
+        return v;
+    }
+    sqlite3* db = nullptr;
+};
+
+TEST(ServerCommandLine, JobsStopOnASignalAndWriteNothing) {
+    testsupport::TempDir dir;
+    const std::string db = dir.path + "/server.db";
+    ASSERT_EQ(testsupport::runServer({"--db", db, "--generate", "10"}, dir.path).exitCode, 0);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(signal);
+        int out = -1;
+        const pid_t pid = testsupport::spawn({testsupport::serverBinary(), "--db", db, "--generate", "10000000"}, out,
+                                             dir.path + "/job.stderr");
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        kill(pid, signal);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(testsupport::waitExit(pid), 1);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        close(out);
+        EXPECT_NE(testsupport::readText(dir.path + "/job.stderr").find("stopped by a signal"), std::string::npos);
+        EXPECT_EQ(RawSqlite(db).integer("SELECT count(*) FROM profiles"), 10);
+    }
+}
+
+TEST(ServerCommandLine, StartsWhileAnotherProgramHoldsTheWriteLock) {
+    testsupport::TempDir dir;
+    const std::string db = dir.path + "/server.db";
+    ASSERT_EQ(testsupport::runServer({"--db", db, "--generate", "10"}, dir.path).exitCode, 0);
+    RawSqlite other(db);
+    other.exec("BEGIN IMMEDIATE");
+    other.exec("INSERT INTO profiles(name, rk) VALUES ('Held', 1)");
+    testsupport::ServerProcess server({"--db", db, "--port", "0"}, dir.path);
+    EXPECT_EQ(fetch(server.url() + "/health").status, 200);
+    other.exec("ROLLBACK");
+}
+
+TEST(ServerCommandLine, AnOlderDatabaseKeepsItsTokensAndTheyCanExpire) {
+    testsupport::TempDir dir;
+    const std::string db = dir.path + "/server.db";
+    const std::string token(64, 'b');
+    {
+        // The first schema, as the previous server left it.
+        RawSqlite old(db);
+        old.exec("CREATE TABLE meta(schema_version INTEGER NOT NULL); INSERT INTO meta VALUES (1);"
+                 "CREATE TABLE pictures(id INTEGER PRIMARY KEY, sha256 TEXT NOT NULL UNIQUE, mime TEXT NOT NULL, "
+                 "bytes BLOB NOT NULL);"
+                 "CREATE TABLE profiles(id INTEGER PRIMARY KEY, name TEXT NOT NULL, "
+                 "picture_id INTEGER REFERENCES pictures(id), rk INTEGER NOT NULL);"
+                 "CREATE INDEX profiles_rk ON profiles(rk, name, picture_id);"
+                 "CREATE TABLE accounts(profile_id INTEGER NOT NULL REFERENCES profiles(id), "
+                 "token_sha256 TEXT NOT NULL UNIQUE);"
+                 "INSERT INTO profiles(name, rk) VALUES ('Old', 5);"
+                 "INSERT INTO accounts VALUES (1, '" + sha256(token) + "');");
+    }
+    const HttpRequest withToken{"GET", {"Authorization: Bearer " + token}};
+    {
+        testsupport::ServerProcess server({"--db", db, "--port", "0", "--token-lifetime", "1"}, dir.path);
+        EXPECT_EQ(fetch(server.url() + "/graph/me", withToken).status, 200);
+    }
+    // Two days later, by the clock in the database.
+    RawSqlite(db).exec("UPDATE accounts SET issued_at = issued_at - 2 * 86400");
+    {
+        testsupport::ServerProcess server({"--db", db, "--port", "0", "--token-lifetime", "1"}, dir.path);
+        EXPECT_EQ(fetch(server.url() + "/graph/me", withToken).status, 401);
+    }
+    testsupport::ServerProcess server({"--db", db, "--port", "0"}, dir.path);
+    EXPECT_EQ(fetch(server.url() + "/graph/me", withToken).status, 200);
 }
 
 TEST(ServerCommandLine, ServesHttpsWithACertificate) {

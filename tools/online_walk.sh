@@ -17,7 +17,7 @@ cleanup() {
 }
 trap cleanup EXIT
 "$build/mindi-server" --db "$tmp/db.sqlite" --import "$root/server/seed" >/dev/null
-read -r _ token < <("$build/mindi-server" --db "$tmp/db.sqlite" --add-account "${MINDI_ACCOUNT:-Asha}" \
+read -r _ _ _ token < <("$build/mindi-server" --db "$tmp/db.sqlite" --add-account "${MINDI_ACCOUNT:-Asha}" \
   --picture "$root/server/seed/pictures/profile_000.png")
 "$build/mindi-server" --db "$tmp/db.sqlite" --port 0 >"$tmp/server.out" 2>"$tmp/server.log" &
 server_pid=$!

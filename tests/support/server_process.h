@@ -134,6 +134,15 @@ inline RunResult runServer(const std::vector<std::string>& args, const std::stri
     return r;
 }
 
+// The id and token of "id: ID token: TOKEN", as --add-account and --rotate-token print it.
+inline std::pair<std::string, std::string> accountFrom(const std::string& out) {
+    std::istringstream in(out);
+    std::string idLabel, id, tokenLabel, token;
+    in >> idLabel >> id >> tokenLabel >> token;
+    if (idLabel != "id:" || tokenLabel != "token:") return {};
+    return {id, token};
+}
+
 class ServerProcess {
 public:
     ServerProcess(const std::vector<std::string>& args, const std::string& scratchDir) {
