@@ -1,6 +1,8 @@
 // PostgreSQL storage through libpq: one connection per thread, statements prepared once on it.
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -73,25 +75,59 @@ public:
         }
     }
 
-    std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) override {
-        const std::string a = std::to_string(from), b = std::to_string(exclude), c = std::to_string(count);
-        // One round trip: the wrap-around arm only runs when the first comes up short.
-        Result r = prepared("random",
-                            "(SELECT id, name, COALESCE(picture_id, 0) FROM profiles WHERE rk >= $1 AND id <> $2 "
-                            "ORDER BY rk LIMIT $3) UNION ALL (SELECT id, name, COALESCE(picture_id, 0) FROM profiles "
-                            "WHERE rk < $1 AND id <> $2 ORDER BY rk LIMIT $3) LIMIT $3",
-                            {a.c_str(), b.c_str(), c.c_str()});
+    std::vector<Profile> randomProfiles(std::int64_t seed, std::int64_t exclude, int count) override {
         std::vector<Profile> out;
-        for (int i = 0; i < r.rows(); ++i) {
-            Profile p{r.integer(i, 0), r.text(i, 1), "", ""};
-            if (const std::int64_t pictureId = r.integer(i, 2); pictureId != 0) {
-                const auto& [sha, mime] = pictureMeta(pictureId);
-                p.pictureSha = sha;
-                p.pictureMime = mime;
+        if (count <= 0) return out;
+        // The highest id is looked up at most once a second: profiles added since wait that long to be drawn.
+        const auto now = std::chrono::steady_clock::now();
+        if (maxIdAt_ == std::chrono::steady_clock::time_point{} || now - maxIdAt_ > std::chrono::seconds(1)) {
+            Result r = prepared("max_id", "SELECT COALESCE(max(id), 0) FROM profiles", {});
+            maxId_ = r.integer(0, 0);
+            maxIdAt_ = now;
+        }
+        if (maxId_ <= 0) return out;
+        IdDraw draw(std::uint64_t(seed), maxId_);
+        const auto chosen = [&](std::int64_t id) {
+            return id == exclude ||
+                   std::any_of(out.begin(), out.end(), [id](const Profile& p) { return p.id == id; });
+        };
+        // One round trip for a handful of uniform draws, taken in the order drawn; those that name no
+        // profile, or one already taken, are passed over, so every remaining profile is equally likely.
+        std::string ids = "{";
+        for (int i = 0; i < 4 * count + 4; ++i) ids += (i == 0 ? "" : ",") + std::to_string(draw.next());
+        ids += "}";
+        Result r = prepared("random",
+                            "SELECT p.id, p.name, COALESCE(p.picture_id, 0) FROM unnest($1::bigint[]) WITH ORDINALITY "
+                            "AS c(id, k) JOIN profiles p ON p.id = c.id ORDER BY c.k",
+                            {ids.c_str()});
+        for (int i = 0; i < r.rows() && int(out.size()) < count; ++i) {
+            if (!chosen(r.integer(i, 0))) out.push_back(walkRow(r, i));
+        }
+        if (int(out.size()) < count) {
+            // Few profiles, or many gaps: draw from the ids themselves.
+            Result all = prepared("all_ids", "SELECT id FROM profiles", {});
+            std::vector<std::int64_t> rest;
+            for (int i = 0; i < all.rows(); ++i) {
+                if (!chosen(all.integer(i, 0))) rest.push_back(all.integer(i, 0));
             }
-            out.push_back(std::move(p));
+            for (std::int64_t id : draw.pick(std::move(rest), std::size_t(count) - out.size())) {
+                const std::string a = std::to_string(id);
+                Result one = prepared("by_id", "SELECT id, name, COALESCE(picture_id, 0) FROM profiles WHERE id = $1",
+                                      {a.c_str()});
+                if (one.rows() > 0) out.push_back(walkRow(one, 0));
+            }
         }
         return out;
+    }
+
+    Profile walkRow(const Result& r, int i) {
+        Profile p{r.integer(i, 0), r.text(i, 1), "", ""};
+        if (const std::int64_t pictureId = r.integer(i, 2); pictureId != 0) {
+            const auto& [sha, mime] = pictureMeta(pictureId);
+            p.pictureSha = sha;
+            p.pictureMime = mime;
+        }
+        return p;
     }
 
     std::optional<Profile> profile(std::int64_t id) override {
@@ -285,6 +321,8 @@ private:
     static Profile row(const Result& r, int i) { return Profile{r.integer(i, 0), r.text(i, 1), r.text(i, 2), r.text(i, 3)}; }
 
     PGconn* conn_;
+    std::int64_t maxId_ = 0;
+    std::chrono::steady_clock::time_point maxIdAt_{};
     std::vector<std::string> preparedNames_;
     std::unordered_map<std::int64_t, std::pair<std::string, std::string>> pictures_;
 };

@@ -1,6 +1,7 @@
 // SQLite storage: one connection per thread, WAL so readers never wait for the writer.
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -116,16 +117,39 @@ public:
         }
     }
 
-    std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) override {
+    std::vector<Profile> randomProfiles(std::int64_t seed, std::int64_t exclude, int count) override {
         Statements& s = statements();
+        std::int64_t maxId = 0;
+        {
+            auto use = s.maxId.use();
+            if (s.maxId.step()) maxId = s.maxId.integer(0);
+        }
         std::vector<Profile> out;
-        for (Statement* walk : {&s.randomFrom, &s.randomWrap}) {
-            auto use = walk->use();
-            walk->bind(1, from);
-            walk->bind(2, exclude);
-            walk->bind(3, std::int64_t(count) - std::int64_t(out.size()));
-            while (walk->step()) out.push_back(walkRow(*walk));
-            if (int(out.size()) >= count) break;
+        if (maxId <= 0 || count <= 0) return out;
+        IdDraw draw(std::uint64_t(seed), maxId);
+        const auto chosen = [&](std::int64_t id) {
+            return id == exclude ||
+                   std::any_of(out.begin(), out.end(), [id](const Profile& p) { return p.id == id; });
+        };
+        // Each draw is uniform over the ids; those that name no profile, or one already taken, are
+        // drawn again, so every remaining profile is equally likely at each step.
+        for (int attempt = 0; attempt < 8 * count + 16 && int(out.size()) < count; ++attempt) {
+            const std::int64_t id = draw.next();
+            if (chosen(id)) continue;
+            if (auto p = walkProfile(id)) out.push_back(std::move(*p));
+        }
+        if (int(out.size()) < count) {
+            // Few profiles, or many gaps: draw from the ids themselves.
+            std::vector<std::int64_t> ids;
+            {
+                auto use = s.allIds.use();
+                while (s.allIds.step()) {
+                    if (!chosen(s.allIds.integer(0))) ids.push_back(s.allIds.integer(0));
+                }
+            }
+            for (std::int64_t id : draw.pick(std::move(ids), std::size_t(count) - out.size())) {
+                if (auto p = walkProfile(id)) out.push_back(std::move(*p));
+            }
         }
         return out;
     }
@@ -244,10 +268,9 @@ public:
 private:
     struct Statements {
         explicit Statements(sqlite3* db)
-            : randomFrom(db, "SELECT id, name, picture_id FROM profiles WHERE rk >= ?1 AND id <> ?2 "
-                             "ORDER BY rk LIMIT ?3"),
-              randomWrap(db, "SELECT id, name, picture_id FROM profiles WHERE rk < ?1 AND id <> ?2 "
-                             "ORDER BY rk LIMIT ?3"),
+            : maxId(db, "SELECT max(id) FROM profiles"),
+              byId(db, "SELECT id, name, picture_id FROM profiles WHERE id = ?1"),
+              allIds(db, "SELECT id FROM profiles"),
               pictureMeta(db, "SELECT sha256, mime FROM pictures WHERE id = ?1"),
               profile(db, (std::string(kProfileColumns) + "WHERE p.id = ?1").c_str()),
               pictureBySha(db, "SELECT mime, bytes FROM pictures WHERE sha256 = ?1"),
@@ -257,7 +280,7 @@ private:
                            "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = ?1 AND a.issued_at >= ?2")
                               .c_str()),
               addProfile(db, "INSERT INTO profiles(name, picture_id, rk) VALUES (?1, ?2, ?3)") {}
-        Statement randomFrom, randomWrap, pictureMeta, profile, pictureBySha, profilePicture, account, addProfile;
+        Statement maxId, byId, allIds, pictureMeta, profile, pictureBySha, profilePicture, account, addProfile;
     };
 
     // Prepared on first use, after the schema exists.
@@ -267,6 +290,14 @@ private:
     }
 
     static Profile row(Statement& s) { return Profile{s.integer(0), s.text(1), s.text(2), s.text(3)}; }
+
+    std::optional<Profile> walkProfile(std::int64_t id) {
+        Statement& byId = statements().byId;
+        auto use = byId.use();
+        byId.bind(1, id);
+        if (!byId.step()) return std::nullopt;
+        return walkRow(byId);
+    }
 
     // A row of id, name, picture_id; a picture's hash never changes, so it is looked up once.
     Profile walkRow(Statement& s) {

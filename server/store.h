@@ -39,8 +39,9 @@ public:
     // database already at it is checked read-only. Refuses a database of a newer schema.
     virtual void createSchema() = 0;
 
-    // Up to `count` distinct profiles from the first rk >= from, wrapping to the lowest rk, never `exclude`.
-    virtual std::vector<Profile> randomProfiles(std::int64_t from, std::int64_t exclude, int count) = 0;
+    // Up to `count` distinct profiles, never `exclude`, each set of them as likely as any other; `seed`
+    // drives the draw.
+    virtual std::vector<Profile> randomProfiles(std::int64_t seed, std::int64_t exclude, int count) = 0;
     virtual std::optional<Profile> profile(std::int64_t id) = 0;
     virtual std::optional<StoredPicture> pictureBySha(std::string_view sha256) = 0;
     virtual std::optional<StoredPicture> profilePicture(std::int64_t profileId) = 0;
@@ -101,6 +102,21 @@ bool isPostgresUrl(std::string_view db);
 std::unique_ptr<Connection> connect(const std::string& db);
 std::unique_ptr<Connection> connectSqlite(const std::string& path);
 std::unique_ptr<Connection> connectPostgres(const std::string& url);
+
+// Profile ids drawn uniformly from 1 to maxId (profile ids are a sequence, so nearly all name one).
+class IdDraw {
+public:
+    IdDraw(std::uint64_t seed, std::int64_t maxId) : state_(seed), maxId_(std::uint64_t(maxId)) {}
+    std::int64_t next();
+    // A uniform pick of `count` of `ids` (fewer when it holds fewer), in the order picked.
+    std::vector<std::int64_t> pick(std::vector<std::int64_t> ids, std::size_t count);
+
+private:
+    std::uint64_t bits();
+    std::uint64_t below(std::uint64_t n);
+    std::uint64_t state_;
+    std::uint64_t maxId_;
+};
 
 // Profile ids travel as text; only the canonical decimal form of a stored id names it.
 std::optional<std::int64_t> parseProfileId(std::string_view id);

@@ -6,6 +6,8 @@
 #include <sqlite3.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <thread>
 #include <tuple>
@@ -13,6 +15,7 @@
 #include <sstream>
 
 #include "server/picture.h"
+#include "server/store.h"
 #include "tests/support/server_process.h"
 
 namespace {
@@ -307,6 +310,54 @@ TEST_P(LiveServer, LogsOneLinePerRequestWithoutSecretsAndStopsOnSigterm) {
     EXPECT_NE(log.find("GET /webserver/Trevu_Server.php getRandomPlayers 200 "), std::string::npos) << log;
     EXPECT_NE(log.find("GET /graph/<id>/picture - 200 "), std::string::npos) << log;
     EXPECT_NE(log.find("GET /webserver/Trevu_Server.php getPlayer 400 "), std::string::npos) << log;
+}
+
+// The opponents' draw straight on each store: every profile as likely, every trio possible.
+TEST_P(LiveServer, RandomPlayersAreAUniformDraw) {
+    std::unique_ptr<server::Connection> db;
+    if (GetParam() == "postgres") {
+        pg_ = std::make_unique<testsupport::ThrowawayPostgres>();
+        if (!pg_->why().empty()) GTEST_SKIP() << "PostgreSQL cases skipped: " << pg_->why();
+        db = server::connect(pg_->createDatabase("mindi_draw"));
+    } else {
+        db = server::connect(dir_.path + "/draw.db");
+    }
+    db->createSchema();
+    constexpr int kProfiles = 60;
+    for (int i = 0; i < kProfiles; ++i) db->addProfile("P" + std::to_string(i), std::nullopt, server::randomKey());
+    constexpr int kDraws = 6000;
+    const std::int64_t me = 7;
+    std::map<std::int64_t, int> seen;
+    std::set<std::vector<std::int64_t>> trios;
+    for (int i = 0; i < kDraws; ++i) {
+        const auto drawn = db->randomProfiles(server::randomKey(), me, 3);
+        ASSERT_EQ(drawn.size(), 3u);
+        std::vector<std::int64_t> ids;
+        for (const auto& p : drawn) ids.push_back(p.id);
+        std::sort(ids.begin(), ids.end());
+        ASSERT_EQ(std::adjacent_find(ids.begin(), ids.end()), ids.end());
+        for (std::int64_t id : ids) ++seen[id];
+        trios.insert(ids);
+    }
+    EXPECT_EQ(seen.count(me), 0u);
+    ASSERT_EQ(int(seen.size()), kProfiles - 1);
+    // Chi-squared over the 59 others, 58 degrees of freedom: above 100 has a chance below 1 in 2000.
+    const double expected = 3.0 * kDraws / (kProfiles - 1);
+    double chi2 = 0;
+    for (const auto& [id, n] : seen) chi2 += (n - expected) * (n - expected) / expected;
+    EXPECT_LT(chi2, 100.0);
+    // 32 509 trios in all: 6000 uniform draws see about 5 500 of them.
+    EXPECT_GT(trios.size(), 5000u);
+    // With four profiles, the three others every time.
+    auto small = server::connect(GetParam() == "postgres" ? pg_->createDatabase("mindi_small") : dir_.path + "/small.db");
+    small->createSchema();
+    for (int i = 0; i < 4; ++i) small->addProfile("S" + std::to_string(i), std::nullopt, server::randomKey());
+    for (int i = 0; i < 50; ++i) {
+        const auto drawn = small->randomProfiles(server::randomKey(), 2, 3);
+        std::set<std::int64_t> ids;
+        for (const auto& p : drawn) ids.insert(p.id);
+        EXPECT_EQ(ids, (std::set<std::int64_t>{1, 3, 4}));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, LiveServer, ::testing::Values("sqlite", "postgres"),
