@@ -19,10 +19,10 @@ void FbManager::start() {
     std::weak_ptr<const void> alive = lifetime();
     auto& sdk = social::SocialSdk::instance();
     // The lobby has usually initialised it already: a second init would take its visibility
-    // handler away, so only a missing init is done here.
-    if (!sdk.isInitialized())
-        sdk.init([this, alive] { if (!alive.expired()) SetInit(); },
-                 [this, alive](bool shown) { if (!alive.expired()) isGameShown(shown); });
+    // handler away, so then this panel follows the network's screens beside it.
+    auto onShown = [this, alive](bool shown) { if (!alive.expired()) isGameShown(shown); };
+    if (!sdk.isInitialized()) sdk.init([this, alive] { if (!alive.expired()) SetInit(); }, onShown);
+    else sdk.addVisibilityListener(alive, onShown);
     if (sdk.isLoggedIn()) {
         DealWithFBMenus(true);
         showLoggedIn(true);
@@ -83,12 +83,13 @@ void FbManager::DisplayUsername(const social::GraphResult& result) {
         return;
     }
     const auto it = result.resultDictionary.find("first_name");
-    // Letters of any script are kept; only control characters and broken UTF-8 are not.
-    const std::string name = it == result.resultDictionary.end() ? std::string() : net::sanitiseName(it->second);
-    if (name.empty()) {
+    if (it == result.resultDictionary.end()) {
         engine::Log::write("DisplayUsername: the reply has no first name");
         return;
     }
+    // Letters of any script are kept; only control characters and broken UTF-8 are not. An empty
+    // first name is the player's name all the same.
+    const std::string name = net::sanitiseName(it->second);
     if (DialogUsername) DialogUsername->setText(name);
     MainMenu::username = name;
     wallet::write(wallet::keys::username, name);

@@ -89,7 +89,10 @@ bool isAllowedServiceAddress(std::string_view url) {
     return engine::startsWithNoCaseAscii(url, "http://") && isLoopbackHost(host);
 }
 
-std::string sanitiseName(std::string_view text) {
+namespace {
+// The characters of `text` that `keep` accepts; a byte that starts no valid character is dropped.
+template <class Keep>
+std::string keptCharacters(std::string_view text, Keep keep) {
     std::string out;
     out.reserve(text.size());
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
@@ -99,10 +102,19 @@ std::string sanitiseName(std::string_view text) {
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
-        if (c < 0 || isControl(c)) continue;
+        if (c < 0 || !keep(c)) continue;
         out.append(text.data() + start, size_t(i - start));
     }
     return out;
+}
+} // namespace
+
+std::string sanitiseName(std::string_view text) {
+    return keptCharacters(text, [](UChar32 c) { return !isControl(c); });
+}
+
+std::string withoutInvalidUtf8(std::string_view text) {
+    return keptCharacters(text, [](UChar32) { return true; });
 }
 
 std::string maskTokens(std::string_view text, std::string_view secret) {

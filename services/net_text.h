@@ -20,6 +20,8 @@ bool isAllowedServiceAddress(std::string_view url);
 
 // Without control characters (C0, DEL, C1) and invalid UTF-8.
 std::string sanitiseName(std::string_view text);
+// Only the bytes of valid UTF-8 characters.
+std::string withoutInvalidUtf8(std::string_view text);
 
 // The values of token-like keys ("access_token", "token", ...) in JSON or a query string as
 // "***", and any occurrence of `secret` too.

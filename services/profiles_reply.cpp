@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "services/net_text.h"
+
 namespace profiles {
 namespace {
 
@@ -116,8 +118,13 @@ private:
 
 std::vector<PlayerRecord> parse(std::string_view body) {
     Reader reader;
-    if (!nlohmann::json::sax_parse(body.begin(), body.end(), &reader)) return {};
-    return std::move(reader.records);
+    if (nlohmann::json::sax_parse(body.begin(), body.end(), &reader)) return std::move(reader.records);
+    // A bad byte in one name costs that name its byte, not the reply its players.
+    const std::string cleaned = net::withoutInvalidUtf8(body);
+    if (cleaned.size() == body.size()) return {};
+    Reader again;
+    if (!nlohmann::json::sax_parse(cleaned.begin(), cleaned.end(), &again)) return {};
+    return std::move(again.records);
 }
 
 } // namespace profiles

@@ -14,7 +14,8 @@ struct PlayerRecord {
 };
 
 // The records of `Profiles.player`, in order; entries that are not objects are skipped and
-// other keys ignored. Anything unparseable, or without `Profiles.player` as an array, is none.
+// other keys ignored. Bytes that are not UTF-8 are dropped from the text they are in. Anything
+// unparseable, or without `Profiles.player` as an array, is none.
 std::vector<PlayerRecord> parse(std::string_view body);
 
 } // namespace profiles

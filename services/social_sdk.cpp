@@ -29,6 +29,20 @@ void SocialSdk::setInstance(std::unique_ptr<SocialSdk> provider) {
     slot() = provider ? std::move(provider) : defaultProvider();
 }
 
+void SocialSdk::addVisibilityListener(std::weak_ptr<const void> owner, VisibilityHandler handler) {
+    std::erase_if(listeners_, [](const auto& l) { return l.first.expired(); });
+    if (handler) listeners_.emplace_back(std::move(owner), std::move(handler));
+}
+
+SocialSdk::VisibilityHandler SocialSdk::visibilityHandlers(const VisibilityHandler& fromInit) {
+    std::erase_if(listeners_, [](const auto& l) { return l.first.expired(); });
+    return [fromInit, listeners = listeners_](bool shown) {
+        if (fromInit) fromInit(shown);
+        for (const auto& [owner, handler] : listeners)
+            if (!owner.expired()) handler(shown);
+    };
+}
+
 void SocialSdk::post(std::function<void()> fn) {
     if (!fn) return;
     // Unscaled: a table frozen by the connection guard still hears back from the network.
@@ -126,7 +140,7 @@ void DesktopSocialSdk::showNotice() {
     words(ok, "Label", "OK", 26, {0, 0}, {200, 56}, Color::white(), true);
     root.add<SocialNotice>().onClose = [this] { closeNotice(); };
     notice_ = root.ref();
-    if (visibility_) visibility_(false);
+    visibilityHandlers(visibility_)(false);
 }
 
 void DesktopSocialSdk::closeNotice() {
@@ -137,7 +151,7 @@ void DesktopSocialSdk::closeNotice() {
         if (!n->destroyPending()) n->destroy();
     }
     // The game shows again in a later frame, so this frame's back key stays the notice's.
-    if (wasShown && visibility_) post([v = visibility_] { v(true); });
+    if (wasShown) post([v = visibilityHandlers(visibility_)] { v(true); });
     for (auto& handler : std::exchange(waiting_, {}))
         post([handler = std::move(handler)] {
             LoginResult r;

@@ -46,6 +46,11 @@ public:
     // The logged-in user's id; empty when nobody is logged in.
     virtual std::string userId() const = 0;
 
+    // Another component that follows the network's screens, when the SDK was initialised by
+    // someone else first (a second init would take the first one's handler away). Called with
+    // the init's handler, until `owner` expires.
+    void addVisibilityListener(std::weak_ptr<const void> owner, VisibilityHandler handler);
+
     // The provider of this run: the desktop one unless another was installed.
     static SocialSdk& instance();
     // Installs a provider (the online services, tests); nullptr puts the default back: the
@@ -55,6 +60,12 @@ public:
 protected:
     // Runs a handler on the main loop in the next frame, even while the game is frozen.
     static void post(std::function<void()> fn);
+    // Everyone who follows the network's screens: the init's handler, then the listeners added
+    // and still alive. A copy: it may be posted to a later frame.
+    VisibilityHandler visibilityHandlers(const VisibilityHandler& fromInit);
+
+private:
+    std::vector<std::pair<std::weak_ptr<const void>, VisibilityHandler>> listeners_;
 };
 
 // No social network on this device: it initialises, never logs in and says so. A login asked

@@ -108,6 +108,7 @@ void GameManager::start() {
         routines.start(dealACardToAllPlayers());
     } else {
         showProgress("Getting your info...");
+        showSeatsWaiting();
         getFBUserInfo();
     }
 

@@ -327,6 +327,10 @@ public:
     // ---- Profiles of a player who came through the social login ----
     // Deals only once the social network and the game server have both answered.
     void getFBUserInfo();
+    // Until the profiles come, the seats and the team labels name nobody.
+    void showSeatsWaiting();
+    // The team labels and the result dialogs' say who sits at the seats now.
+    void followSeatNames();
     void FBUserInfoAPIcallback(const social::GraphResult& result);
     void updateLocalPlayerInfo();
     void fetchOtherPlayers();

@@ -314,6 +314,8 @@ void buildOnlineGameScene(Node& root) {
                                                               [&gm] { gm.showRewardAd(); }, opponentNames,
                                                               ConstantsNew::isNetworkReachable})
                          .get<LossDialog>();
+    for (ResultDialog* d : {static_cast<ResultDialog*>(gm.mWinDialog), static_cast<ResultDialog*>(gm.mLossDialog)})
+        d->playerName = [&gm] { return gm.mPlayers.empty() ? gm.playerNames[GameManager::YOU] : gm.mPlayers[GameManager::YOU].mName; };
 
     // The turn timer: its ring on the human's seat, its notice and end panel over the table.
     TurnTimerNodes timer = buildTurnTimer(*gm.mYourBase, table, [&gm] { gm.OkExite(); }, L::TURN_TIMER_SIZE);

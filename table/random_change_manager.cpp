@@ -105,6 +105,7 @@ void Random_Change_Manager::awake() {
 }
 
 void Random_Change_Manager::start() {
+    if (waitingForProfiles) return;
     // The stored name as stored, even blank; "YOU" only when there is none.
     const std::string me = wallet::playerName(wallet::kNameAtTable);
     if (Team1) Team1->setText(me + " + " + player2);

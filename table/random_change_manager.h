@@ -45,6 +45,8 @@ public:
     Random_Change_Manager();
 
     void awake() override;
+    // Set while a social table waits for its profiles: the team labels then name nobody yet.
+    bool waitingForProfiles = false;
     void start() override;
     void update() override;
 

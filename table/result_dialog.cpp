@@ -17,7 +17,8 @@ void ResultDialog::setTeamLabels() {
     if (!opponentNames) return;
     const auto names = opponentNames();
     if (PlayerOneAndThree) PlayerOneAndThree->setText(names[0] + " & " + names[2]);
-    if (PlayerTowAndFour) PlayerTowAndFour->setText(wallet::playerName(wallet::kNameAtTable) + " & " + names[1]);
+    const std::string me = playerName ? playerName() : wallet::playerName(wallet::kNameAtTable);
+    if (PlayerTowAndFour) PlayerTowAndFour->setText(me + " & " + names[1]);
 }
 
 void ResultDialog::fillCounts() {
@@ -30,6 +31,7 @@ void ResultDialog::fillCounts() {
 void ResultDialog::show() {
     counted();
     isShowing = true;
+    setTeamLabels();
     fillCounts();
     if (mDoubleRow) mDoubleRow->setActive(false);
     if (mSingleRow) mSingleRow->setActive(true);
@@ -38,6 +40,7 @@ void ResultDialog::show() {
 
 void ResultDialog::show(const std::string&, const std::string&) {
     isShowing = true;
+    setTeamLabels();
     fillCounts();
     const bool offer = rewardAdReady();
     if (mDoubleRow) mDoubleRow->setActive(offer);

@@ -47,6 +47,8 @@ public:
     // Names of seats 1, 2 and 3 as the opponent chooser left them; read once the scene's
     // objects all exist. Empty: the team labels stay as laid out.
     std::function<std::array<std::string, 3>()> opponentNames;
+    // The player's name as the seat shows it; empty: the stored name.
+    std::function<std::string()> playerName;
     // Whether the network is reachable (the wobble and the double row need it).
     std::function<bool()> networkReachable;
 
@@ -72,6 +74,7 @@ public:
     bool wobbling() const { return wobble_ && wobble_->isActive(); }
     void stopWobble();
 
+    // Also at every show: the seats' names may have changed since the dialog was made.
     void setTeamLabels();
 
     virtual double wobbleRepeatWait() const = 0;

@@ -13,6 +13,9 @@
 #include "services/web_client_new.h"
 #include "table/game_manager.h"
 #include "table/random_change_manager.h"
+#include "table/result_dialog.h"
+#include "table/loss_dialog.h"
+#include "table/win_dialog.h"
 
 using namespace engine;
 
@@ -69,8 +72,8 @@ void GameManager::FBUserInfoAPIcallback(const social::GraphResult& result) {
         return;
     }
     Player& me = mPlayers[YOU];
-    const std::string name = net::sanitiseName(textOf(reply.value("first_name", nlohmann::json())));
-    if (!name.empty()) me.mName = name;
+    // The first name as the network has it, even empty; only a reply without one keeps the name.
+    if (reply.contains("first_name")) me.mName = net::sanitiseName(textOf(reply["first_name"]));
     const std::string userId = social::SocialSdk::instance().userId();
     me.mID = textOf(reply.value("id", nlohmann::json()));
     // A graph that leaves the id out of the reply still has the logged-in user's.
@@ -80,6 +83,27 @@ void GameManager::FBUserInfoAPIcallback(const social::GraphResult& result) {
     routines.start(loadImage(YOU));
     updateLocalPlayerInfo();
     fetchOtherPlayers();
+}
+
+void GameManager::showSeatsWaiting() {
+    const std::string waiting(kEllipsis);
+    for (const Player& p : mPlayers)
+        if (Text* t = nameLabel(p)) t->setText(waiting);
+    if (mRandomChangeManager) {
+        mRandomChangeManager->waitingForProfiles = true;
+        if (mRandomChangeManager->Team1) mRandomChangeManager->Team1->setText(waiting);
+        if (mRandomChangeManager->Team2) mRandomChangeManager->Team2->setText(waiting);
+    }
+}
+
+void GameManager::followSeatNames() {
+    if (mRandomChangeManager) {
+        mRandomChangeManager->waitingForProfiles = false;
+        if (mRandomChangeManager->Team1) mRandomChangeManager->Team1->setText(mPlayers[YOU].mName + " + " + mPlayers[TOP].mName);
+        if (mRandomChangeManager->Team2) mRandomChangeManager->Team2->setText(mPlayers[LEFT].mName + " + " + mPlayers[RIGHT].mName);
+    }
+    for (ResultDialog* d : {static_cast<ResultDialog*>(mWinDialog), static_cast<ResultDialog*>(mLossDialog)})
+        if (d) d->setTeamLabels();
 }
 
 void GameManager::updateLocalPlayerInfo() {
@@ -119,11 +143,7 @@ void GameManager::onOtherPlayersJoined(const std::string& text) {
         updateOtherPlayerInfo(mPlayers[size_t(k)]);
         routines.start(loadImage(k));
     }
-    // The result dialogs and the team labels name the same people.
-    if (mRandomChangeManager) {
-        if (mRandomChangeManager->Team1) mRandomChangeManager->Team1->setText(mPlayers[YOU].mName + " + " + mPlayers[TOP].mName);
-        if (mRandomChangeManager->Team2) mRandomChangeManager->Team2->setText(mPlayers[LEFT].mName + " + " + mPlayers[RIGHT].mName);
-    }
+    followSeatNames();
     hideProgress();
     initiateGamePlay();
 }

@@ -118,4 +118,34 @@ TEST_F(FbManagerTest, TheDisplayComponentShowsTheStoredNameNotTheReplys) {
     }
 }
 
+TEST_F(FbManagerTest, AnEmptyFirstNameIsStoredAsTheName) {
+    auto* sdk = install();
+    sdk->loggedIn = true;
+    sdk->firstName = "";
+    engine::Store::instance().setString("username", "Old");
+    openLobby(1000);
+    step(3);
+    EXPECT_EQ(engine::Store::instance().getString("username", "absent"), "");
+    EXPECT_EQ(MainMenu::username, "");
+    EXPECT_EQ(fb().DialogUsername->text(), "");
+}
+
+// The lobby initialises the network first; the login panel still stops the game's clock while
+// the network's own screen covers it, and starts it again after.
+TEST_F(FbManagerTest, ThePanelFollowsTheNetworksScreensWhenTheLobbyInitialisedIt) {
+    social::SocialSdk::setInstance(nullptr);  // the desktop provider: its notice covers the game
+    openLobby(1000);
+    ASSERT_TRUE(social::SocialSdk::instance().isInitialized());
+    openDialog();
+    ASSERT_TRUE(tap(kLogin));
+    step();
+    auto& desktop = static_cast<social::DesktopSocialSdk&>(social::SocialSdk::instance());
+    ASSERT_TRUE(desktop.noticeShown());
+    EXPECT_EQ(engine::Time::timeScale(), 0.f);
+    ASSERT_TRUE(tap(std::string(social::DesktopSocialSdk::kNoticeNode) + "/Panel/OkButton"));
+    step(2);
+    EXPECT_FALSE(desktop.noticeShown());
+    EXPECT_EQ(engine::Time::timeScale(), 1.f);
+}
+
 } // namespace

@@ -91,8 +91,16 @@ TEST(ProfilesReply, RecordsAreReadAsTextAndAnythingElseIsNone) {
 
     for (const char* none : {"", "null", "[]", "{}", "{\"Profiles\":[]}", "{\"Profiles\":{\"player\":{}}}",
                              "{\"Profiles\":{\"player\":[{\"name\":\"a\"}]}", "{\"Profiles\":{\"player\":[]}}",
-                             "{\"Profiles\":{\"player\":[{\"name\":\"\xff\"}]}}"})
+                             "{\"Profiles\"\xff:{\"player\":[{\"name\":\"a\"}]}"})
         EXPECT_TRUE(profiles::parse(none).empty()) << none;
+
+    // Bytes that are not UTF-8 leave their text, and only their text.
+    const auto cleaned = profiles::parse("{\"Profiles\":{\"player\":[{\"name\":\"\xffZo\xc3\xab\xc3\"},"
+                                         "{\"name\":\"Ravi\",\"avatarUrl\":\"https://p/\xe2\x82.png\"}]}}");
+    ASSERT_EQ(cleaned.size(), 2u);
+    EXPECT_EQ(cleaned[0].name, "Zo\xc3\xab");
+    EXPECT_EQ(cleaned[1].name, "Ravi");
+    EXPECT_EQ(cleaned[1].avatarUrl, "https://p/.png");
 
     // A repeated key counts as its last value, as a JSON object would keep it.
     EXPECT_TRUE(profiles::parse(R"({"Profiles":{"player":[{"name":"a"}],"player":7}})").empty());

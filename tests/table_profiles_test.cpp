@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <thread>
 
 #include "platform/text_util.h"
 #include "services/net_text.h"
@@ -102,6 +103,7 @@ TEST_F(TableProfilesTest, TheOwnNameIsShortenedByCharactersAndServerNamesAreNot)
         {"Zoë Ångström", "Zoë Ångst..."}, // letters of two bytes count once
         {"ÉÉÉÉÉÉÉÉÉÉ", "ÉÉÉÉÉÉÉÉÉÉ"},     // 10 characters, 20 bytes
         {"Jo\\u0001\\u007fy", "Joy"},     // control characters dropped
+        {"", ""},                         // empty: the name all the same
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.firstName);
@@ -138,7 +140,7 @@ TEST_F(TableProfilesTest, MalformedRepliesStartTheGameWithTheSeatsTheyCanFill) {
         {"two records", players({{"Mira", ""}, {"Ravi", ""}}), {"Mira", "Ravi", nullptr}},
         {"ten records", ten, {"P0", "P1", "P2"}},
         {"over 64 KiB", big, {}},
-        {"bad UTF-8", players({{"Mi\xff\xfera", ""}}), {}},
+        {"bad UTF-8 in one name", players({{"Mi\xff\xfera", ""}, {"Ravi", ""}, {"L\xc3na", ""}}), {"Mira", "Ravi", "Lna"}},
         {"a lone surrogate", R"({"Profiles":{"player":[{"name":"\ud800"}]}})", {}},
         {"control characters", R"({"Profiles":{"player":[{"name":"Mi\u0007ra\u009b"}]}})", {"Mira", nullptr, nullptr}},
         {"bad schemes", players({{"Mira", "ftp://127.0.0.1/a.png"}, {"Ravi", "javascript:alert(1)"}, {"Lena", "http://example.com/a.png"}}),
@@ -254,6 +256,38 @@ TEST_F(TableProfilesTest, TheIdIsPercentEncodedInTheRequest) {
         ASSERT_TRUE(stepUntilReal([&] { return playing(); }));
         ASSERT_FALSE(game.server.targets().empty());
         EXPECT_EQ(game.server.targets().front(), kScript + "?command=getRandomPlayers&id=" + c.sent);
+    }
+}
+
+TEST_F(TableProfilesTest, TheSeatsNameNobodyUntilTheProfilesComeAndTheDialogsFollowThem) {
+    std::atomic<bool> release{false};
+    const std::string body = players({{"Mira", ""}, {"Ravi", ""}, {"Lena", ""}});
+    LoopbackServer server([&](const LoopbackServer::Request&) {
+        while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        return LoopbackServer::Reply{200, body, "application/json"};
+    });
+    serveFrom(server.url(""));
+    Random_Change_Manager::player1 = "Marcus";
+    Random_Change_Manager::player2 = "Priya";
+    Random_Change_Manager::player3 = "Chen";
+    engine::Store::instance().setString("username", "Stored");
+    openTable();
+    auto text = [&](const char* path) { return node(path)->get<engine::Text>()->text(); };
+    const std::string waiting(engine::kEllipsis);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(label(k), waiting) << k;
+    EXPECT_EQ(text("Table/OurTeam"), waiting);
+    EXPECT_EQ(text("Table/TheirTeam"), waiting);
+    ASSERT_TRUE(stepUntilReal([&] { return label(0) == "Asha"; }));
+    step(3);
+    for (int k = 1; k < 4; ++k) EXPECT_EQ(label(k), waiting) << "never another person's name";
+    release = true;
+    ASSERT_TRUE(stepUntilReal([&] { return label(3) == "Lena"; }));
+    EXPECT_EQ(engine::toUpperUnicode(text("Table/OurTeam")), "ASHA + RAVI");
+    EXPECT_EQ(text("Table/TheirTeam"), "Mira + Lena");
+    for (const char* dialog : {"Table/WinDialog/Panel", "Table/LossDialog/Panel"}) {
+        SCOPED_TRACE(dialog);
+        EXPECT_EQ(text((std::string(dialog) + "/OurTeam").c_str()), "Asha & Ravi");
+        EXPECT_EQ(text((std::string(dialog) + "/TheirTeam").c_str()), "Mira & Lena");
     }
 }
 
