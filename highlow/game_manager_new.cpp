@@ -1,4 +1,5 @@
 #include "highlow/game_manager_new.h"
+#include "platform/text_util.h"
 
 #include <string>
 #include <utility>
@@ -216,7 +217,7 @@ void GameManagerNew::CheckAnswer(Result playerInput) {
     if (correct) {
         PlayerCorrectAnswer.raise(nullptr, r);
         coinhighcount = wallet::addSaturating(coinhighcount, highlow::kChipsPerCorrectGuess);
-        if (counttxt) counttxt->setText(std::to_string(coinhighcount));
+        if (counttxt) counttxt->setText(engine::groupDigits(coinhighcount));
         logGuess("correct");
     } else {
         // Logged first: the wrong answer ends the run inside the event.

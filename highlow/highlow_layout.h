@@ -45,7 +45,10 @@ inline constexpr Vec3 CARDS_LEFT_POS{-500, -130, 0};
 inline constexpr Vec3 SCORE_POS{-430, 300, 0};
 inline constexpr Vec3 HIGHSCORE_POS{-160, 300, 0};
 inline constexpr Vec3 WINNINGS_POS{150, 300, 0};
-inline constexpr Vec3 DIAMONDS_POS{470, 312, 0};
+inline constexpr Vec3 DIAMONDS_POS{410, 312, 0};
+inline constexpr Vec2 BALANCE_LABEL_SIZE{180, 40};
+// The chips balance on the menu, left of the diamonds.
+inline constexpr Vec3 MENU_CHIPS_POS{150, 312, 0};
 inline constexpr Vec3 COMBO_POS{-40, -250, 0};
 inline constexpr float LAMP_GAP = 44;
 inline constexpr Vec2 LAMP_SIZE{34, 34};

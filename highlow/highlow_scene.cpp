@@ -23,6 +23,7 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/ui.h"
+#include "presentation/balance_label.h"
 #include "presentation/dialogs.h"
 #include "presentation/screen_shake.h"
 #include "presentation/sound_manager_new.h"
@@ -269,7 +270,9 @@ void buildHighLowScene(Node& root) {
     picture(canvas, "Background", L::BACKGROUND, {0, 0, 0}, L::SCREEN).get<Image>()->preserveAspect = false;
     Node& bar = canvas.addChild("TopBar");
     picture(bar, "DiamondIcon", L::DIAMOND, L::DIAMONDS_POS, {40, 40});
-    Text& diamondText = label(bar, "DiamondText", "0", 28, L::DIAMONDS_POS + Vec3{80, 0, 0}, {110, 40}, L::GOLD, Align::Left);
+    Text& diamondText = label(bar, "DiamondText", "0", 28, L::DIAMONDS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
+                              L::BALANCE_LABEL_SIZE, L::GOLD, Align::Left);
+    diamondText.setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     diamonds.Daimontxt = &diamondText;
     ui.Daimontxt = &diamondText;
 
@@ -462,6 +465,12 @@ void buildHighLowScene(Node& root) {
     // The diamonds stay bright over the menu's dimming: the price on it is paid from them.
     bar.setSiblingIndex(menu.siblingIndex());
     picture(menu, "Logo", L::LOGO, {0, 210, 0}, {560, 170});
+    // What the winnings of a run will be added to.
+    picture(menu, "ChipsIcon", L::COIN, L::MENU_CHIPS_POS, {40, 40});
+    Text& chipsText = label(menu, "ChipsText", "0", 28, L::MENU_CHIPS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
+                            L::BALANCE_LABEL_SIZE, L::GOLD, Align::Left);
+    chipsText.setFit(engine::TextFit::ShrinkThenEllipsis, 14);
+    chipsText.node().add<BalanceLabel>().text = &chipsText;
     Text& price = label(menu, "Price", "", 26, {0, 95, 0}, {900, 40});
     ui.Diamond_dis_txt = &price;
     label(menu, "Rules",

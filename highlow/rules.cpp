@@ -1,4 +1,5 @@
 #include "highlow/rules.h"
+#include "platform/text_util.h"
 
 #include <algorithm>
 
@@ -31,7 +32,7 @@ WinningsMessage winningsMessage(int coins) {
         m.tryAgain = true;
     } else {
         m.recive = "You Have Recived ";
-        m.count = std::to_string(coins) + " Chips";
+        m.count = engine::groupDigits(coins) + " Chips";
         m.collect = true;
     }
     return m;

@@ -1,4 +1,5 @@
 #include "highlow/ui_manager.h"
+#include "platform/text_util.h"
 
 #include <algorithm>
 
@@ -301,7 +302,7 @@ bool UIManager::startAllowed(Start start) {
     }
     // Charged here, when the game really starts, and saved at once.
     wallet::debitDiamonds(Diamond_Manager::Daimond, highlow::kDiamondsPerGame);
-    if (Daimontxt) Daimontxt->setText(std::to_string(Diamond_Manager::Daimond));
+    if (Daimontxt) Daimontxt->setText(engine::groupDigits(Diamond_Manager::Daimond));
     Log::write("HighLow start: 2 diamonds, balance " + std::to_string(Diamond_Manager::Daimond));
     wallet::saveHighLow();
     return true;

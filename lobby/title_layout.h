@@ -38,11 +38,14 @@ inline constexpr std::array<std::array<Vec2, 4>, 2> kSparkleRoutes{{
 inline constexpr Vec2 kProfilePos{-470, kTopY};
 inline constexpr Vec2 kProfileSize{320, 76};
 inline constexpr float kAvatarSize = 84;
-inline constexpr Vec2 kChipsPos{222, kTopY};
-inline constexpr Vec2 kDiamondsPos{398, kTopY};
-inline constexpr Vec2 kCounterSize{168, 54};
-inline constexpr Vec2 kHelpPos{534, kTopY};
+// The counters hold nine digits, grouped; help sits in the round-button column to make room.
+inline constexpr Vec2 kChipsPos{232, kTopY};
+inline constexpr Vec2 kDiamondsPos{456, kTopY};
+inline constexpr Vec2 kCounterSize{216, 54};
 inline constexpr Vec2 kSoundPos{608, kTopY};
+inline constexpr Vec2 kHelpPos{kSoundPos.x, kTopY - 222};
+// The reward-video button, when a video is loaded: under the profile, clear of the counters.
+inline constexpr Vec2 kRewardsPos{-598, 226};
 inline constexpr float kRoundButton = 64;
 
 // The seven table tiles: four in the upper row, three centred under them.

@@ -204,6 +204,7 @@ Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string
     icon(n, "Icon", iconAsset, {-L::kCounterSize.x / 2 + 26, 0}, 44);
     // Between the icon and the "+", with a few pixels clear of the button.
     out = &text(n, "Text", "0", 26, {10, 0}, {L::kCounterSize.x - 84, 40}, Color::white(), true);
+    out->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     return n;
 }
 
@@ -489,7 +490,7 @@ void buildTitleScene(Node& root) {
     script.mDiamondsFlight = &coinFlight(root, "DiamondsFlight", "ui/icon_diamond.svg", *diamonds.find("Icon"));
 
     // The reward-video button: shown only when the ad facade has a video loaded.
-    Node& rewards = roundButton(root, "RewardsButton", {L::kHelpPos.x - 80, L::kTopY}, [s] { s->showReward(); });
+    Node& rewards = roundButton(root, "RewardsButton", L::kRewardsPos, [s] { s->showReward(); });
     script.mCoinsImage = &picture(place(rewards, "Coins", {0, 0}, {40, 40}), "ui/icon_coin.svg");
     rewards.setActive(false);
     script.mRewardsButton = &rewards;

@@ -1,4 +1,5 @@
 #include "presentation/dialogs.h"
+#include "platform/text_util.h"
 
 #include <cmath>
 
@@ -142,7 +143,7 @@ void ProgressDialog::DubbleBet() {
     case 6: stake = newyorkchips; break;
     default: return;
     }
-    Bet->setText(std::to_string(stake) + " BET");
+    Bet->setText(engine::groupDigits(stake) + " BET");
 }
 
 void ProgressDialog::startSpin() {
@@ -222,8 +223,12 @@ Node& makeButton(Node& parent, const std::string& name, const std::string& pictu
     b.add<engine::Image>(engine::Picture::asset(picture));
     b.add<engine::Button>(std::move(onClick));
     if (!label.empty()) {
-        Node& l = makeText(b, "Label", label, size.y * 0.42f, {0, 2, 0}, size, Color::white(), true);
-        l.get<engine::Text>()->outline = Color::rgba8(0, 0, 0, 140);
+        // One line that shrinks to the button's width: a wrapped label spills out of the art.
+        Node& l = makeText(b, "Label", label, size.y * 0.42f, {0, 2, 0}, {size.x * 0.9f, size.y}, Color::white(), true);
+        auto& t = *l.get<engine::Text>();
+        t.outline = Color::rgba8(0, 0, 0, 140);
+        t.wrap = false;
+        t.setFit(engine::TextFit::ShrinkThenEllipsis, size.y * 0.24f);
     }
     return b;
 }

@@ -93,7 +93,7 @@ public:
 class ProgressDialog : public ComponentFrom<ProgressDialog, TextDialog> {
 public:
     static constexpr double kSpinSeconds = 2.5;
-    static constexpr const char* kGeneralBetLabel = "1000 BET";
+    static constexpr const char* kGeneralBetLabel = "1,000 BET";  // grouped like every amount
 
     engine::Node* mProgressBar = nullptr;
     engine::Text* Bet = nullptr;

@@ -84,7 +84,7 @@ void Scratch_Manager::PlayScratchGame() {
     }
     wallet::debitDiamonds(Diamond_Manager::Daimond, scratch::kGameCost);
     engine::Log::write("Diamonds: " + std::to_string(Diamond_Manager::Daimond));
-    if (Daimontxt) Daimontxt->setText(std::to_string(Diamond_Manager::Daimond));
+    if (Daimontxt) Daimontxt->setText(engine::groupDigits(Diamond_Manager::Daimond));
     unlock();
 }
 
@@ -262,6 +262,6 @@ void OnEneblePenal::onEnable() {
 }
 
 void textmashcoindiamond::update() {
-    if (coin) coin->setText(std::to_string(wallet::readInt(wallet::keys::chips)));
-    if (diamond) diamond->setText(std::to_string(Diamond_Manager::Daimond));
+    if (coin) coin->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
+    if (diamond) diamond->setText(engine::groupDigits(Diamond_Manager::Daimond));
 }

@@ -40,11 +40,15 @@ engine::Text& text(Node& parent, const std::string& name, const std::string& s, 
     return t;
 }
 
+// Nine grouped digits fit on one line, shrinking rather than wrapping.
+constexpr Vec2 kCounterSize{204, 54};
 Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& icon, engine::Text*& out) {
-    Node& n = place(parent, name, pos, {180, 54});
+    Node& n = place(parent, name, pos, kCounterSize);
     n.add<engine::Image>(engine::Picture{}, kPill).cornerRadius = 27;
-    picture(place(n, "Icon", {-64, 0}, {42, 42}), icon);
-    out = &text(n, "Text", "0", 26, {20, 0}, {120, 40}, Color::white());
+    picture(place(n, "Icon", {-kCounterSize.x / 2 + 28, 0}, {42, 42}), icon);
+    out = &text(n, "Text", "0", 26, {22, 0}, {kCounterSize.x - 74, 40}, Color::white());
+    out->wrap = false;
+    out->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     return n;
 }
 
@@ -72,21 +76,21 @@ void buildScratchScene(Node& root) {
     Node& home = dialog_art::makeButton(top, "Home", "ui/button_round.svg", "", {-580, 302, 0}, {72, 72}, {});
     dialog_art::makeButton(home, "Icon", "ui/icon_back.svg", "", {0, 0, 0}, {40, 40}, {})
         .get<engine::Button>()->setEnabled(false);
-    text(top, "Title", "SCRATCH & WIN", 44, {0, 300}, {600, 60}, kGold);
-    counter(top, "Chips", {330, 302}, "ui/icon_coin.svg", m.cointxt);
+    text(top, "Title", "SCRATCH & WIN", 44, {0, 300}, {420, 60}, kGold).setFit(engine::TextFit::ShrinkThenEllipsis, 28);
+    counter(top, "Chips", {316, 302}, "ui/icon_coin.svg", m.cointxt);
     engine::Text* diamonds = nullptr;
-    Node& diamondCounter = counter(top, "Diamonds", {530, 302}, "ui/icon_diamond.svg", diamonds);
+    Node& diamondCounter = counter(top, "Diamonds", {528, 302}, "ui/icon_diamond.svg", diamonds);
     auto& dm = diamondCounter.add<Diamond_Manager>();
     dm.Daimontxt = diamonds;
     m.Daimontxt = diamonds;
     Diamond_Manager* dmp = &dm;
     home.get<engine::Button>()->onClick = [dmp] { dmp->Home(); };
-    // The combined counter under the title.
-    Node& both = place(top, "textmashcoindiamond", {0, 246}, {420, 34});
-    auto& mash = both.add<textmashcoindiamond>();
-    mash.coin = &text(both, "coin", "0", 22, {-90, 0}, {180, 30}, kGold);
-    mash.diamond = &text(both, "diamond", "0", 22, {90, 0}, {180, 30}, Color::rgba8(150, 220, 255));
-    m.shopcointxt = mash.coin;
+    // The combined counter keeps the two balances above up to date; a second line of the same
+    // numbers under the title only repeated them.
+    auto& mash = top.add<textmashcoindiamond>();
+    mash.coin = m.cointxt;
+    mash.diamond = diamonds;
+    m.shopcointxt = m.cointxt;
 
     // The three cards to pick from.
     Node& cards = place(root, "Cards", {0, 60}, {1000, 220});

@@ -1,4 +1,5 @@
 #include "rewards/spinner.h"
+#include "platform/text_util.h"
 
 #include <string>
 
@@ -58,8 +59,8 @@ void Spinner::showCounters() {
         shownChips_ = wallet::readInt(wallet::keys::chips);
         shownDiamonds_ = wallet::readInt(wallet::keys::Daimond);
     }
-    if (chips) chips->setText(std::to_string(shownChips_));
-    if (diamond) diamond->setText(std::to_string(shownDiamonds_));
+    if (chips) chips->setText(engine::groupDigits(shownChips_));
+    if (diamond) diamond->setText(engine::groupDigits(shownDiamonds_));
 }
 
 void Spinner::update() {

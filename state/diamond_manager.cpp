@@ -1,4 +1,5 @@
 #include "state/diamond_manager.h"
+#include "platform/text_util.h"
 
 #include <string>
 
@@ -20,7 +21,7 @@ void Diamond_Manager::onDestroy() {
 }
 
 void Diamond_Manager::showBalance() {
-    if (Daimontxt) Daimontxt->setText(std::to_string(Daimond));
+    if (Daimontxt) Daimontxt->setText(engine::groupDigits(Daimond));
 }
 
 void Diamond_Manager::Dimond_Suc_Penal() {

@@ -1,4 +1,5 @@
 #include "table/result_dialog.h"
+#include "platform/text_util.h"
 
 #include "ads/ad_helper.h"
 #include "state/wallet.h"
@@ -9,8 +10,8 @@ using engine::Vec2;
 using engine::Vec3;
 
 void ResultDialog::update() {
-    if (auto* t = coinText()) t->setText(std::to_string(wallet::readInt(wallet::keys::chips)));
-    if (auto* t = diamondText()) t->setText(std::to_string(wallet::readInt(wallet::keys::Daimond)));
+    if (auto* t = coinText()) t->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
+    if (auto* t = diamondText()) t->setText(engine::groupDigits(wallet::readInt(wallet::keys::Daimond)));
 }
 
 void ResultDialog::setTeamLabels() {

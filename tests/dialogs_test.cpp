@@ -1,4 +1,5 @@
 #include "presentation/dialogs.h"
+#include "platform/text_util.h"
 
 #include <gtest/gtest.h>
 
@@ -199,8 +200,8 @@ TEST_F(DialogSceneTest, ButtonsCallTheOwnerOrTheDialogItself) {
 
 TEST_F(DialogSceneTest, TheStakeLabelFollowsTheChosenTable) {
     const std::pair<int, const char*> cases[] = {
-        {0, "1000 BET"},  {1, "500 BET"},    {2, "1000 BET"}, {3, "2500 BET"},
-        {4, "5000 BET"}, {5, "10000 BET"}, {6, "50000 BET"}, {50, "AS LAID OUT"},
+        {0, "1,000 BET"},  {1, "500 BET"},    {2, "1,000 BET"}, {3, "2,500 BET"},
+        {4, "5,000 BET"}, {5, "10,000 BET"}, {6, "50,000 BET"}, {50, "AS LAID OUT"},
     };
     for (auto [table, label] : cases) {
         SCOPED_TRACE(table);
@@ -306,17 +307,17 @@ TEST_F(DialogSceneTest, WalletTextsFollowTheStoreEveryFrame) {
         store.setInt("chips", 1500);
         store.setInt("Daimond", 12);
         step();
-        EXPECT_EQ(text(p + "Chips"), "1500");
+        EXPECT_EQ(text(p + "Chips"), "1,500");
         EXPECT_EQ(text(p + "Diamonds"), "12");
         // A balance the table has not stored yet does not show.
         int working = 1500;
         wallet::creditChipsUnsaved(working, 500);
         step();
-        EXPECT_EQ(text(p + "Chips"), "1500");
+        EXPECT_EQ(text(p + "Chips"), "1,500");
         store.setInt("chips", working);
         store.setInt("Daimond", 10);
         step();
-        EXPECT_EQ(text(p + "Chips"), "2000");
+        EXPECT_EQ(text(p + "Chips"), "2,000");
         EXPECT_EQ(text(p + "Diamonds"), "10");
     }
 }

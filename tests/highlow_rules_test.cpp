@@ -1,6 +1,7 @@
 // High-Low's rules without any scene: cards, decks, the deck set of a level, judging, scoring,
 // lives, the winnings message, achievements and the stored preferences.
 #include <gtest/gtest.h>
+#include "platform/text_util.h"
 
 #include <algorithm>
 #include <set>
@@ -88,7 +89,7 @@ TEST(HighLowRules, WinningsMessage) {
     EXPECT_FALSE(none.collect);
     WinningsMessage some = winningsMessage(1500);
     EXPECT_EQ(some.recive, "You Have Recived ");
-    EXPECT_EQ(some.count, "1500 Chips");
+    EXPECT_EQ(some.count, "1,500 Chips");
     EXPECT_FALSE(some.tryAgain);
     EXPECT_TRUE(some.collect);
     EXPECT_TRUE(winningsMessage(-5).tryAgain);

@@ -16,6 +16,7 @@
 
 #include "ads/ad_reward_manager.h"
 #include "ads/iron_inter.h"
+#include "platform/text_util.h"
 #include "highlow/autoplay.h"
 #include "highlow/card_views.h"
 #include "highlow/dealer.h"
@@ -197,7 +198,7 @@ TEST_F(HighLowSceneTest, CollectPressedTwicePaysOnceWithOneInterstitial) {
     ASSERT_GE(won, 1500);
     EXPECT_TRUE(shown("HighLow/Canvas/GameOver/Panel/CollectButton"));
     EXPECT_FALSE(shown("HighLow/Canvas/GameOver/Panel/TryAgainButton"));
-    EXPECT_EQ(node("HighLow/Canvas/GameOver/Panel/Count")->get<engine::Text>()->text(), std::to_string(won) + " Chips");
+    EXPECT_EQ(node("HighLow/Canvas/GameOver/Panel/Count")->get<engine::Text>()->text(), engine::groupDigits(won) + " Chips");
     const int ads = IronInter::requests();
     ASSERT_TRUE(tap("HighLow/Canvas/GameOver/Panel/CollectButton"));
     step();

@@ -7,6 +7,9 @@
 #include "platform/sdl/sdl_front.h"
 #include "platform/text_fit.h"
 #include "platform/text_util.h"
+#include "highlow/highlow_scene.h"
+#include "rewards/scratch_scene.h"
+#include "state/diamond_manager.h"
 #include "table/online_game_scene.h"
 #include "tests/support/lobby_fixture.h"
 
@@ -173,6 +176,62 @@ TEST_F(LabelFitTest, LongNamesShrinkOrEndInAnEllipsisAndNeverLeaveTheirLabel) {
                                          engine::Engine::kWidth, engine::Engine::kHeight}));
             else
                 EXPECT_TRUE(inside(box, worldBox(*node(label.parent))));
+        }
+    }
+}
+
+// A balance of nine digits shows whole, grouped, in every counter, clear of the counter's icon
+// and its "+" button.
+TEST_F(LabelFitTest, NineDigitBalancesShowWholeInEveryCounter) {
+    registerHighLowScenes();
+    registerScratchScene();
+    struct Counter {
+        const char* scene;
+        std::string label;
+        std::vector<std::string> clearOf;  // siblings the text must not touch
+        std::string within;                // the pill it sits on, if any
+    };
+    const Counter counters[] = {
+        {"TitleScene", "TopBar/Chips/Text", {"TopBar/Chips/Icon", "TopBar/Chips/FreeChips"}, "TopBar/Chips"},
+        {"TitleScene", "TopBar/Diamonds/Text", {"TopBar/Diamonds/Icon", "TopBar/Diamonds/FreeDiamonds"},
+         "TopBar/Diamonds"},
+        {"Sratch", "TopBar/Chips/Text", {"TopBar/Chips/Icon", "TopBar/Title"}, "TopBar/Chips"},
+        {"Sratch", "TopBar/Diamonds/Text", {"TopBar/Diamonds/Icon"}, "TopBar/Diamonds"},
+        {"HighLow", "HighLow/Canvas/TopBar/DiamondText", {"HighLow/Canvas/TopBar/DiamondIcon"}, ""},
+        {"HighLow", "HighLow/Canvas/MainMenu/ChipsText",
+         {"HighLow/Canvas/MainMenu/ChipsIcon", "HighLow/Canvas/TopBar/DiamondIcon"}, ""},
+    };
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    for (const Counter& c : counters) {
+        SCOPED_TRACE(std::string(c.scene) + " " + c.label);
+        engine::Store::instance().setInt("chips", 123456789);
+        engine::Store::instance().setInt("Daimond", 123456789);
+        Diamond_Manager::Daimond = 123456789;
+        load(c.scene);
+        advance(2);  // past High-Low's opening, to its menu
+        Node* n = node(c.label);
+        ASSERT_NE(n, nullptr);
+        const engine::Text& t = *n->get<engine::Text>();
+        EXPECT_EQ(t.text(), "123,456,789");
+        const FittedLine& line = t.fitted();
+        EXPECT_EQ(line.text, "123,456,789") << "no digit cut";
+        const float width = engine::measureText(line.text, line.fontSize, t.bold);
+        EXPECT_LE(width, n->size().x + 0.5f);
+        EXPECT_GE(line.fontSize, 14.f);
+        // The drawn text, where the label's alignment puts it.
+        engine::Rect box = worldBox(*n);
+        if (t.align() == engine::Align::Center) box.x += (box.w - width) / 2;
+        else if (t.align() == engine::Align::Right) box.x += box.w - width;
+        box.w = width;
+        EXPECT_TRUE(inside(box, {-engine::Engine::kWidth / 2, -engine::Engine::kHeight / 2, engine::Engine::kWidth,
+                                 engine::Engine::kHeight}));
+        if (!c.within.empty()) EXPECT_TRUE(inside(box, worldBox(*node(c.within))));
+        for (const std::string& other : c.clearOf) {
+            Node* o = node(other);
+            ASSERT_NE(o, nullptr) << other;
+            EXPECT_FALSE(overlap(box, worldBox(*o))) << "touches " << other;
         }
     }
 }

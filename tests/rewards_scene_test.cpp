@@ -1,6 +1,7 @@
 // The reward games in their scenes: the wheel in the lobby, the free chips and diamonds
 // panels, the scratch card, and the table's +500 video; adverts from the recording fake.
 #include <gtest/gtest.h>
+#include "platform/text_util.h"
 
 #include <filesystem>
 #include <string>
@@ -123,7 +124,7 @@ TEST_F(RewardsTest, AFreeSpinPaysAtThePressAndTheWheelStopsOnItsSegment) {
     ASSERT_TRUE(storedGift().has_value());
     EXPECT_NEAR(double(*storedGift() - now()), double(spinner::kFreeSpinTicks), 1e7);
     step();
-    EXPECT_EQ(textOf("Lobby/SpinWheel/Chips/Text"), std::to_string(chips));
+    EXPECT_EQ(textOf("Lobby/SpinWheel/Chips/Text"), engine::groupDigits(chips));
     EXPECT_EQ(textOf("Lobby/SpinWheel/Diamonds/Text"), std::to_string(diamonds));
     EXPECT_FALSE(wheel.btnback->interactable);
     back();
@@ -141,7 +142,7 @@ TEST_F(RewardsTest, AFreeSpinPaysAtThePressAndTheWheelStopsOnItsSegment) {
     EXPECT_EQ(textOf("Lobby/SpinWheel/RewardPenal/Panel/R_chips"), std::string(prize.message));
     EXPECT_EQ(node("Lobby/SpinWheel/RewardPenal/Panel/cd")->get<engine::Image>()->picture().path,
               isChips ? "ui/icon_coin.svg" : "ui/icon_diamond.svg");
-    EXPECT_EQ(textOf("Lobby/SpinWheel/Chips/Text"), std::to_string(storedChips()));
+    EXPECT_EQ(textOf("Lobby/SpinWheel/Chips/Text"), engine::groupDigits(storedChips()));
     EXPECT_EQ(textOf("Lobby/SpinWheel/Diamonds/Text"), std::to_string(storedDiamonds()));
     advance(3.3);
     EXPECT_TRUE(wheel.spinning()) << "buttons blocked until 3.4 s after the panel shows";

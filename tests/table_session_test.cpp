@@ -233,7 +233,7 @@ TEST_F(TableSessionTest, WinPaysThePrizeAndRaisesTheStatisticsWhenTheNextGameSta
         EXPECT_EQ(textOf("Table/WinDialog/Panel/OurHands"), "4");
         EXPECT_EQ(textOf("Table/WinDialog/Panel/TheirHands"), "0");
         step();
-        EXPECT_EQ(textOf("Table/WinDialog/Panel/Chips"), std::to_string(c.chips));
+        EXPECT_EQ(textOf("Table/WinDialog/Panel/Chips"), engine::groupDigits(c.chips));
         EXPECT_FALSE(lossDialog().isShowing);
         EXPECT_TRUE(shown("Table/WinAnimations"));
         EXPECT_EQ(played("sounds/win.wav"), 1u);
