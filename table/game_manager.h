@@ -377,6 +377,7 @@ private:
     void playClip(engine::ClipPlayer* clip);
     engine::Routine keepDrawing(engine::ClipPlayer* clip);
     void showGlow(engine::Node* glow, bool on);
+    static void setShown(engine::Node* n, bool on);
     void notifyCardPlayed(const Player& seat, engine::Node* card);
     bool networkReachable() const;
 
