@@ -53,10 +53,10 @@ void Autoplay::update() {
 Autoplay::Dialog Autoplay::openDialog() const {
     const GameManager& table = *mGameManager;
     if (table.mLeaving) return Dialog::None;
-    if (table.mWinDialog && table.mWinDialog->isShowing) return Dialog::Win;
-    if (table.mLossDialog && table.mLossDialog->isShowing) return Dialog::Loss;
+    if (table.scene.mWinDialog && table.scene.mWinDialog->isShowing) return Dialog::Win;
+    if (table.scene.mLossDialog && table.scene.mLossDialog->isShowing) return Dialog::Loss;
     // Only the refill message carries an OK button.
-    const MessageBox* box = table.mMessageBox;
+    const MessageBox* box = table.scene.mMessageBox;
     if (box && box->isShowing && box->mOkButton && box->mOkButton->activeSelf()) return Dialog::Refill;
     return Dialog::None;
 }
@@ -68,9 +68,9 @@ Routine Autoplay::closeDialogLater(Dialog dialog) {
     GameManager& table = *mGameManager;
     Node* button = nullptr;
     switch (dialog) {
-    case Dialog::Win: button = table.mWinDialog->mSingleRow; break;
-    case Dialog::Loss: button = table.mLossDialog->mSingleRow; break;
-    case Dialog::Refill: button = table.mMessageBox->mOkButton; break;
+    case Dialog::Win: button = table.scene.mWinDialog->mSingleRow; break;
+    case Dialog::Loss: button = table.scene.mLossDialog->mSingleRow; break;
+    case Dialog::Refill: button = table.scene.mMessageBox->mOkButton; break;
     case Dialog::None: co_return;
     }
     if (button && dialog != Dialog::Refill) button = button->find("ContinueButton");

@@ -47,10 +47,10 @@ void GameManager::awake() {
         const bool general = Level_ManagerValues::lvlcount == 0 || chosen[i]->empty();
         playerNames[size_t(i + 1)] = general ? GENERAL_NAMES[i] : *chosen[i];
     }
-    if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
+    if (scene.mCardsDeck) scene.mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
     coin500Grant_ = AdRewardManager::registerGrant(AdRewardManager::kFreeCoinlvlSuc, [this] {
         wallet::creditChips(mChips, kCoin500Chips, /*flush=*/true);
-        if (mCoinText) mCoinText->setText(engine::groupDigits(mChips));
+        if (scene.mCoinText) scene.mCoinText->setText(engine::groupDigits(mChips));
         Log::write("Coin500: " + std::to_string(mChips));
     });
 }
@@ -75,14 +75,14 @@ void GameManager::onDisable() {
 }
 
 void GameManager::start() {
-    if (!mCardsDeck) mCardsDeck = node().getInChildren<Deck>();
-    if (!mInfoDialog) mInfoDialog = node().getInChildren<InfoDialog>();
-    if (!mMessageBox) mMessageBox = node().getInChildren<MessageBox>();
-    if (!mProgressDialog) mProgressDialog = node().getInChildren<ProgressDialog>();
-    if (!mQuitDialog) mQuitDialog = node().getInChildren<QuitDialog>();
-    if (!mWinDialog) mWinDialog = node().getInChildren<WinDialog>();
-    if (!mLossDialog) mLossDialog = node().getInChildren<LossDialog>();
-    if (mCardsDeck) mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
+    if (!scene.mCardsDeck) scene.mCardsDeck = node().getInChildren<Deck>();
+    if (!scene.mInfoDialog) scene.mInfoDialog = node().getInChildren<InfoDialog>();
+    if (!scene.mMessageBox) scene.mMessageBox = node().getInChildren<MessageBox>();
+    if (!scene.mProgressDialog) scene.mProgressDialog = node().getInChildren<ProgressDialog>();
+    if (!scene.mQuitDialog) scene.mQuitDialog = node().getInChildren<QuitDialog>();
+    if (!scene.mWinDialog) scene.mWinDialog = node().getInChildren<WinDialog>();
+    if (!scene.mLossDialog) scene.mLossDialog = node().getInChildren<LossDialog>();
+    if (scene.mCardsDeck) scene.mCardsDeck->onCardTapped = [this](Node& card) { onCardClicked(&card); };
 
     initPlayers();
     initDiscardAngles();
@@ -102,17 +102,17 @@ void GameManager::start() {
     }
 
     if (mGameMode == CUT_MODE) {
-        if (mModeText) mModeText->setText("CUT MODE");
+        if (scene.mModeText) scene.mModeText->setText("CUT MODE");
         mCurrentMode = PLAY_MODE;
     } else if (mGameMode == HIDE_MODE) {
-        if (mModeText) mModeText->setText("HIDE MODE");
+        if (scene.mModeText) scene.mModeText->setText("HIDE MODE");
         mCurrentMode = CHOOSE_MODE;
     }
 }
 
 void GameManager::update() {
     if (Input::backDown()) onBack();
-    if (mCoinText) mCoinText->setText(std::to_string(wallet::readInt(wallet::keys::chips)));
+    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(wallet::readInt(wallet::keys::chips)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -125,10 +125,10 @@ void GameManager::initPlayers() {
         Player p;
         p.mPlayerPosition = i;
         p.mName = playerNames[size_t(i)];
-        p.mHiddenCardPosition = mHiddenCardPositions[size_t(i)];
+        p.mHiddenCardPosition = scene.mHiddenCardPositions[size_t(i)];
         p.mHiddenCard = nullptr;
         p.mIsAI = i != YOU;
-        p.mProfile = i == YOU ? mYourBase : seatTarget(i);
+        p.mProfile = i == YOU ? scene.mYourBase : seatTarget(i);
         mPlayers.push_back(std::move(p));
     }
     mTurn = nullptr;
@@ -144,7 +144,7 @@ void GameManager::resetPlayers() {
     for (int i = 0; i < int(mPlayers.size()); ++i) {
         Player& p = mPlayers[size_t(i)];
         p.mPlayerPosition = i;
-        p.mHiddenCardPosition = mHiddenCardPositions[size_t(i)];
+        p.mHiddenCardPosition = scene.mHiddenCardPositions[size_t(i)];
         p.mHiddenCard = nullptr;
         p.mIsAI = i != YOU;
     }
@@ -164,20 +164,20 @@ void GameManager::initiateGamePlay() {
 
 Node* GameManager::seatTarget(int seat) const {
     switch (seat) {
-    case YOU: return mYourPick;
-    case LEFT: return mLeftPlayerTarget;
-    case TOP: return mTopPlayerTarget;
-    case RIGHT: return mRightPlayerTarget;
+    case YOU: return scene.mYourPick;
+    case LEFT: return scene.mLeftPlayerTarget;
+    case TOP: return scene.mTopPlayerTarget;
+    case RIGHT: return scene.mRightPlayerTarget;
     default: return nullptr;
     }
 }
 
 Node* GameManager::turnGlow(int seat) const {
     switch (seat) {
-    case YOU: return mYourTurnGlow;
-    case LEFT: return mLeftTurnGlow;
-    case TOP: return mTopTurnGlow;
-    case RIGHT: return mRightTurnGlow;
+    case YOU: return scene.mYourTurnGlow;
+    case LEFT: return scene.mLeftTurnGlow;
+    case TOP: return scene.mTopTurnGlow;
+    case RIGHT: return scene.mRightTurnGlow;
     default: return nullptr;
     }
 }
@@ -216,7 +216,7 @@ void GameManager::setYourTurn(bool showGlowNow) {
     mTurn = &you();
     you().mCardPlayed = false;
     if (showGlowNow) {
-        showGlow(mYourTurnGlow, true);
+        showGlow(scene.mYourTurnGlow, true);
         // Nothing is left to play for once the game is over: no count runs down.
         if (!mGameOver) showTurnTimer(true);
         selectEligibleCards();
@@ -293,17 +293,17 @@ void GameManager::createNewGame() {
     mCreatingNewGame = true;
     clearAllGlows();
     showTurnTimer(false);
-    setShown(Timeout, false);
+    setShown(scene.Timeout, false);
     clearTable();
 
-    setShown(mBetPosition, false);
-    setShown(mOurMindiPanel, false);
-    setShown(mTheirMindiPanel, false);
+    setShown(scene.mBetPosition, false);
+    setShown(scene.mOurMindiPanel, false);
+    setShown(scene.mTheirMindiPanel, false);
 
-    if (mCardsDeck) mCardsDeck->createDeck();
+    if (scene.mCardsDeck) scene.mCardsDeck->createDeck();
     mDealing = false;
     mHukumSuite = CardSymbols::None;
-    setShown(mTrumpSuite, false);
+    setShown(scene.mTrumpSuite, false);
 
     mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
     mOurTrumpTens = 0;
@@ -332,8 +332,8 @@ void GameManager::clearTable() {
     }
     mThrownCards.clear();
     mDiscardPile.clear();
-    if (mDiscardsParent)
-        for (size_t i = 0; i < mDiscardsParent->childCount(); ++i) destroyCard(mDiscardsParent->child(i));
+    if (scene.mDiscardsParent)
+        for (size_t i = 0; i < scene.mDiscardsParent->childCount(); ++i) destroyCard(scene.mDiscardsParent->child(i));
 }
 
 void GameManager::destroyCard(Node* card) {
@@ -362,8 +362,8 @@ Routine GameManager::dealACardToAllPlayers() {
         co_await wait(seat == YOU ? 0.2 : 0.25);
     }
     mDealing = true;
-    setShown(mDeckImage, false);
-    setShown(mDeck, false);
+    setShown(scene.mDeckImage, false);
+    setShown(scene.mDeck, false);
     co_await wait(0.25);
     decideWhoGetsTheFirstTurn(picked);
 }
@@ -398,8 +398,8 @@ void GameManager::decideWhoGetsTheFirstTurn(std::vector<Card> pickedCards) {
 }
 
 void GameManager::showInfoDialog(const std::string& message) {
-    setShown(mDialogBG, true);
-    if (mInfoDialog) mInfoDialog->show("", message);
+    setShown(scene.mDialogBG, true);
+    if (scene.mInfoDialog) scene.mInfoDialog->show("", message);
     routines.start(hideDialog(0));
 }
 
@@ -409,20 +409,20 @@ Routine GameManager::hideDialog(int /*p*/) {
         for (Node* card : p.mCards) destroyCard(card);
         p.reset();
     }
-    setShown(mDialogBG, false);
-    if (mInfoDialog) mInfoDialog->hide();
-    if (mCardsDeck) mCardsDeck->createDeck();
+    setShown(scene.mDialogBG, false);
+    if (scene.mInfoDialog) scene.mInfoDialog->hide();
+    if (scene.mCardsDeck) scene.mCardsDeck->createDeck();
     mDealing = false;
-    setShown(mDeckImage, true);
-    setShown(mDeck, false);
+    setShown(scene.mDeckImage, true);
+    setShown(scene.mDeck, false);
     routines.start(dealCards(0));
 }
 
 Routine GameManager::dealCards(double delay) {
     // The first deal follows the draw at once; a zero wait would still give up a frame.
     if (delay > 0) co_await wait(delay);
-    setShown(mDeckImage, true);
-    setShown(mDeck, true);
+    setShown(scene.mDeckImage, true);
+    setShown(scene.mDeck, true);
     if (mDealing) co_return;
     mDealing = true;
 
@@ -435,8 +435,8 @@ Routine GameManager::dealCards(double delay) {
     applyDeal();
     sort();
     if (!you().mCards.empty()) routines.start(sortAndSwapCardPositions());
-    setShown(mDeckImage, false);
-    setShown(mDeck, false);
+    setShown(scene.mDeckImage, false);
+    setShown(scene.mDeck, false);
     co_await wait(0.2);
 
     mCreatingNewGame = false;
@@ -457,8 +457,8 @@ Routine GameManager::dealCards(double delay) {
     }
     mCurrentMode = CHOOSE_MODE;
     if (youFirst) {
-        if (mMessageBox)
-            mMessageBox->show("", "Hide one card which will decide the hukum/trump suit. \n Tap on a card to hide card.");
+        if (scene.mMessageBox)
+            scene.mMessageBox->show("", "Hide one card which will decide the hukum/trump suit. \n Tap on a card to hide card.");
         co_return;
     }
     routines.start(hideTrumpCard());
@@ -466,11 +466,11 @@ Routine GameManager::dealCards(double delay) {
 }
 
 Node* GameManager::createCard() {
-    if (!mCardsDeck) return nullptr;
-    Node* card = mCardsDeck->getCard();
+    if (!scene.mCardsDeck) return nullptr;
+    Node* card = scene.mCardsDeck->getCard();
     if (!card) return nullptr;
-    if (mDeck) {
-        card->setParent(mDeck, false);
+    if (scene.mDeck) {
+        card->setParent(scene.mDeck, false);
         card->setLocalPosition({0, 0, 0});
     }
     card->setLocalScale({1, 1, 1});
@@ -485,12 +485,12 @@ void GameManager::dealCard(Player* player, Node* card) {
     if (!card || !player) return;
     CardObject* obj = cardOf(card);
     if (player->mPlayerPosition == YOU) {
-        if (mPlayerTarget) card->setParent(mPlayerTarget, true);
+        if (scene.mPlayerTarget) card->setParent(scene.mPlayerTarget, true);
         obj->card.mIsDraggable = false;
         obj->card.mIsPlayerCard = true;
         const int n = int(player->mCards.size());
         player->addCard(card);
-        const Vec3 target = mPlayerTarget ? mPlayerTarget->localPosition() : Vec3{};
+        const Vec3 target = scene.mPlayerTarget ? scene.mPlayerTarget->localPosition() : Vec3{};
         const rules::HandPosition pos = rules::dealCardPosition(n, target.y);
         Tweens::moveLocal(*card, {pos.x, pos.y, target.z}, 0.3)->onComplete([obj] { obj->onMoveComplete(); });
         playSound(CARD_DEAL);
@@ -524,7 +524,7 @@ void GameManager::dealToPlayer(Player* player, Node* cardObj, double duration, b
 void GameManager::onCardDealComplete(Node* go) {
     CardObject* obj = cardOf(go);
     if (!obj) return;
-    if (mPlayerTarget) go->setParent(mPlayerTarget, true);
+    if (scene.mPlayerTarget) go->setParent(scene.mPlayerTarget, true);
     // Hide mode with the human first: the hand stays face down until a card is hidden.
     const bool keepDown = mGameMode == HIDE_MODE && mFirstTurn && mFirstTurn->mPlayerPosition == YOU;
     if (keepDown || obj->card.mIsDiscardCard) return;
@@ -622,7 +622,7 @@ Routine GameManager::decideTheWinner() {
 Routine GameManager::clearDiscardPile(Player* player, int mindiCount) {
     Log::write("mindi Count: " + std::to_string(mindiCount));
     const bool ours = rules::isOurTeam(player->mPlayerPosition);
-    Node* dest = ours ? mYourBase : mRightPlayerTarget;
+    Node* dest = ours ? scene.mYourBase : scene.mRightPlayerTarget;
     const Vec3 destination = dest ? dest->position() : Vec3{};
     const size_t count = std::min(mThrownCards.size(), mDiscardPile.size());
     for (size_t i = 0; i < count; ++i) {
@@ -642,18 +642,18 @@ Routine GameManager::showMindiWonAnimation(int mindiCount, Player* player) {
     if (mindiCount == 0) co_return;
     playSound(MINDI_SOUND);
     const bool ours = rules::isOurTeam(player->mPlayerPosition);
-    Node* panel = ours ? mOurMindiPanel : mTheirMindiPanel;
+    Node* panel = ours ? scene.mOurMindiPanel : scene.mTheirMindiPanel;
     if (panel) {
         panel->setActive(true);
         panel->setLocalScale({1, 1, 1});
         Tweens::punchScale(*panel, {0.5f, 0.5f, 0.5f}, 0.6);
     }
     if (ours) {
-        playClip(mOurMindiAnimation);
-        playClip(rules::holdsAllMindis(mOurMindiScore) ? mOurMindiCotAnimation : mMindiAnimation);
+        playClip(scene.mOurMindiAnimation);
+        playClip(rules::holdsAllMindis(mOurMindiScore) ? scene.mOurMindiCotAnimation : scene.mMindiAnimation);
     } else {
-        playClip(mTheirMindiAnimation);
-        playClip(rules::holdsAllMindis(mTheirMindiScore) ? mTheirMindiCotAnimation : mTheirMindiTextAnimation);
+        playClip(scene.mTheirMindiAnimation);
+        playClip(rules::holdsAllMindis(mTheirMindiScore) ? scene.mTheirMindiCotAnimation : scene.mTheirMindiTextAnimation);
     }
 }
 
@@ -682,12 +682,12 @@ void GameManager::setScore(const rules::GameScore& score) {
 }
 
 void GameManager::updateScores() {
-    setShown(mOurHandsPanel, true);
-    setShown(mTheirHandsPanel, true);
-    if (mOurHandScoreLbl) mOurHandScoreLbl->setText("Hands: " + std::to_string(mOurScore));
-    if (mTheirHandScoreLbl) mTheirHandScoreLbl->setText("Hands: " + std::to_string(mTheirScore));
-    if (mOurMindiScore > 0 && mOurMindiScoreLbl) mOurMindiScoreLbl->setText(std::to_string(mOurMindiScore));
-    if (mTheirMindiScore > 0 && mTheirMindiScoreLbl) mTheirMindiScoreLbl->setText(std::to_string(mTheirMindiScore));
+    setShown(scene.mOurHandsPanel, true);
+    setShown(scene.mTheirHandsPanel, true);
+    if (scene.mOurHandScoreLbl) scene.mOurHandScoreLbl->setText("Hands: " + std::to_string(mOurScore));
+    if (scene.mTheirHandScoreLbl) scene.mTheirHandScoreLbl->setText("Hands: " + std::to_string(mTheirScore));
+    if (mOurMindiScore > 0 && scene.mOurMindiScoreLbl) scene.mOurMindiScoreLbl->setText(std::to_string(mOurMindiScore));
+    if (mTheirMindiScore > 0 && scene.mTheirMindiScoreLbl) scene.mTheirMindiScoreLbl->setText(std::to_string(mTheirMindiScore));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -706,7 +706,7 @@ void GameManager::onCardCliked(Node* cardObj) {
         if (!isAskingToHide() || !you().holds(cardObj)) return;
         if (applyMove(rules::Move::hide(YOU, cardOf(cardObj)->card)).empty()) return;
         routines.start(hideCard(cardObj));
-        if (mMessageBox) mMessageBox->close();
+        if (scene.mMessageBox) scene.mMessageBox->close();
         return;
     }
     discardCard(cardObj);
@@ -727,9 +727,9 @@ void GameManager::discardCard(Node* cardObj) {
     obj->card.mPlayerID = YOU;
     notifyCardPlayed(human, cardObj);
 
-    if (mDiscardsParent) cardObj->setParent(mDiscardsParent, true);
+    if (scene.mDiscardsParent) cardObj->setParent(scene.mDiscardsParent, true);
     cardObj->setLocalScale({0.8f, 0.8f, 0.8f});
-    if (mYourDiscard) Tweens::move(*cardObj, mYourDiscard->position(), paced(0.4));
+    if (scene.mYourDiscard) Tweens::move(*cardObj, scene.mYourDiscard->position(), paced(0.4));
     Tweens::rotateLocal(*cardObj, mYourAngle, paced(0.4));
 
     human.removeCard(cardObj);
@@ -784,7 +784,7 @@ void GameManager::selectEligibleCards() {
 void GameManager::deselectAllCards() {
     if (mPlayers.empty()) return;
     for (Node* card : you().mCards) cardOf(card)->setSelected(false, false);
-    showGlow(mYourTurnGlow, false);
+    showGlow(scene.mYourTurnGlow, false);
 }
 
 void GameManager::sort() {
@@ -806,7 +806,7 @@ void GameManager::sort() {
 Routine GameManager::sortAndSwapCardPositions() {
     const std::vector<Node*> hand = you().mCards;
     const int n = int(hand.size());
-    const Vec3 anchor = mPlayerTarget ? mPlayerTarget->localPosition() : Vec3{};
+    const Vec3 anchor = scene.mPlayerTarget ? scene.mPlayerTarget->localPosition() : Vec3{};
     for (int i = 0; i < n; ++i) {
         Node* card = hand[size_t(i)];
         card->setLocalScale({1, 1, 1});
@@ -850,20 +850,20 @@ void GameManager::throwAICard(Node* cardObj) {
     Node* spot = nullptr;
     Vec3 angle{};
     switch (seat.mPlayerPosition) {
-    case LEFT: spot = mLeftDiscard; angle = mLeftAngle; break;
+    case LEFT: spot = scene.mLeftDiscard; angle = mLeftAngle; break;
     case TOP:
-        spot = mTopDiscard;
+        spot = scene.mTopDiscard;
         angle = mTopAngle;
         cardObj->setLocalEulerAngles({0, 0, -90});
         break;
-    case RIGHT: spot = mRightDiscard; angle = mRightAngle; break;
+    case RIGHT: spot = scene.mRightDiscard; angle = mRightAngle; break;
     default: break;
     }
     obj->card.mPlayerID = seat.mPlayerPosition;
     obj->card.mIsPlayerCard = false;
     obj->changeFace();
     cardObj->setActive(true);
-    if (mDiscardsParent) cardObj->setParent(mDiscardsParent, true);
+    if (scene.mDiscardsParent) cardObj->setParent(scene.mDiscardsParent, true);
     cardObj->setLocalScale({0.8f, 0.8f, 0.8f});
     if (spot) Tweens::move(*cardObj, spot->position(), paced(0.4));
     Tweens::rotateLocal(*cardObj, angle, paced(0.4));
@@ -890,7 +890,7 @@ Routine GameManager::hideCard(Node* cardObj) {
     mHiding = true;
     cardObj->setLocalScale({0.3f, 0.3f, 0.3f});
     cardObj->setLocalEulerAngles({0, 0, 20});
-    if (mYourChosenCardPosition) Tweens::move(*cardObj, mYourChosenCardPosition->position(), 0.4);
+    if (scene.mYourChosenCardPosition) Tweens::move(*cardObj, scene.mYourChosenCardPosition->position(), 0.4);
     Deck::turnFaceDown(*cardObj);
 
     human.removeCard(cardObj);
@@ -951,7 +951,7 @@ Routine GameManager::requestForHiddenCard() {
     card->setActive(true);
     card->setLocalEulerAngles({0, 0, 0});
     card->setLocalScale({0.7f, 0.7f, 0.7f});
-    if (mTrumpOrigin) Tweens::move(*card, mTrumpOrigin->position(), 0.45);
+    if (scene.mTrumpOrigin) Tweens::move(*card, scene.mTrumpOrigin->position(), 0.45);
     co_await wait(0.45);
 
     // Arrived: back to its owner.
@@ -978,22 +978,22 @@ Routine GameManager::requestForHiddenCard() {
 
 Routine GameManager::showTrumpSetAnimation(double delay, bool decideWinner) {
     Picture picture = sprite;
-    if (mCardsDeck && mHukumSuite != CardSymbols::None) picture = mCardsDeck->largeSymbol(mHukumSuite);
+    if (scene.mCardsDeck && mHukumSuite != CardSymbols::None) picture = scene.mCardsDeck->largeSymbol(mHukumSuite);
     sprite = picture;
-    if (mTrumpSuiteImg) mTrumpSuiteImg->setPicture(sprite);
-    if (mTrumpSuite) {
-        Tweens::kill(*mTrumpSuite);
-        if (mTrumpOrigin) mTrumpSuite->setPosition(mTrumpOrigin->position());
-        mTrumpSuite->setLocalScale({0, 0, 0});
+    if (scene.mTrumpSuiteImg) scene.mTrumpSuiteImg->setPicture(sprite);
+    if (scene.mTrumpSuite) {
+        Tweens::kill(*scene.mTrumpSuite);
+        if (scene.mTrumpOrigin) scene.mTrumpSuite->setPosition(scene.mTrumpOrigin->position());
+        scene.mTrumpSuite->setLocalScale({0, 0, 0});
     }
     if (delay > 0) co_await wait(delay);
 
-    if (mTrumpSuite) {
-        mTrumpSuite->setActive(true);
-        Tweens::scale(*mTrumpSuite, 1.0f, 0.3);
+    if (scene.mTrumpSuite) {
+        scene.mTrumpSuite->setActive(true);
+        Tweens::scale(*scene.mTrumpSuite, 1.0f, 0.3);
     }
     co_await wait(0.31);
-    if (mTrumpSuite && mTrumpDest) Tweens::move(*mTrumpSuite, mTrumpDest->position(), 0.5)->setEase(Ease::OutSine);
+    if (scene.mTrumpSuite && scene.mTrumpDest) Tweens::move(*scene.mTrumpSuite, scene.mTrumpDest->position(), 0.5)->setEase(Ease::OutSine);
     playSound(TRUMP_SET_SOUND);
     co_await wait(0.1);
     if (decideWinner) routines.start(decideTheWinner());
@@ -1004,18 +1004,18 @@ Routine GameManager::showTrumpSetAnimation(double delay, bool decideWinner) {
 
 void GameManager::playSound(int whichSound) {
     if (!mIsSoundEnabled || whichSound < 0 || whichSound > COIN_JIGGLE) return;
-    if (size_t(whichSound) >= mAudioClips.size() || !mAudioSource) return;
-    const AudioClip& clip = mAudioClips[size_t(whichSound)];
+    if (size_t(whichSound) >= scene.mAudioClips.size() || !scene.mAudioSource) return;
+    const AudioClip& clip = scene.mAudioClips[size_t(whichSound)];
     if (!clip.valid()) return;
-    mAudioSource->play(clip);
+    scene.mAudioSource->play(clip);
 }
 
 void GameManager::getSoundSettings() { mIsSoundEnabled = wallet::soundEnabled(); }
 
 void GameManager::playBGAudio() {
-    if (!mIsSoundEnabled || !mBGAudio) return;
-    mBGAudio->loop = true;
-    mBGAudio->play();
+    if (!mIsSoundEnabled || !scene.mBGAudio) return;
+    scene.mBGAudio->loop = true;
+    scene.mBGAudio->play();
 }
 
 void GameManager::onSoundSettingChanged() {
@@ -1028,8 +1028,8 @@ void GameManager::onSoundSettingChanged() {
 void GameManager::saveSoundPreferences() { wallet::saveSound(mIsSoundEnabled); }
 
 void GameManager::showSoundIcon() {
-    setShown(mSoundOnIcon, mIsSoundEnabled);
-    setShown(mSoundOffIcon, !mIsSoundEnabled);
+    setShown(scene.mSoundOnIcon, mIsSoundEnabled);
+    setShown(scene.mSoundOffIcon, !mIsSoundEnabled);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -1038,27 +1038,27 @@ void GameManager::showSoundIcon() {
 Routine GameManager::placeYourChips() {
     std::array<NodeRef, 4> coins;
     for (size_t i = 0; i < coins.size(); ++i)
-        if (mCoinObjects[i]) coins[i] = mCoinObjects[i]->ref();
-    return bet_chips::placeYourChips(coins, mBetPosition ? mBetPosition->ref() : NodeRef{}, &mPlacedAlready,
+        if (scene.mCoinObjects[i]) coins[i] = scene.mCoinObjects[i]->ref();
+    return bet_chips::placeYourChips(coins, scene.mBetPosition ? scene.mBetPosition->ref() : NodeRef{}, &mPlacedAlready,
                                      [this] { playSound(COIN_JIGGLE); }, [] { return mChips; });
 }
 
 // ---------------------------------------------------------------------------------------------
 // Other scenes' hooks
 
-void GameManager::resetTurnTimer() { On_Eneble::resetStage(Timeout); }
+void GameManager::resetTurnTimer() { On_Eneble::resetStage(scene.Timeout); }
 
 void GameManager::internetChack() {
-    if (mRandomChangeManager) mRandomChangeManager->InternetChack();
+    if (scene.mRandomChangeManager) scene.mRandomChangeManager->InternetChack();
 }
 
-void GameManager::showTurnTimer(bool on) { setShown(mTurnTimer, on); }
+void GameManager::showTurnTimer(bool on) { setShown(scene.mTurnTimer, on); }
 
 // ---------------------------------------------------------------------------------------------
 // The game in play
 
 rules::TableGame::Options GameManager::tableOptions(int firstTurn) const {
-    return {mGameMode, mCardsDeck ? mCardsDeck->NUM_OF_DECK : 1, firstTurn};
+    return {mGameMode, scene.mCardsDeck ? scene.mCardsDeck->NUM_OF_DECK : 1, firstTurn};
 }
 
 std::vector<rules::Event> GameManager::applyMove(const rules::Move& move) {

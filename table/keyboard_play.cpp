@@ -202,8 +202,8 @@ void buildKeyboardPlay(Node& table, GameManager& gm, Deck& deck) {
     auto& captionText = caption.add<Text>("LAST TRICK", L::LAST_TRICK_CAPTION_FONT, L::GOLD);
     captionText.bold = true;
     captionText.setFit(TextFit::ShrinkThenEllipsis);
-    Node* seats[4] = {gm.mYourBase, gm.mLeftPlayerTarget, gm.mTopPlayerTarget, gm.mRightPlayerTarget};
-    Node* spots[4] = {gm.mYourDiscard, gm.mLeftDiscard, gm.mTopDiscard, gm.mRightDiscard};
+    Node* seats[4] = {gm.scene.mYourBase, gm.scene.mLeftPlayerTarget, gm.scene.mTopPlayerTarget, gm.scene.mRightPlayerTarget};
+    Node* spots[4] = {gm.scene.mYourDiscard, gm.scene.mLeftDiscard, gm.scene.mTopDiscard, gm.scene.mRightDiscard};
     static const char* const kSeatNames[4] = {"You", "Left", "Top", "Right"};
     for (int seat = 0; seat < 4; ++seat) {
         Node& glow = root.addChild(std::string("Glow") + kSeatNames[seat]);

@@ -148,7 +148,9 @@ void buildOnlineGameScene(Node& root) {
     // The opponent chooser names the seats before the table reads the names.
     Random_Change_Manager& rcm = table.add<Random_Change_Manager>();
     GameManager& gm = table.add<GameManager>();
-    gm.mRandomChangeManager = &rcm;
+    // Every object the table's controller plays with is filled in here.
+    TableSceneObjects& objects = gm.scene;
+    objects.mRandomChangeManager = &rcm;
 
     // ---- The felt and the score corner ----
     // Each table has its own cloth; with no table chosen the felt stays as laid out.
@@ -159,30 +161,30 @@ void buildOnlineGameScene(Node& root) {
     dealer.setFit(TextFit::ShrinkThenEllipsis);
     dealer.node().add<Text_Manager>().Name = &dealer;
 
-    gm.mOurHandScoreLbl = &handsPanel(table, "OurHandsPanel", L::OUR_HANDS_POS, "US", L::OUR_COLOR, &gm.mOurHandsPanel);
-    gm.mTheirHandScoreLbl =
-        &handsPanel(table, "TheirHandsPanel", L::THEIR_HANDS_POS, "THEM", L::THEIR_COLOR, &gm.mTheirHandsPanel);
-    gm.mOurMindiScoreLbl = &mindiPanel(table, "OurMindiPanel", L::OUR_MINDI_POS, L::OUR_COLOR, &gm.mOurMindiPanel);
-    gm.mTheirMindiScoreLbl =
-        &mindiPanel(table, "TheirMindiPanel", L::THEIR_MINDI_POS, L::THEIR_COLOR, &gm.mTheirMindiPanel);
+    objects.mOurHandScoreLbl = &handsPanel(table, "OurHandsPanel", L::OUR_HANDS_POS, "US", L::OUR_COLOR, &objects.mOurHandsPanel);
+    objects.mTheirHandScoreLbl =
+        &handsPanel(table, "TheirHandsPanel", L::THEIR_HANDS_POS, "THEM", L::THEIR_COLOR, &objects.mTheirHandsPanel);
+    objects.mOurMindiScoreLbl = &mindiPanel(table, "OurMindiPanel", L::OUR_MINDI_POS, L::OUR_COLOR, &objects.mOurMindiPanel);
+    objects.mTheirMindiScoreLbl =
+        &mindiPanel(table, "TheirMindiPanel", L::THEIR_MINDI_POS, L::THEIR_COLOR, &objects.mTheirMindiPanel);
 
     picture(table, "CoinIcon", L::COIN_ICON, L::COIN_ICON_POS, L::COIN_ICON_SIZE);
-    gm.mCoinText = &label(table, "CoinText", "0", L::COIN_FONT, L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
-    gm.mModeText = &label(table, "ModeText", "", L::MODE_FONT, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
+    objects.mCoinText = &label(table, "CoinText", "0", L::COIN_FONT, L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
+    objects.mModeText = &label(table, "ModeText", "", L::MODE_FONT, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
 
     // ---- Seats ----
     // The player's avatars are the lobby's list; the General table's opponents sit as laid out.
-    gm.mProfilePics.clear();
-    for (int i = 0; i < avatars::kCount; ++i) gm.mProfilePics.push_back(avatars::picture(i));
-    gm.mYourBase = &seat(table, "YourBase", L::YOUR_BASE_POS, gm.mProfilePics.front(), &gm.mYourTurnGlow);
-    gm.mProfilePic = gm.mYourBase->find("Avatar")->get<Image>();
-    gm.mLeftPlayerTarget = &seat(table, "LeftPlayer", L::LEFT_SEAT_POS, Random_Change_Manager::generalSeat(1).picture,
-                                 &gm.mLeftTurnGlow, L::SEAT_POINT_DROP);
-    gm.mTopPlayerTarget = &seat(table, "TopPlayer", L::TOP_SEAT_POS, Random_Change_Manager::generalSeat(2).picture,
-                                &gm.mTopTurnGlow, L::SEAT_POINT_DROP);
-    gm.mRightPlayerTarget = &seat(table, "RightPlayer", L::RIGHT_SEAT_POS,
-                                  Random_Change_Manager::generalSeat(3).picture, &gm.mRightTurnGlow, L::SEAT_POINT_DROP);
-    Node* opponents[3] = {gm.mLeftPlayerTarget, gm.mTopPlayerTarget, gm.mRightPlayerTarget};
+    objects.mProfilePics.clear();
+    for (int i = 0; i < avatars::kCount; ++i) objects.mProfilePics.push_back(avatars::picture(i));
+    objects.mYourBase = &seat(table, "YourBase", L::YOUR_BASE_POS, objects.mProfilePics.front(), &objects.mYourTurnGlow);
+    objects.mProfilePic = objects.mYourBase->find("Avatar")->get<Image>();
+    objects.mLeftPlayerTarget = &seat(table, "LeftPlayer", L::LEFT_SEAT_POS, Random_Change_Manager::generalSeat(1).picture,
+                                 &objects.mLeftTurnGlow, L::SEAT_POINT_DROP);
+    objects.mTopPlayerTarget = &seat(table, "TopPlayer", L::TOP_SEAT_POS, Random_Change_Manager::generalSeat(2).picture,
+                                &objects.mTopTurnGlow, L::SEAT_POINT_DROP);
+    objects.mRightPlayerTarget = &seat(table, "RightPlayer", L::RIGHT_SEAT_POS,
+                                  Random_Change_Manager::generalSeat(3).picture, &objects.mRightTurnGlow, L::SEAT_POINT_DROP);
+    Node* opponents[3] = {objects.mLeftPlayerTarget, objects.mTopPlayerTarget, objects.mRightPlayerTarget};
     Image** pictures[3] = {&rcm.USer1, &rcm.USer2, &rcm.USer3};
     Text** names[3] = {&rcm.U1_txt, &rcm.U2_txt, &rcm.U3_txt};
     for (int i = 0; i < 3; ++i) {
@@ -199,85 +201,85 @@ void buildOnlineGameScene(Node& root) {
     // ---- Spots on the table ----
     Node& hidden = table.addChild("HiddenCardPositions");
     const char* hiddenNames[4] = {"You", "Left", "Top", "Right"};
-    for (size_t i = 0; i < 4; ++i) gm.mHiddenCardPositions[i] = &place(hidden, hiddenNames[i], L::HIDDEN_CARD_POS[i]);
-    gm.mYourChosenCardPosition = &place(hidden, "YourChosenCardPosition", L::YOUR_CHOSEN_CARD_POS);
+    for (size_t i = 0; i < 4; ++i) objects.mHiddenCardPositions[i] = &place(hidden, hiddenNames[i], L::HIDDEN_CARD_POS[i]);
+    objects.mYourChosenCardPosition = &place(hidden, "YourChosenCardPosition", L::YOUR_CHOSEN_CARD_POS);
 
     Node& spots = table.addChild("TableSpots");
-    gm.mYourDiscard = &place(spots, "YourDiscard", L::YOUR_DISCARD_POS);
-    gm.mLeftDiscard = &place(spots, "LeftDiscard", L::LEFT_DISCARD_POS);
-    gm.mTopDiscard = &place(spots, "TopDiscard", L::TOP_DISCARD_POS);
-    gm.mRightDiscard = &place(spots, "RightDiscard", L::RIGHT_DISCARD_POS);
+    objects.mYourDiscard = &place(spots, "YourDiscard", L::YOUR_DISCARD_POS);
+    objects.mLeftDiscard = &place(spots, "LeftDiscard", L::LEFT_DISCARD_POS);
+    objects.mTopDiscard = &place(spots, "TopDiscard", L::TOP_DISCARD_POS);
+    objects.mRightDiscard = &place(spots, "RightDiscard", L::RIGHT_DISCARD_POS);
 
     // ---- Chips on the table ----
-    gm.mBetPosition = &picture(table, "BetPosition", L::CHIP_PILE, L::BET_POS, L::BET_SIZE);
-    gm.mBetPosition->setActive(false);
+    objects.mBetPosition = &picture(table, "BetPosition", L::CHIP_PILE, L::BET_POS, L::BET_SIZE);
+    objects.mBetPosition->setActive(false);
     Node& chips = table.addChild("Chips");
     for (size_t i = 0; i < 4; ++i) {
         Node& chip = picture(chips, ("Chip" + std::to_string(i)).c_str(), L::CHIPS[i], L::CHIP_START_POS[i], L::CHIP_SIZE);
         chip.setActive(false);
-        gm.mCoinObjects[i] = &chip;
+        objects.mCoinObjects[i] = &chip;
     }
 
     // ---- The pile, the played cards, the hand ----
-    gm.mDeckImage = &picture(table, "DeckImage", L::DECK_PILE, L::DECK_POS, L::DECK_IMAGE_SIZE);
+    objects.mDeckImage = &picture(table, "DeckImage", L::DECK_PILE, L::DECK_POS, L::DECK_IMAGE_SIZE);
     Node& deckNode = place(table, "Deck", L::DECK_POS);
-    gm.mDeck = &deckNode;
+    objects.mDeck = &deckNode;
     Deck& deck = deckNode.add<Deck>();
     deck.NUM_OF_DECK = L::NUM_OF_DECK;
     deck.CARD_THEME = L::CARD_THEME;
     deck.mDeckParent = &deckNode;
     // The card set is the player's option as the table starts; the lobby changes it between games.
     deck.setFourColour(options::load().fourColour);
-    gm.mCardsDeck = &deck;
+    objects.mCardsDeck = &deck;
 
-    gm.mDiscardsParent = &table.addChild("Discards");
-    gm.mYourPick = &place(table, "YourPick", L::YOUR_PICK_POS);
+    objects.mDiscardsParent = &table.addChild("Discards");
+    objects.mYourPick = &place(table, "YourPick", L::YOUR_PICK_POS);
     Node& handArea = place(table, "HandArea", L::HAND_AREA_POS);
-    gm.mPlayerTarget = &place(handArea, "PlayerTarget", L::PLAYER_TARGET_POS);
+    objects.mPlayerTarget = &place(handArea, "PlayerTarget", L::PLAYER_TARGET_POS);
 
     // ---- Trump indicator ----
-    gm.mTrumpOrigin = &place(table, "TrumpOrigin", L::TRUMP_ORIGIN_POS);
-    gm.mTrumpDest = &place(table, "TrumpDest", L::TRUMP_DEST_POS);
+    objects.mTrumpOrigin = &place(table, "TrumpOrigin", L::TRUMP_ORIGIN_POS);
+    objects.mTrumpDest = &place(table, "TrumpDest", L::TRUMP_DEST_POS);
     Node& trump = picture(table, "TrumpSuite", L::TRUMP_BADGE, L::TRUMP_DEST_POS, L::TRUMP_BADGE_SIZE);
     Node& trumpSuit = place(trump, "Suit", L::TRUMP_SUIT_POS, L::TRUMP_SUIT_SIZE);
-    gm.mTrumpSuiteImg = &trumpSuit.add<Image>();
-    gm.mTrumpSuiteImg->preserveAspect = true;
+    objects.mTrumpSuiteImg = &trumpSuit.add<Image>();
+    objects.mTrumpSuiteImg->preserveAspect = true;
     label(trump, "Caption", "HUKUM", L::TRUMP_CAPTION_FONT, L::TRUMP_CAPTION_POS, L::TRUMP_CAPTION_SIZE, L::GOLD);
     trump.setActive(false);
-    gm.mTrumpSuite = &trump;
+    objects.mTrumpSuite = &trump;
 
     // ---- Celebrations and end-of-game effects ----
     Node& effects = table.addChild("Effects");
-    gm.mOurMindiAnimation = &burstClip(effects, "OurMindiAnimation", L::OUR_MINDI_POS);
-    gm.mTheirMindiAnimation = &burstClip(effects, "TheirMindiAnimation", L::THEIR_MINDI_POS);
-    gm.mMindiAnimation = &wordClip(effects, "MindiAnimation", "MINDI!", L::MINDI_TEXT_FONT, L::OUR_COLOR);
-    gm.mTheirMindiTextAnimation =
+    objects.mOurMindiAnimation = &burstClip(effects, "OurMindiAnimation", L::OUR_MINDI_POS);
+    objects.mTheirMindiAnimation = &burstClip(effects, "TheirMindiAnimation", L::THEIR_MINDI_POS);
+    objects.mMindiAnimation = &wordClip(effects, "MindiAnimation", "MINDI!", L::MINDI_TEXT_FONT, L::OUR_COLOR);
+    objects.mTheirMindiTextAnimation =
         &wordClip(effects, "TheirMindiTextAnimation", "MINDI!", L::MINDI_TEXT_FONT, L::THEIR_COLOR);
-    gm.mOurMindiCotAnimation = &wordClip(effects, "OurMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::GOLD);
-    gm.mTheirMindiCotAnimation =
+    objects.mOurMindiCotAnimation = &wordClip(effects, "OurMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::GOLD);
+    objects.mTheirMindiCotAnimation =
         &wordClip(effects, "TheirMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::THEIR_COLOR);
     Node& coins = picture(effects, "RewardCoinAnimation", L::COINS_PILE, {0, 0, 0}, L::REWARD_COINS_SIZE);
-    gm.mRewardCoinAnimation = &celebration(coins, false);
+    objects.mRewardCoinAnimation = &celebration(coins, false);
 
     // ---- Keyboard play and the last trick, over the cards ----
     buildKeyboardPlay(table, gm, deck);
 
     // ---- Sound ----
     Node& sound = table.addChild("Sound");
-    gm.mAudioSource = &sound.addChild("Effects").add<AudioSource>();
+    objects.mAudioSource = &sound.addChild("Effects").add<AudioSource>();
     Node& music = sound.addChild("Music");
-    gm.mBGAudio = &music.add<AudioSource>();
-    gm.mBGAudio->clip = AudioClip::asset(std::string(L::TABLE_MUSIC));
-    gm.mBGAudio->loop = true;
-    gm.mBGAudio->setVolume(L::MUSIC_VOLUME);
-    gm.mAudioClips.clear();
-    for (std::string_view clip : L::EFFECT_CLIPS) gm.mAudioClips.push_back(AudioClip::asset(std::string(clip)));
+    objects.mBGAudio = &music.add<AudioSource>();
+    objects.mBGAudio->clip = AudioClip::asset(std::string(L::TABLE_MUSIC));
+    objects.mBGAudio->loop = true;
+    objects.mBGAudio->setVolume(L::MUSIC_VOLUME);
+    objects.mAudioClips.clear();
+    for (std::string_view clip : L::EFFECT_CLIPS) objects.mAudioClips.push_back(AudioClip::asset(std::string(clip)));
 
     // ---- Buttons: sound toggle and leave ----
     Node& toggle = roundButton(table, "SoundToggle", L::SOUND_BUTTON_POS, [&gm] { gm.onSoundSettingChanged(); });
-    gm.mSoundOnIcon = &picture(toggle, "sound", L::SOUND_ON_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
-    gm.mSoundOffIcon = &picture(toggle, "mute", L::SOUND_OFF_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
-    gm.mSoundOffIcon->setActive(false);
+    objects.mSoundOnIcon = &picture(toggle, "sound", L::SOUND_ON_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
+    objects.mSoundOffIcon = &picture(toggle, "mute", L::SOUND_OFF_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
+    objects.mSoundOffIcon->setActive(false);
     // A video for 500 chips, next to the balance; offered in play and between games.
     Node& coin500 = dialog_art::makeButton(table, "Coin500Button", "ui/button_green.svg", "+500", L::COIN500_POS,
                                            L::COIN500_SIZE, [&gm] { gm.Coin500(); });
@@ -287,18 +289,18 @@ void buildOnlineGameScene(Node& root) {
     picture(leave, "Icon", L::LEAVE_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
 
     // ---- Dialogs, over everything on the table ----
-    gm.mDialogBG = &buildDialogBackground(table);
+    objects.mDialogBG = &buildDialogBackground(table);
     Node& info = buildInfoDialog(table);
     info.setLocalPosition(L::INFO_DIALOG_POS);
-    gm.mInfoDialog = info.get<InfoDialog>();
+    objects.mInfoDialog = info.get<InfoDialog>();
     Node& box = buildMessageBox(table, [&gm] { gm.onCloseMessageBox(); });
     box.setLocalPosition(L::MESSAGE_BOX_POS);
     box.setLocalScale({L::MESSAGE_BOX_SCALE, L::MESSAGE_BOX_SCALE, 1});
-    gm.mMessageBox = box.get<MessageBox>();
-    gm.mProgressDialog = buildProgressDialog(table).get<ProgressDialog>();
+    objects.mMessageBox = box.get<MessageBox>();
+    objects.mProgressDialog = buildProgressDialog(table).get<ProgressDialog>();
 
-    gm.mWinAnimations = &picture(table, "WinAnimations", L::BURST, L::WIN_BURST_POS, L::WIN_BURST_SIZE);
-    gm.mWinAnimations->setActive(false);
+    objects.mWinAnimations = &picture(table, "WinAnimations", L::BURST, L::WIN_BURST_POS, L::WIN_BURST_SIZE);
+    objects.mWinAnimations->setActive(false);
     // The team labels of the result dialogs: the opponent chooser's names, else the seats'.
     auto opponentNames = [&gm]() {
         const std::string* chosen[3] = {&Random_Change_Manager::player1, &Random_Change_Manager::player2,
@@ -307,26 +309,26 @@ void buildOnlineGameScene(Node& root) {
         for (size_t i = 0; i < 3; ++i) out[i] = chosen[i]->empty() ? gm.playerNames[i + 1] : *chosen[i];
         return out;
     };
-    gm.mWinDialog = buildWinDialog(table, ResultDialogSetup{[&gm] { gm.closeWinDialog(); }, [&gm] { gm.showRewardAd(); },
+    objects.mWinDialog = buildWinDialog(table, ResultDialogSetup{[&gm] { gm.closeWinDialog(); }, [&gm] { gm.showRewardAd(); },
                                                             opponentNames, ConstantsNew::isNetworkReachable})
                         .get<WinDialog>();
-    gm.mLossDialog = buildLossDialog(table, ResultDialogSetup{[&gm] { gm.closeLoseDialog(); },
+    objects.mLossDialog = buildLossDialog(table, ResultDialogSetup{[&gm] { gm.closeLoseDialog(); },
                                                               [&gm] { gm.showRewardAd(); }, opponentNames,
                                                               ConstantsNew::isNetworkReachable})
                          .get<LossDialog>();
-    for (ResultDialog* d : {static_cast<ResultDialog*>(gm.mWinDialog), static_cast<ResultDialog*>(gm.mLossDialog)})
+    for (ResultDialog* d : {static_cast<ResultDialog*>(objects.mWinDialog), static_cast<ResultDialog*>(objects.mLossDialog)})
         d->playerName = [&gm] { return gm.mPlayers.empty() ? gm.playerNames[GameManager::YOU] : gm.mPlayers[GameManager::YOU].mName; };
 
     // The turn timer: its ring on the human's seat, its notice and end panel over the table.
-    TurnTimerNodes timer = buildTurnTimer(*gm.mYourBase, table, [&gm] { gm.OkExite(); }, L::TURN_TIMER_SIZE);
+    TurnTimerNodes timer = buildTurnTimer(*objects.mYourBase, table, [&gm] { gm.OkExite(); }, L::TURN_TIMER_SIZE);
     timer.timer.setLocalPosition(L::AVATAR_POS);
     timer.timeout.setLocalPosition(L::TIMEOUT_POS);
-    gm.mTurnTimer = &timer.timer;
-    gm.Timeout = &timer.timeout;
-    gm.GameOver = &timer.gameOver;
+    objects.mTurnTimer = &timer.timer;
+    objects.Timeout = &timer.timeout;
+    objects.GameOver = &timer.gameOver;
 
     // Over the end panel too, so the back key's question is always seen.
-    gm.mQuitDialog = buildQuitDialog(table, [&gm] { gm.OkExite(); }, [&gm] { gm.dontQuit(); }).get<QuitDialog>();
+    objects.mQuitDialog = buildQuitDialog(table, [&gm] { gm.OkExite(); }, [&gm] { gm.dontQuit(); }).get<QuitDialog>();
 
     rcm.NetworkPenal = &networkPanel(table, [&rcm] { rcm.btn(); });
     rcm.exitTable = [&gm] { gm.exit(); };
@@ -336,7 +338,7 @@ void buildOnlineGameScene(Node& root) {
     loadingBg.raycastTarget = true;
     label(loading, "Label", "LOADING...", L::LOADING_FONT, {0, 0, 0}, L::LOADING_LABEL_SIZE, L::GOLD);
     loading.setActive(false);
-    gm.Loading = &loading;
+    objects.Loading = &loading;
 
     // ---- Card templates, kept switched off ----
     Node& templates = table.addChild("CardTemplates");

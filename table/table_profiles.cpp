@@ -42,13 +42,13 @@ Text* nameLabel(const Player& p) {
 } // namespace
 
 void GameManager::showProgress(const std::string& message) {
-    if (mDialogBG) mDialogBG->setActive(true);
-    if (mProgressDialog) mProgressDialog->show(message);
+    if (scene.mDialogBG) scene.mDialogBG->setActive(true);
+    if (scene.mProgressDialog) scene.mProgressDialog->show(message);
 }
 
 void GameManager::hideProgress() {
-    if (mDialogBG) mDialogBG->setActive(false);
-    if (mProgressDialog) mProgressDialog->hide();
+    if (scene.mDialogBG) scene.mDialogBG->setActive(false);
+    if (scene.mProgressDialog) scene.mProgressDialog->hide();
 }
 
 void GameManager::getFBUserInfo() {
@@ -89,20 +89,20 @@ void GameManager::showSeatsWaiting() {
     const std::string waiting(kEllipsis);
     for (const Player& p : mPlayers)
         if (Text* t = nameLabel(p)) t->setText(waiting);
-    if (mRandomChangeManager) {
-        mRandomChangeManager->waitingForProfiles = true;
-        if (mRandomChangeManager->Team1) mRandomChangeManager->Team1->setText(waiting);
-        if (mRandomChangeManager->Team2) mRandomChangeManager->Team2->setText(waiting);
+    if (scene.mRandomChangeManager) {
+        scene.mRandomChangeManager->waitingForProfiles = true;
+        if (scene.mRandomChangeManager->Team1) scene.mRandomChangeManager->Team1->setText(waiting);
+        if (scene.mRandomChangeManager->Team2) scene.mRandomChangeManager->Team2->setText(waiting);
     }
 }
 
 void GameManager::followSeatNames() {
-    if (mRandomChangeManager) {
-        mRandomChangeManager->waitingForProfiles = false;
-        if (mRandomChangeManager->Team1) mRandomChangeManager->Team1->setText(mPlayers[YOU].mName + " + " + mPlayers[TOP].mName);
-        if (mRandomChangeManager->Team2) mRandomChangeManager->Team2->setText(mPlayers[LEFT].mName + " + " + mPlayers[RIGHT].mName);
+    if (scene.mRandomChangeManager) {
+        scene.mRandomChangeManager->waitingForProfiles = false;
+        if (scene.mRandomChangeManager->Team1) scene.mRandomChangeManager->Team1->setText(mPlayers[YOU].mName + " + " + mPlayers[TOP].mName);
+        if (scene.mRandomChangeManager->Team2) scene.mRandomChangeManager->Team2->setText(mPlayers[LEFT].mName + " + " + mPlayers[RIGHT].mName);
     }
-    for (ResultDialog* d : {static_cast<ResultDialog*>(mWinDialog), static_cast<ResultDialog*>(mLossDialog)})
+    for (ResultDialog* d : {static_cast<ResultDialog*>(scene.mWinDialog), static_cast<ResultDialog*>(scene.mLossDialog)})
         if (d) d->setTeamLabels();
 }
 

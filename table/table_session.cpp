@@ -29,36 +29,36 @@ void GameManager::showScoreCard() {
                ", mTheirMindiScore: " + std::to_string(mTheirMindiScore));
     if (mLeaving) return;
     showTurnTimer(false);
-    setShown(Timeout, false);
+    setShown(scene.Timeout, false);
 
     const score_card::Result result =
         score_card::decide(mOurScore, mTheirScore, mOurMindiScore, mTheirMindiScore, Level_ManagerValues::lvlcount);
-    ResultDialog* dialog = result.won ? static_cast<ResultDialog*>(mWinDialog) : mLossDialog;
+    ResultDialog* dialog = result.won ? static_cast<ResultDialog*>(scene.mWinDialog) : scene.mLossDialog;
     if (dialog) {
         dialog->mOurScore = mOurScore;
         dialog->mOurMindi = mOurMindiScore;
         dialog->mTheirScore = mTheirScore;
         dialog->mTheirMindi = mTheirMindiScore;
-        if (result.won && mWinDialog) mWinDialog->setPrize(result.prize);
-        setShown(mDialogBG, true);
+        if (result.won && scene.mWinDialog) scene.mWinDialog->setPrize(result.prize);
+        setShown(scene.mDialogBG, true);
         dialog->show();
     }
     playSound(result.won ? WIN_SOUND : LOSS_SOUND);
-    if (result.won && mWinAnimations) {
+    if (result.won && scene.mWinAnimations) {
         // The burst behind the win dialog pops in and turns slowly while the dialog is open.
-        Tweens::kill(*mWinAnimations);
-        mWinAnimations->setActive(true);
-        mWinAnimations->setLocalScale({0.4f, 0.4f, 1});
-        mWinAnimations->setLocalEulerAngles({0, 0, 0});
-        Tweens::scale(*mWinAnimations, 1.0f, 0.45)->setEase(Ease::OutBack);
-        Tweens::rotateLocal(*mWinAnimations, {0, 0, -360}, 14, RotateMode::LocalAxisAdd)
+        Tweens::kill(*scene.mWinAnimations);
+        scene.mWinAnimations->setActive(true);
+        scene.mWinAnimations->setLocalScale({0.4f, 0.4f, 1});
+        scene.mWinAnimations->setLocalEulerAngles({0, 0, 0});
+        Tweens::scale(*scene.mWinAnimations, 1.0f, 0.45)->setEase(Ease::OutBack);
+        Tweens::rotateLocal(*scene.mWinAnimations, {0, 0, -360}, 14, RotateMode::LocalAxisAdd)
             ->setEase(Ease::Linear)
             .setLoops(-1, LoopType::Incremental);
     }
     score_card::settle(result, mChips, mTotalWins, mWinStreak);
     // Written with "totalwins" and "streak" in the next save's flush: a kill never parts them.
     mUnsavedGame = statistics::GameRecord{Level_ManagerValues::lvlcount, result.won, mOurMindiScore, mOurTrumpTens};
-    if (mCoinText) mCoinText->setText(groupDigits(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(groupDigits(mChips));
     clearAllGlows();
     Log::write(result.line);
 
@@ -78,28 +78,28 @@ void GameManager::saveTableStats() {
 void GameManager::loadTableStats() {
     const auto stored = wallet::loadTableStats(mChips, mTotalWins, mWinStreak);
     // An index outside the list leaves the picture as laid out.
-    if (const auto index = wallet::validAvatar(stored, int(mProfilePics.size()))) {
+    if (const auto index = wallet::validAvatar(stored, int(scene.mProfilePics.size()))) {
         mProfileIndex = *index;
-        if (mProfilePic) mProfilePic->setPicture(mProfilePics[size_t(*index)]);
+        if (scene.mProfilePic) scene.mProfilePic->setPicture(scene.mProfilePics[size_t(*index)]);
     }
 }
 
 void GameManager::closeWinDialog() {
     // A second tap while the dialog slides out asks for nothing more.
-    if (mLeaving || !mWinDialog || !mWinDialog->isShowing) return;
+    if (mLeaving || !scene.mWinDialog || !scene.mWinDialog->isShowing) return;
     Log::write("closeWinDialog");
-    mWinDialog->hide();
-    setShown(mDialogBG, false);
+    scene.mWinDialog->hide();
+    setShown(scene.mDialogBG, false);
     hideWinAnimation();
     showInterstitialAds();
     createNewGame();
 }
 
 void GameManager::closeLoseDialog() {
-    if (mLeaving || !mLossDialog || !mLossDialog->isShowing) return;
+    if (mLeaving || !scene.mLossDialog || !scene.mLossDialog->isShowing) return;
     Log::write("closeLoseDialog");
-    mLossDialog->hide();
-    setShown(mDialogBG, false);
+    scene.mLossDialog->hide();
+    setShown(scene.mDialogBG, false);
     showInterstitialAds();
     createNewGame();
 }
@@ -113,30 +113,30 @@ void GameManager::showInterstitialAds() {
 bool GameManager::refillEmptyPurse() {
     if (!wallet::needsRefill(mChips)) return false;
     mChips = wallet::kRefillChips;
-    if (mCoinText) mCoinText->setText(std::to_string(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(mChips));
     saveTableStats();
-    setShown(mDialogBG, true);
-    if (mMessageBox) mMessageBox->show(score_card::kRefillMessage);
+    setShown(scene.mDialogBG, true);
+    if (scene.mMessageBox) scene.mMessageBox->show(score_card::kRefillMessage);
     return true;
 }
 
 void GameManager::onCloseMessageBox() {
     // Only the refill message has an OK button; a second tap while it slides out does nothing.
-    if (mLeaving || !mMessageBox || !mMessageBox->isShowing) return;
-    mMessageBox->onOk();
-    setShown(mDialogBG, false);
+    if (mLeaving || !scene.mMessageBox || !scene.mMessageBox->isShowing) return;
+    scene.mMessageBox->onOk();
+    setShown(scene.mDialogBG, false);
     routines.start(placeYourChips());
     routines.start(dealCards(2.2));
 }
 
 void GameManager::showRewardAd() {
     AdHelper::onRewardAdClosed.add({this, kOnRewardAdClosed}, [this](void*) { onRewardAdClosed(); });
-    if (mLossDialog) mLossDialog->close();
-    if (mWinDialog) {
-        mWinDialog->close();
+    if (scene.mLossDialog) scene.mLossDialog->close();
+    if (scene.mWinDialog) {
+        scene.mWinDialog->close();
         hideWinAnimation();
     }
-    setShown(mDialogBG, false);
+    setShown(scene.mDialogBG, false);
     if (AdHelper::myInstance) AdHelper::myInstance->ShowRewardAd();
 }
 
@@ -155,7 +155,7 @@ void GameManager::onRewardAdClosed() {
         rewardAdWatched = false;
         return;
     }
-    if (mCoinText) mCoinText->setText(std::to_string(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(mChips));
     rewardAdWatched = false;
     Log::write("rewardAdWatched is false, game mgr: onRewardAdClosed: " + std::to_string(mChips));
     createNewGame();
@@ -164,26 +164,26 @@ void GameManager::onRewardAdClosed() {
 Routine GameManager::rewardChips() {
     Log::write("rewardChips");
     co_await wait(0.3);
-    if (mRewardCoinAnimation) {
-        mRewardCoinAnimation->onStop = [this](ClipPlayer& clip) {
+    if (scene.mRewardCoinAnimation) {
+        scene.mRewardCoinAnimation->onStop = [this](ClipPlayer& clip) {
             clip.node().setActive(false);
             onStopRewardAnimation(clip);
         };
-        playClip(mRewardCoinAnimation);
+        playClip(scene.mRewardCoinAnimation);
     }
     co_await wait(0.1);
 }
 
 void GameManager::onStopRewardAnimation(ClipPlayer&) {
     Log::write("onStopRewardAnimation");
-    if (mCoinText) mCoinText->setText(std::to_string(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(mChips));
     createNewGame();
 }
 
 void GameManager::hideWinAnimation() {
-    if (!mWinAnimations) return;
-    Tweens::kill(*mWinAnimations);
-    mWinAnimations->setActive(false);
+    if (!scene.mWinAnimations) return;
+    Tweens::kill(*scene.mWinAnimations);
+    scene.mWinAnimations->setActive(false);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -191,16 +191,16 @@ void GameManager::hideWinAnimation() {
 
 void GameManager::onBack() {
     if (mLeaving) return;
-    const bool win = mWinDialog && mWinDialog->isShowing;
-    const bool loss = mLossDialog && mLossDialog->isShowing;
-    const bool quit = mQuitDialog && mQuitDialog->isShowing;
+    const bool win = scene.mWinDialog && scene.mWinDialog->isShowing;
+    const bool loss = scene.mLossDialog && scene.mLossDialog->isShowing;
+    const bool quit = scene.mQuitDialog && scene.mQuitDialog->isShowing;
     switch (score_card::backKeyAction(win, loss, quit)) {
     case score_card::BackKey::CloseWinDialog:
-        setShown(mDialogBG, false);
+        setShown(scene.mDialogBG, false);
         closeWinDialog();
         break;
     case score_card::BackKey::CloseLossDialog:
-        setShown(mDialogBG, false);
+        setShown(scene.mDialogBG, false);
         closeLoseDialog();
         break;
     case score_card::BackKey::HideQuitDialog: dontQuit(); break;
@@ -210,13 +210,13 @@ void GameManager::onBack() {
 
 void GameManager::ShowQuite() {
     if (mLeaving) return;
-    setShown(mDialogBG, true);
-    if (mQuitDialog) mQuitDialog->show();
+    setShown(scene.mDialogBG, true);
+    if (scene.mQuitDialog) scene.mQuitDialog->show();
 }
 
 void GameManager::dontQuit() {
-    setShown(mDialogBG, false);
-    if (mQuitDialog) mQuitDialog->hide();
+    setShown(scene.mDialogBG, false);
+    if (scene.mQuitDialog) scene.mQuitDialog->hide();
 }
 
 void GameManager::quitGame() {
@@ -226,22 +226,22 @@ void GameManager::quitGame() {
     // and a table frozen by a lost connection must not freeze the way out.
     routines.stopAll();
     Time::setTimeScale(1);
-    if (mRandomChangeManager) mRandomChangeManager->stopGuard();
+    if (scene.mRandomChangeManager) scene.mRandomChangeManager->stopGuard();
     showTurnTimer(false);
 
-    setShown(GameOver, false);
-    setShown(Loading, true);
+    setShown(scene.GameOver, false);
+    setShown(scene.Loading, true);
     IronInter::ShowInst();
     Level_ManagerValues::LevelCount = 0;
     Level_ManagerValues::lvlcount = 0;
-    if (mInfoDialog && mInfoDialog->isShowing) mInfoDialog->hide();
+    if (scene.mInfoDialog && scene.mInfoDialog->isShowing) scene.mInfoDialog->hide();
     dontQuit();
 
     clearTable();
-    setShown(mBetPosition, false);
-    setShown(mOurMindiPanel, false);
-    setShown(mTheirMindiPanel, false);
-    setShown(mTrumpSuite, false);
+    setShown(scene.mBetPosition, false);
+    setShown(scene.mOurMindiPanel, false);
+    setShown(scene.mTheirMindiPanel, false);
+    setShown(scene.mTrumpSuite, false);
     mDealing = false;
     mHukumSuite = CardSymbols::None;
     mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
@@ -262,10 +262,10 @@ void GameManager::exit() {
     mLeaving = true;
     routines.stopAll();
     Time::setTimeScale(1);
-    if (mRandomChangeManager) mRandomChangeManager->stopGuard();
+    if (scene.mRandomChangeManager) scene.mRandomChangeManager->stopGuard();
     // A prize won in the last game and the statistics would be lost otherwise.
     saveTableStats();
-    setShown(Loading, true);
+    setShown(scene.Loading, true);
     Engine::instance().loadScene("TitleScene");
 }
 

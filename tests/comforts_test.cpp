@@ -141,7 +141,7 @@ protected:
 TEST_F(TableComfortsTest, AWinIsCountedInTheSameSaveAsTotalwins) {
     openScripted(kWinDeal);
     for (const std::string& card : kWinPlays) play(card);
-    ASSERT_TRUE(advanceUntil([&] { return gm().mWinDialog->isShowing; }, 20));
+    ASSERT_TRUE(advanceUntil([&] { return gm().scene.mWinDialog->isShowing; }, 20));
     EXPECT_EQ(node("Table/WinDialog/Panel/Prize")->get<engine::Text>()->text(), "+500") << "the prize, a line of its own";
     advance(Store::kPersistDelaySeconds + 0.5);
     EXPECT_EQ(Store::instance().getInt("totalwins", 0), 0) << "the game's own statistics wait for the next save";
@@ -337,7 +337,7 @@ TEST_F(TableComfortsTest, HoldingLShowsTheLastTrickWithoutDelayingAnyTurn) {
             EXPECT_EQ(node("Table/LastTrick/CardYou")->get<CardObject>()->card.toString(), kWinPlays[0]);
         }
         for (size_t i = 1; i < kWinPlays.size(); ++i) play(kWinPlays[i]);
-        ASSERT_TRUE(advanceUntil([&] { return gm().mWinDialog->isShowing; }, 20));
+        ASSERT_TRUE(advanceUntil([&] { return gm().scene.mWinDialog->isShowing; }, 20));
         if (run == 1) {
             EXPECT_FALSE(node("Table/LastTrick")->activeInHierarchy()) << "hidden once the game is over";
             eng().releaseKey("L");

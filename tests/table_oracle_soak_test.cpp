@@ -148,17 +148,17 @@ public:
     }
 
     bool scoreCardShown() const {
-        return (gm.mWinDialog && gm.mWinDialog->isShowing) || (gm.mLossDialog && gm.mLossDialog->isShowing);
+        return (gm.scene.mWinDialog && gm.scene.mWinDialog->isShowing) || (gm.scene.mLossDialog && gm.scene.mLossDialog->isShowing);
     }
 
     // The result dialog as the rules decide it, with the prize and the statistics settled.
     void checkScoreCard() {
         ASSERT_TRUE(scoreCard.has_value());
         const ScoreCard& e = *scoreCard;
-        ASSERT_TRUE(gm.mWinDialog && gm.mLossDialog);
-        EXPECT_EQ(gm.mWinDialog->isShowing, e.won) << where() << "win dialog";
-        EXPECT_EQ(gm.mLossDialog->isShowing, !e.won) << where() << "loss dialog";
-        const ResultDialog& d = e.won ? static_cast<const ResultDialog&>(*gm.mWinDialog) : *gm.mLossDialog;
+        ASSERT_TRUE(gm.scene.mWinDialog && gm.scene.mLossDialog);
+        EXPECT_EQ(gm.scene.mWinDialog->isShowing, e.won) << where() << "win dialog";
+        EXPECT_EQ(gm.scene.mLossDialog->isShowing, !e.won) << where() << "loss dialog";
+        const ResultDialog& d = e.won ? static_cast<const ResultDialog&>(*gm.scene.mWinDialog) : *gm.scene.mLossDialog;
         EXPECT_EQ(d.mOurScore, e.score.ourHands) << where();
         EXPECT_EQ(d.mTheirScore, e.score.theirHands) << where();
         EXPECT_EQ(d.mOurMindi, e.score.ourMindis) << where();

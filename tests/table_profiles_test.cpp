@@ -210,7 +210,7 @@ TEST_F(TableProfilesTest, AFailingSocialNetworkKeepsTheNoticeAndTheQuitDialogLea
     EXPECT_EQ(game.server.requestCount(), 0u);
     EXPECT_TRUE(logged("FBUserInfoAPIcallback: Invalid OAuth access token"));
     back();
-    ASSERT_TRUE(gm().mQuitDialog->isShowing);
+    ASSERT_TRUE(gm().scene.mQuitDialog->isShowing);
     ASSERT_TRUE(tap("Table/QuitDialog/Panel/YesButton"));
     EXPECT_TRUE(advanceUntil([&] { return eng().sceneName() == "TitleScene"; }, 5));
 }

@@ -88,7 +88,7 @@ protected:
         EXPECT_EQ(gm().mThrownCards.back().toString(), name);
     }
     std::string infoMessage() {
-        auto* text = gm().mInfoDialog->mMessage->get<engine::Text>();
+        auto* text = gm().scene.mInfoDialog->mMessage->get<engine::Text>();
         return text ? text->text() : "";
     }
 
@@ -119,7 +119,7 @@ TEST_F(TableSceneTest, DrawDecidesTheFirstLeadAndShowsTheNotice) {
 
         advance(0.79);
         EXPECT_TRUE(seat(0).mCards.empty()) << "the first draw card comes 0.8 s after the start";
-        ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 3));
+        ASSERT_TRUE(waitFor([&] { return gm().scene.mInfoDialog->isShowing; }, 3));
         for (int s = 0; s < 4; ++s) EXPECT_EQ(handNames(s), Names{c.shown[size_t(s)]}) << "seat " << s;
         EXPECT_TRUE(gm().mDealing) << "taps are ignored while the draw is on the table";
         EXPECT_TRUE(shown("Table/DialogBG"));
@@ -129,7 +129,7 @@ TEST_F(TableSceneTest, DrawDecidesTheFirstLeadAndShowsTheNotice) {
 
         // 4 s later the draw is cleared and the first deal begins.
         const double noticeAt = Time::time();
-        ASSERT_TRUE(waitFor([&] { return !gm().mInfoDialog->isShowing; }, 5));
+        ASSERT_TRUE(waitFor([&] { return !gm().scene.mInfoDialog->isShowing; }, 5));
         EXPECT_NEAR(Time::time() - noticeAt, 4.0, 2 * kFrame);
         EXPECT_FALSE(shown("Table/DialogBG"));
         EXPECT_EQ(seat(0).mCards.size(), 1u) << "the deal's first pass follows at once";
@@ -148,7 +148,7 @@ TEST_F(TableSceneTest, DrawCardsLeaveTheSeatsNameBadgesUncovered) {
         return p.x < q.x + q.w && q.x < p.x + p.w && p.y < q.y + q.h && q.y < p.y + p.h;
     };
     openTable(GameManager::CUT_MODE, {shoeWithTop({"S1", "H13", "C5", "D9"})});
-    ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 3));
+    ASSERT_TRUE(waitFor([&] { return gm().scene.mInfoDialog->isShowing; }, 3));
     advance(0.3);  // the last card has landed
     const char* seats[4] = {"Table/YourBase", "Table/LeftPlayer", "Table/TopPlayer", "Table/RightPlayer"};
     for (int s = 0; s < 4; ++s) {
@@ -162,8 +162,8 @@ TEST_F(TableSceneTest, DrawCardsLeaveTheSeatsNameBadgesUncovered) {
 
 TEST_F(TableSceneTest, ThirteenPassesDealThirteenCardsAndTheHandIsOrderedAndSpread) {
     openTable(GameManager::CUT_MODE, {shoeWithTop({"S1", "H13", "C5", "D9"})});
-    ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 5));
-    ASSERT_TRUE(waitFor([&] { return !gm().mInfoDialog->isShowing; }, 5));
+    ASSERT_TRUE(waitFor([&] { return gm().scene.mInfoDialog->isShowing; }, 5));
+    ASSERT_TRUE(waitFor([&] { return !gm().scene.mInfoDialog->isShowing; }, 5));
     const double dealAt = Time::time();
     for (size_t pass = 1; pass <= 13; ++pass) {
         for (int s = 0; s < 4; ++s) EXPECT_EQ(seat(s).mCards.size(), pass) << "pass " << pass << " seat " << s;
@@ -187,7 +187,7 @@ TEST_F(TableSceneTest, ThirteenPassesDealThirteenCardsAndTheHandIsOrderedAndSpre
     for (size_t i = 0; i < hand.size(); ++i) {
         EXPECT_FLOAT_EQ(hand[i]->localPosition().x, 60.0f + 70.0f * float(i));
         EXPECT_TRUE(hand[i]->get<CardObject>()->isFaceUp());
-        EXPECT_EQ(hand[i]->parent(), gm().mPlayerTarget);
+        EXPECT_EQ(hand[i]->parent(), gm().scene.mPlayerTarget);
         EXPECT_EQ(hand[i]->siblingIndex(), int(i)) << "later cards are drawn over earlier ones";
     }
     for (int s = 1; s < 4; ++s)
@@ -216,7 +216,7 @@ TEST_F(TableSceneTest, StoredSoundSettingDecidesMusicAndEffects) {
         registerTableScenes();
         engine::Store::instance().setInt("sound", c.stored);
         openTable(GameManager::CUT_MODE);
-        ASSERT_TRUE(waitFor([&] { return gm().mInfoDialog->isShowing; }, 5));
+        ASSERT_TRUE(waitFor([&] { return gm().scene.mInfoDialog->isShowing; }, 5));
         const auto& played = engine::Audio::history();
         const auto count = [&](const char* clip) { return std::count(played.begin(), played.end(), std::string(clip)); };
         EXPECT_EQ(gm().mIsSoundEnabled, c.on);
@@ -279,8 +279,8 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     // The winner of the last trick still gets its turn, glow and line, but no count runs down.
     EXPECT_EQ(loggedCount("It is your turn"), turnsBeforeLastTrick + 1);
     EXPECT_TRUE(gm().isYourTurn());
-    EXPECT_TRUE(gm().mYourTurnGlow->activeSelf());
-    EXPECT_FALSE(gm().mTurnTimer->activeSelf());
+    EXPECT_TRUE(gm().scene.mYourTurnGlow->activeSelf());
+    EXPECT_FALSE(gm().scene.mTurnTimer->activeSelf());
     EXPECT_EQ(gm().mNumOfHands, 4);
     EXPECT_EQ(gm().mOurMindiScore, 4);
     EXPECT_EQ(gm().mOurScore, 4);
@@ -294,14 +294,14 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     EXPECT_FALSE(gm().isYourTurnSettled());
     for (const char* name : {"C2", "H11", "S1"}) EXPECT_TRUE(tapCard(name));
     advance(0.5);
-    EXPECT_TRUE(gm().mOurMindiCotAnimation->node().activeSelf()) << "the all-four clip plays";
-    EXPECT_FALSE(gm().mMindiAnimation->node().activeSelf());
-    EXPECT_TRUE(gm().mOurMindiPanel->activeSelf());
-    EXPECT_EQ(gm().mOurMindiScoreLbl->text(), "4");
+    EXPECT_TRUE(gm().scene.mOurMindiCotAnimation->node().activeSelf()) << "the all-four clip plays";
+    EXPECT_FALSE(gm().scene.mMindiAnimation->node().activeSelf());
+    EXPECT_TRUE(gm().scene.mOurMindiPanel->activeSelf());
+    EXPECT_EQ(gm().scene.mOurMindiScoreLbl->text(), "4");
     ASSERT_TRUE(waitFor([&] { return logged("showScoreCard"); }, 3));
     EXPECT_NEAR(Time::time() - endedAt, 1.5, 2 * kFrame);
     EXPECT_TRUE(logged("showScoreCard mOurScore: 4, mTheirScore: 0, mOurMindiScore: 4, mTheirMindiScore: 0"));
-    EXPECT_FALSE(gm().mYourTurnGlow->activeSelf()) << "the score card clears the glows";
+    EXPECT_FALSE(gm().scene.mYourTurnGlow->activeSelf()) << "the score card clears the glows";
     for (const char* name : {"C2", "H11"}) tapCard(name);
     advance(1.0);
     EXPECT_EQ(loggedCount("cardObj: "), played);
@@ -319,7 +319,7 @@ TEST_F(TableSceneTest, FourMindisEndTheGameAtOnceAndNothingMoreIsPlayed) {
     ASSERT_TRUE(waitFor([&] { return !gm().mDealing && !gm().mCreatingNewGame; }, 8));
     EXPECT_FALSE(gm().mGameOver);
     EXPECT_EQ(gm().mNumOfHands, 0);
-    EXPECT_FALSE(gm().mOurMindiPanel->activeSelf());
+    EXPECT_FALSE(gm().scene.mOurMindiPanel->activeSelf());
 }
 
 TEST_F(TableSceneTest, CutModeOffSuitCardOfTheHumanFixesTheTrump) {
@@ -338,9 +338,9 @@ TEST_F(TableSceneTest, CutModeOffSuitCardOfTheHumanFixesTheTrump) {
     EXPECT_EQ(gm().mindi.mTrumpSymbol, CardSymbols::Club);
     ASSERT_TRUE(waitFor([&] { return loggedCount("Winning Card: ") == 2; }, 6));
     EXPECT_TRUE(logged("Winning Card: C2, winner: YOU")) << "the card that fixed the trump wins as a trump";
-    EXPECT_TRUE(gm().mTrumpSuite->activeSelf());
-    EXPECT_NEAR(gm().mTrumpSuite->position().x, gm().mTrumpDest->position().x, 0.01f);
-    EXPECT_NEAR(gm().mTrumpSuite->position().y, gm().mTrumpDest->position().y, 0.01f);
+    EXPECT_TRUE(gm().scene.mTrumpSuite->activeSelf());
+    EXPECT_NEAR(gm().scene.mTrumpSuite->position().x, gm().scene.mTrumpDest->position().x, 0.01f);
+    EXPECT_NEAR(gm().scene.mTrumpSuite->position().y, gm().scene.mTrumpDest->position().y, 0.01f);
 }
 
 // ---- Hide mode ----
@@ -359,7 +359,7 @@ TEST_F(TableSceneTest, HumanHidesFaceDownAndTheRevealComesBackAsTheOnlyTrumpsToP
     ASSERT_TRUE(waitFor([&] { return gm().isAskingToHide(); }, 12));
 
     // The prompt has no OK button and the hand is face down.
-    MessageBox& box = *gm().mMessageBox;
+    MessageBox& box = *gm().scene.mMessageBox;
     EXPECT_TRUE(box.isShowing);
     EXPECT_FALSE(box.mOkButton->activeSelf());
     EXPECT_EQ(box.mInfoMsg->get<engine::Text>()->text(),
@@ -405,9 +405,9 @@ TEST_F(TableSceneTest, HumanHidesFaceDownAndTheRevealComesBackAsTheOnlyTrumpsToP
     EXPECT_EQ(gm().mThrownCards.size(), 1u) << "a dimmed heart";
     play("S2");
     advance(1.0);
-    EXPECT_TRUE(gm().mTrumpSuite->activeSelf());
-    EXPECT_NEAR(gm().mTrumpSuite->position().x, gm().mTrumpDest->position().x, 0.01f);
-    EXPECT_NEAR(gm().mTrumpSuite->position().y, gm().mTrumpDest->position().y, 0.01f);
+    EXPECT_TRUE(gm().scene.mTrumpSuite->activeSelf());
+    EXPECT_NEAR(gm().scene.mTrumpSuite->position().x, gm().scene.mTrumpDest->position().x, 0.01f);
+    EXPECT_NEAR(gm().scene.mTrumpSuite->position().y, gm().scene.mTrumpDest->position().y, 0.01f);
 
     // Once a game: no second reveal, whoever cannot follow later.
     GameManager::sAutoplay = true;

@@ -131,8 +131,8 @@ protected:
     GameManager& gm() { return *node("Table")->get<GameManager>(); }
     Deck& deck() { return *node("Table/Deck")->get<Deck>(); }
     Player& seat(int i) { return gm().mPlayers[size_t(i)]; }
-    WinDialog& winDialog() { return *gm().mWinDialog; }
-    LossDialog& lossDialog() { return *gm().mLossDialog; }
+    WinDialog& winDialog() { return *gm().scene.mWinDialog; }
+    LossDialog& lossDialog() { return *gm().scene.mLossDialog; }
 
     Node* handCard(const std::string& name) {
         for (Node* c : gm().you().mCards)
@@ -284,7 +284,7 @@ TEST_F(TableSessionTest, AnEmptyPurseIsRefilledAndTheDealWaitsForOk) {
 
         EXPECT_EQ(GameManager::mChips, 10000) << "set to 10000, not added to";
         EXPECT_EQ(stored("chips"), 10000);
-        MessageBox& box = *gm().mMessageBox;
+        MessageBox& box = *gm().scene.mMessageBox;
         EXPECT_TRUE(box.isShowing);
         EXPECT_TRUE(box.mOkButton->activeSelf());
         EXPECT_EQ(box.mMessage->get<engine::Text>()->text(), score_card::kRefillMessage);
@@ -336,7 +336,7 @@ TEST_F(TableSessionTest, ClosingTheWinDialogAsksOneInterstitialAndDealsTheNextGa
     ASSERT_NE(gm().mTurn, nullptr);
     EXPECT_EQ(gm().mTurn->mPlayerPosition, GameManager::LEFT);
     EXPECT_EQ(gm().mNumOfHands, 0);
-    EXPECT_FALSE(gm().mOurMindiPanel->activeSelf());
+    EXPECT_FALSE(gm().scene.mOurMindiPanel->activeSelf());
 }
 
 TEST_F(TableSessionTest, ChipsArePlacedOnceEvenWhenAskedTwice) {
@@ -348,7 +348,7 @@ TEST_F(TableSessionTest, ChipsArePlacedOnceEvenWhenAskedTwice) {
     EXPECT_EQ(loggedCount("placeYourChips: "), 1u);
     EXPECT_TRUE(shown(paths::kBet));
     for (size_t i = 0; i < 4; ++i) {
-        Node* chip = gm().mCoinObjects[i];
+        Node* chip = gm().scene.mCoinObjects[i];
         EXPECT_FALSE(chip->activeSelf());
         EXPECT_NEAR(chip->position().x, table_layout::CHIP_START_POS[i].x, 0.01f) << "back where it started";
         EXPECT_NEAR(chip->position().y, table_layout::CHIP_START_POS[i].y, 0.01f);
@@ -373,7 +373,7 @@ TEST_F(TableSessionTest, BackKeyClosesAResultDialogFirstAndOtherwiseTogglesTheQu
         back();
         EXPECT_FALSE(winDialog().isShowing);
         EXPECT_FALSE(lossDialog().isShowing);
-        EXPECT_FALSE(gm().mQuitDialog->isShowing) << "the quit dialog does not appear";
+        EXPECT_FALSE(gm().scene.mQuitDialog->isShowing) << "the quit dialog does not appear";
         EXPECT_FALSE(shown(paths::kDialogBG));
         EXPECT_EQ(loggedCount(c.win ? "closeWinDialog" : "closeLoseDialog"), 1u);
         EXPECT_TRUE(logged("createNewGame"));
@@ -381,12 +381,12 @@ TEST_F(TableSessionTest, BackKeyClosesAResultDialogFirstAndOtherwiseTogglesTheQu
 
         // With no dialog open the key toggles the quit dialog and the dimming behind it.
         back();
-        EXPECT_TRUE(gm().mQuitDialog->isShowing);
+        EXPECT_TRUE(gm().scene.mQuitDialog->isShowing);
         EXPECT_TRUE(shown(paths::kDialogBG));
         advance(0.4);
         EXPECT_TRUE(shown(paths::kQuitPanel));
         back();
-        EXPECT_FALSE(gm().mQuitDialog->isShowing);
+        EXPECT_FALSE(gm().scene.mQuitDialog->isShowing);
         EXPECT_FALSE(shown(paths::kDialogBG));
         EXPECT_EQ(eng().sceneName(), "OnlineGame") << "the back key never leaves by itself";
     }
@@ -395,11 +395,11 @@ TEST_F(TableSessionTest, BackKeyClosesAResultDialogFirstAndOtherwiseTogglesTheQu
 TEST_F(TableSessionTest, LeaveButtonAsksAndNoStays) {
     openTable(GameManager::CUT_MODE);
     ASSERT_TRUE(tap(paths::kLeaveButton));
-    EXPECT_TRUE(gm().mQuitDialog->isShowing);
+    EXPECT_TRUE(gm().scene.mQuitDialog->isShowing);
     EXPECT_TRUE(shown(paths::kDialogBG));
     advance(0.4);
     ASSERT_TRUE(tap(paths::kQuitNo));
-    EXPECT_FALSE(gm().mQuitDialog->isShowing);
+    EXPECT_FALSE(gm().scene.mQuitDialog->isShowing);
     EXPECT_FALSE(shown(paths::kDialogBG));
     advance(1);
     EXPECT_EQ(eng().sceneName(), "OnlineGame");
@@ -433,7 +433,7 @@ TEST_F(TableSessionTest, LeavingClearsTheTableStoresTheWalletAndLoadsTheLobby) {
 
         EXPECT_EQ(Time::timeScale(), 1.f);
         EXPECT_TRUE(shown(paths::kLoading));
-        EXPECT_FALSE(gm().mQuitDialog->isShowing);
+        EXPECT_FALSE(gm().scene.mQuitDialog->isShowing);
         EXPECT_FALSE(shown(paths::kDialogBG));
         EXPECT_EQ(IronInter::requests(), ironRequests + 1);
         EXPECT_EQ(Level_Manager::lvlcount, 0);
@@ -441,9 +441,9 @@ TEST_F(TableSessionTest, LeavingClearsTheTableStoresTheWalletAndLoadsTheLobby) {
         EXPECT_EQ(stored("chips"), 1234) << "the balance at the moment of leaving";
         EXPECT_EQ(stored("totalwins"), 0);
         EXPECT_EQ(stored("streak"), 0);
-        EXPECT_FALSE(gm().mTrumpSuite->activeSelf());
-        EXPECT_FALSE(gm().mOurMindiPanel->activeSelf());
-        EXPECT_FALSE(gm().mTheirMindiPanel->activeSelf());
+        EXPECT_FALSE(gm().scene.mTrumpSuite->activeSelf());
+        EXPECT_FALSE(gm().scene.mOurMindiPanel->activeSelf());
+        EXPECT_FALSE(gm().scene.mTheirMindiPanel->activeSelf());
         EXPECT_FALSE(shown(paths::kBet));
         EXPECT_EQ(gm().mHukumSuite, CardSymbols::None);
         EXPECT_EQ(gm().mNumOfHands + gm().mOurScore + gm().mTheirScore, 0);
@@ -469,7 +469,7 @@ TEST_F(TableSessionTest, ExitStoresThePrizeBeforeGoingToTheLobby) {
     winAGame();
     EXPECT_EQ(stored("chips"), 1000);
     Time::setTimeScale(0);
-    gm().mRandomChangeManager->btn();  // the connection-lost panel's button
+    gm().scene.mRandomChangeManager->btn();  // the connection-lost panel's button
     EXPECT_EQ(Time::timeScale(), 1.f);
     EXPECT_EQ(stored("chips"), 1500);
     EXPECT_EQ(stored("totalwins"), 1);
@@ -509,7 +509,7 @@ TEST_F(TableSessionTest, AutoplayClosesTheResultDialogAndPressesOkASecondAfterEa
     EXPECT_NEAR(Time::time() - shownAt, 1.0, 2 * kFrame);
     EXPECT_TRUE(logged("closeWinDialog")) << "through its button";
 
-    MessageBox& box = *gm().mMessageBox;
+    MessageBox& box = *gm().scene.mMessageBox;
     ASSERT_TRUE(box.isShowing);
     const double refillAt = Time::time();
     ASSERT_TRUE(waitFor([&] { return !box.isShowing; }, 3));
@@ -689,7 +689,7 @@ TEST_F(TableSessionTest, StoredAvatarShowsOnTheSeatAndAnIndexOutsideTheListIsIgn
         openTable(GameManager::CUT_MODE);
         EXPECT_EQ(node("Table/YourBase/Avatar")->get<engine::Image>()->picture(), avatars::picture(c.shownIndex));
         EXPECT_EQ(gm().mProfileIndex, c.shownIndex);
-        ASSERT_EQ(gm().mProfilePics.size(), size_t(avatars::kCount)) << "the lobby's list";
+        ASSERT_EQ(gm().scene.mProfilePics.size(), size_t(avatars::kCount)) << "the lobby's list";
     }
 }
 
@@ -701,14 +701,14 @@ TEST_F(TableSessionTest, SoundToggleStoresTheSettingAtOnceAndLeavesTheMusicPlayi
     openTable(GameManager::CUT_MODE);
     EXPECT_TRUE(shown("Table/SoundToggle/sound"));
     EXPECT_FALSE(shown("Table/SoundToggle/mute"));
-    ASSERT_TRUE(gm().mBGAudio->isPlaying());
+    ASSERT_TRUE(gm().scene.mBGAudio->isPlaying());
 
     ASSERT_TRUE(tap(paths::kSoundToggle));
     EXPECT_EQ(stored("sound"), 0);
     EXPECT_FALSE(Store::instance().hasPendingWrites()) << "flushed";
     EXPECT_FALSE(shown("Table/SoundToggle/sound"));
     EXPECT_TRUE(shown("Table/SoundToggle/mute"));
-    EXPECT_TRUE(gm().mBGAudio->isPlaying()) << "the table's music goes on";
+    EXPECT_TRUE(gm().scene.mBGAudio->isPlaying()) << "the table's music goes on";
     const size_t deals = played("sounds/card_deal.wav");
     ASSERT_TRUE(waitFor([&] { return seat(0).mCards.size() >= 3; }, 10));
     EXPECT_EQ(played("sounds/card_deal.wav"), deals) << "no effects while sound is off";

@@ -75,7 +75,7 @@ protected:
     }
     const engine::Picture& avatar(int i) { return seat(i).mProfile->find("Avatar")->get<engine::Image>()->picture(); }
     std::string progressText() {
-        auto* p = gm().mProgressDialog;
+        auto* p = gm().scene.mProgressDialog;
         auto* t = p && p->mMessage ? p->mMessage->get<engine::Text>() : nullptr;
         return p && p->isShowing && t ? t->text() : "";
     }
