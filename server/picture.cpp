@@ -7,6 +7,13 @@
 #include <stdexcept>
 
 #include <gnutls/crypto.h>
+#include <jpeglib.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace server {
 namespace {
@@ -66,15 +73,138 @@ std::variant<PictureInfo, std::string> checkJpeg(std::string_view b) {
     return std::string("JPEG without a frame header");
 }
 
+// Whole decodes, so a picture cut short or with garbage inside is refused rather than stored and
+// served for a year. Both libraries report errors by longjmp, so these keep to plain C objects.
+constexpr int kMaxJpegScans = 64;  // a progressive JPEG of thousands of tiny scans costs seconds to decode
+
+struct PngRead {
+    const unsigned char* data;
+    std::size_t size;
+    std::size_t at;
+    png_bytep row;  // here rather than in the decoding frame, which longjmp leaves unreliable
+    char why[160];
+};
+
+const char* decodePng(std::string_view bytes, PngRead& in) {
+    in = PngRead{reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), 0, nullptr, {}};
+    png_structp png = png_create_read_struct(
+        PNG_LIBPNG_VER_STRING, &in,
+        [](png_structp p, png_const_charp message) {
+            auto* r = static_cast<PngRead*>(png_get_error_ptr(p));
+            std::snprintf(r->why, sizeof r->why, "broken PNG: %s", message);
+            png_longjmp(p, 1);
+        },
+        [](png_structp, png_const_charp) {});
+    if (png == nullptr) return "out of memory";
+    png_infop info = png_create_info_struct(png);
+    if (info == nullptr || setjmp(png_jmpbuf(png))) {
+        png_free(png, in.row);
+        png_destroy_read_struct(&png, &info, nullptr);
+        return in.why[0] != '\0' ? in.why : "broken PNG";
+    }
+    png_set_read_fn(png, &in, [](png_structp p, png_bytep out, png_size_t n) {
+        auto* r = static_cast<PngRead*>(png_get_io_ptr(p));
+        if (r->size - r->at < n) png_error(p, "the file ends early");
+        std::memcpy(out, r->data + r->at, n);
+        r->at += n;
+    });
+    png_set_user_limits(png, kMaxPictureSide, kMaxPictureSide);
+    png_set_chunk_malloc_max(png, kMaxPictureBytes * 4);
+    png_set_chunk_cache_max(png, 64);
+    png_read_info(png, info);
+    png_set_expand(png);
+    png_set_strip_16(png);
+    const int passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    const png_uint_32 height = png_get_image_height(png, info);
+    in.row = static_cast<png_bytep>(png_malloc(png, png_get_rowbytes(png, info)));
+    for (int pass = 0; pass < passes; ++pass) {
+        for (png_uint_32 y = 0; y < height; ++y) png_read_row(png, in.row, nullptr);
+    }
+    png_read_end(png, nullptr);  // through IEND, checking every chunk's CRC on the way
+    png_free(png, in.row);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return nullptr;
+}
+
+struct JpegErrors {
+    jpeg_error_mgr base;
+    std::jmp_buf jump;
+    char why[JMSG_LENGTH_MAX + 16];
+};
+
+const char* decodeJpeg(std::string_view bytes, JpegErrors& errors) {
+    jpeg_decompress_struct cinfo{};
+    cinfo.err = jpeg_std_error(&errors.base);
+    errors.why[0] = '\0';
+    errors.base.error_exit = [](j_common_ptr c) {
+        auto* e = reinterpret_cast<JpegErrors*>(c->err);
+        char message[JMSG_LENGTH_MAX];
+        c->err->format_message(c, message);
+        std::snprintf(e->why, sizeof e->why, "broken JPEG: %s", message);
+        std::longjmp(e->jump, 1);
+    };
+    // A warning is damage in the data (extraneous bytes, an early end): refused like an error.
+    errors.base.emit_message = [](j_common_ptr c, int level) {
+        if (level < 0) c->err->error_exit(c);
+    };
+    jpeg_progress_mgr progress{};
+    progress.progress_monitor = [](j_common_ptr c) {
+        auto* d = reinterpret_cast<j_decompress_ptr>(c);
+        if (d->input_scan_number > kMaxJpegScans) {
+            auto* e = reinterpret_cast<JpegErrors*>(c->err);
+            std::snprintf(e->why, sizeof e->why, "JPEG has more than %d scans", kMaxJpegScans);
+            std::longjmp(e->jump, 1);
+        }
+    };
+    if (setjmp(errors.jump)) {
+        jpeg_destroy_decompress(&cinfo);
+        return errors.why[0] != '\0' ? errors.why : "broken JPEG";
+    }
+    jpeg_create_decompress(&cinfo);
+    cinfo.progress = &progress;
+    cinfo.mem->max_memory_to_use = 16L << 20;
+    jpeg_mem_src(&cinfo, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&cinfo, TRUE);
+    if (cinfo.image_width > unsigned(kMaxPictureSide) || cinfo.image_height > unsigned(kMaxPictureSide)) {
+        jpeg_destroy_decompress(&cinfo);
+        return "picture is larger than 512 px a side";
+    }
+    jpeg_start_decompress(&cinfo);
+    JSAMPARRAY row = (*cinfo.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&cinfo), JPOOL_IMAGE,
+                                     cinfo.output_width * JDIMENSION(cinfo.output_components), 1);
+    while (cinfo.output_scanline < cinfo.output_height) jpeg_read_scanlines(&cinfo, row, 1);
+    jpeg_finish_decompress(&cinfo);
+    jpeg_destroy_decompress(&cinfo);
+    return nullptr;
+}
+
+// The header's answer, kept only when the whole picture decodes.
+std::variant<PictureInfo, std::string> decoded(std::variant<PictureInfo, std::string> header, std::string_view bytes) {
+    const PictureInfo* info = std::get_if<PictureInfo>(&header);
+    if (info == nullptr) return header;
+    const char* why = nullptr;
+    if (info->mime == "image/png") {
+        PngRead in{};
+        why = decodePng(bytes, in);
+        if (why != nullptr) return std::string(why);
+    } else {
+        JpegErrors errors{};
+        why = decodeJpeg(bytes, errors);
+        if (why != nullptr) return std::string(why);
+    }
+    return header;
+}
+
 }  // namespace
 
 std::variant<PictureInfo, std::string> checkPicture(std::string_view bytes) {
     if (bytes.size() > kMaxPictureBytes) return std::string("picture is larger than 256 KiB");
     constexpr std::string_view png("\x89PNG\r\n\x1a\n", 8);
-    if (bytes.substr(0, png.size()) == png) return checkPng(bytes);
+    if (bytes.substr(0, png.size()) == png) return decoded(checkPng(bytes), bytes);
     if (bytes.size() >= 3 && std::uint8_t(bytes[0]) == 0xFF && std::uint8_t(bytes[1]) == 0xD8 &&
         std::uint8_t(bytes[2]) == 0xFF) {
-        return checkJpeg(bytes);
+        return decoded(checkJpeg(bytes), bytes);
     }
     return std::string("not a PNG or JPEG picture");
 }

@@ -19,7 +19,7 @@ struct PictureInfo {
     int height = 0;
 };
 
-// A PNG or JPEG by its signature, at most 256 KiB and 512 px a side; otherwise why not.
+// A PNG or JPEG, at most 256 KiB and 512 px a side, that decodes whole; otherwise why not.
 std::variant<PictureInfo, std::string> checkPicture(std::string_view bytes);
 
 std::string extensionOf(std::string_view mime);

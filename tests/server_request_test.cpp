@@ -2,6 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <zlib.h>
 #include <set>
 #include <string>
 #include <variant>
@@ -218,6 +223,84 @@ std::string jpeg(unsigned w, unsigned h, bool withFrame = true) {
     return b;
 }
 
+// Real encoded pictures with some noise, so they do not compress to nothing.
+std::string encodedPng(int w, int h) {
+    std::string out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp p, png_bytep data, png_size_t n) {
+            static_cast<std::string*>(png_get_io_ptr(p))->append(reinterpret_cast<const char*>(data), n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, png_uint_32(w), png_uint_32(h), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_byte> row(std::size_t(w) * 3);
+    std::uint32_t noise = 12345;
+    for (int y = 0; y < h; ++y) {
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            row[i] = i % 8 == 0 ? png_byte((noise = noise * 1103515245u + 12345u) >> 24) : png_byte(i + std::size_t(y));
+        }
+        png_write_row(png, row.data());
+    }
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+std::string encodedJpeg(int w, int h, bool progressive = false) {
+    jpeg_compress_struct c{};
+    jpeg_error_mgr err{};
+    c.err = jpeg_std_error(&err);
+    jpeg_create_compress(&c);
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &buffer, &size);
+    c.image_width = JDIMENSION(w);
+    c.image_height = JDIMENSION(h);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    std::vector<JSAMPLE> row(std::size_t(w) * 3);
+    std::uint32_t noise = 777;
+    while (c.next_scanline < c.image_height) {
+        for (auto& b : row) b = JSAMPLE((noise = noise * 1103515245u + 12345u) >> 24);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::string out(reinterpret_cast<const char*>(buffer), size);
+    jpeg_destroy_compress(&c);
+    std::free(buffer);
+    return out;
+}
+
+// The PNG with its first IDAT's data overwritten; `fixCrc` keeps the chunk's checksum right.
+std::string damagedPng(bool fixCrc) {
+    std::string b = encodedPng(64, 64);
+    const std::size_t idat = b.find("IDAT");
+    const std::size_t length = (std::uint8_t(b[idat - 4]) << 24) | (std::uint8_t(b[idat - 3]) << 16) |
+                               (std::uint8_t(b[idat - 2]) << 8) | std::uint8_t(b[idat - 1]);
+    for (std::size_t i = idat + 4 + 2; i < idat + 4 + length; i += 3) b[i] = char(0xA5);
+    if (fixCrc) {
+        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(b.data() + idat), uInt(4 + length));
+        for (int k = 0; k < 4; ++k) b[idat + 4 + length + std::size_t(k)] = char((crc >> (24 - 8 * k)) & 0xFF);
+    }
+    return b;
+}
+
+// The JPEG with garbage where the tables and scan after its frame header were.
+std::string damagedJpeg() {
+    std::string b = encodedJpeg(64, 64);
+    const std::size_t frame = b.find("\xFF\xC0");
+    for (std::size_t i = frame + 19; i < frame + 19 + 60; ++i) b[i] = char(0x55);
+    return b;
+}
+
 TEST(ServerPicture, ChecksTable) {
     struct Row {
         Row(const char* w, std::string b, std::string m, int x = 0, int y = 0)
@@ -227,13 +310,19 @@ TEST(ServerPicture, ChecksTable) {
         std::string mime;  // "" when refused
         int width, height;
     };
-    std::string big = png(100, 100);
+    std::string big = encodedPng(100, 100);
     big.resize(server::kMaxPictureBytes + 1, '\0');
-    std::string fits = png(100, 100);
-    fits.resize(server::kMaxPictureBytes, '\0');
+    std::string fits = encodedPng(100, 100);
+    fits.resize(server::kMaxPictureBytes, '\0');  // bytes after the end chunk are not the picture's
+    const std::string whole = encodedJpeg(400, 200);
     const std::vector<Row> rows = {
-        {"png", png(128, 128), "image/png", 128, 128},
-        {"png at 512", png(512, 300), "image/png", 512, 300},
+        {"png", encodedPng(128, 128), "image/png", 128, 128},
+        {"png at 512", encodedPng(512, 300), "image/png", 512, 300},
+        {"a header alone", png(128, 128), ""},
+        {"png cut at 100 bytes", encodedPng(128, 128).substr(0, 100), ""},
+        {"png cut before its end chunk", encodedPng(128, 128).substr(0, encodedPng(128, 128).size() - 12), ""},
+        {"png with a garbage data chunk", damagedPng(true), ""},
+        {"png with a wrong checksum", damagedPng(false), ""},
         {"png 513 wide", png(513, 10), ""},
         {"png 513 high", png(10, 513), ""},
         {"png of zero size", png(0, 10), ""},
@@ -241,7 +330,11 @@ TEST(ServerPicture, ChecksTable) {
         {"png at 256 KiB", fits, "image/png", 100, 100},
         {"over 256 KiB", big, ""},
         {"truncated png", png(128, 128).substr(0, 20), ""},
-        {"jpeg", jpeg(400, 200), "image/jpeg", 400, 200},
+        {"jpeg", whole, "image/jpeg", 400, 200},
+        {"progressive jpeg", encodedJpeg(300, 100, true), "image/jpeg", 300, 100},
+        {"jpeg header alone", jpeg(400, 200), ""},
+        {"jpeg with garbage after its frame header", damagedJpeg(), ""},
+        {"jpeg cut in its scan", whole.substr(0, whole.size() * 2 / 3), ""},
         {"jpeg 600 wide", jpeg(600, 200), ""},
         {"jpeg without a frame", jpeg(1, 1, false), ""},
         {"truncated jpeg", jpeg(400, 200).substr(0, 24), ""},
