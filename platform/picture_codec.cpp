@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <jpeglib.h>
 
+#include <chrono>
 #include <csetjmp>
 #include <cstring>
 
@@ -48,6 +49,19 @@ struct JpegError {
 void jpegFail(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegError*>(info->err)->jump, 1); }
 void jpegQuiet(j_common_ptr) {}
 
+// Called by the decoder as it works through the scans: past the bounds it is stopped.
+struct JpegBudget {
+    jpeg_progress_mgr mgr;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+void jpegProgress(j_common_ptr common) {
+    auto* info = reinterpret_cast<j_decompress_ptr>(common);
+    auto* budget = reinterpret_cast<JpegBudget*>(common->progress);
+    if (info->input_scan_number > kMaxJpegScans || std::chrono::steady_clock::now() > budget->deadline)
+        jpegFail(common);
+}
+
 // Only plain data lives across the jump: the pixels are in an object made before it.
 bool decodeJpegInto(const std::string& bytes, PixelImage* img) {
     jpeg_decompress_struct info;
@@ -60,6 +74,12 @@ bool decodeJpegInto(const std::string& bytes, PixelImage* img) {
         return false;
     }
     jpeg_create_decompress(&info);
+    JpegBudget budget;
+    budget.mgr.progress_monitor = jpegProgress;
+    budget.deadline = std::chrono::steady_clock::now() +
+                      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                          std::chrono::duration<double>(kMaxDecodeSeconds));
+    info.progress = &budget.mgr;
     jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
     if (jpeg_read_header(&info, TRUE) != JPEG_HEADER_OK || !sidesAcceptable(info.image_width, info.image_height)) {
         jpeg_destroy_decompress(&info);

@@ -1,9 +1,13 @@
 #include "platform/picture_download.h"
 
+#include <atomic>
 #include <cstdint>
+#include <system_error>
+#include <thread>
 
 #include "platform/http.h"
 #include "platform/log.h"
+#include "platform/tween.h"
 
 namespace engine {
 
@@ -64,8 +68,9 @@ bool pictureHeaderSize(const std::string& bytes, int& width, int& height) {
     return pngSize(bytes, width, height) || jpegSize(bytes, width, height);
 }
 
-std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const PictureLimits& limits,
-                                                std::string* why) {
+namespace {
+std::shared_ptr<PixelImage> decodeWithin(const std::string& bytes, const PictureLimits& limits,
+                                         const PictureDecoder& decoder, std::string* why) {
     auto refuse = [&](std::string reason) -> std::shared_ptr<PixelImage> {
         if (why) *why = std::move(reason);
         return nullptr;
@@ -78,12 +83,55 @@ std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const 
     if (limits.maxSide > 0 && (w > limits.maxSide || h > limits.maxSide))
         return refuse(std::to_string(w) + " x " + std::to_string(h) + " px, over " + std::to_string(limits.maxSide) +
                       " px");
-    auto pixels = decodePicture(bytes);
+    auto pixels = bytes.empty() || !decoder ? nullptr : decoder(bytes);
     if (!pixels) return refuse("could not be decoded");
     // The header promised one size; a decoder that made another is not trusted either.
     if (limits.maxSide > 0 && (pixels->width > limits.maxSide || pixels->height > limits.maxSide))
         return refuse("decoded over " + std::to_string(limits.maxSide) + " px");
     return pixels;
+}
+
+
+struct DecodeJob {
+    std::shared_ptr<PixelImage> pixels;
+    std::string why;
+    std::atomic<bool> finished{false};
+};
+
+// Looks in once a frame, on the main thread, until the worker has finished.
+void deliverWhenDecoded(std::shared_ptr<DecodeJob> job, DecodeDone done, std::weak_ptr<const void> owner,
+                        bool owned) {
+    Tweens::delayedCall(0, [job = std::move(job), done = std::move(done), owner = std::move(owner), owned]() mutable {
+        if (!job->finished.load(std::memory_order_acquire)) {
+            deliverWhenDecoded(std::move(job), std::move(done), std::move(owner), owned);
+            return;
+        }
+        if (owned && owner.expired()) return;
+        if (done) done(std::move(job->pixels), job->why);
+    })->setUnscaled();
+}
+} // namespace
+
+std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const PictureLimits& limits,
+                                                std::string* why) {
+    return decodeWithin(bytes, limits, decoderSlot(), why);
+}
+
+void decodePictureAsync(std::string bytes, const PictureLimits& limits, DecodeDone done,
+                        std::weak_ptr<const void> owner) {
+    const bool owned = owner.owner_before(std::weak_ptr<const void>{}) || std::weak_ptr<const void>{}.owner_before(owner);
+    auto job = std::make_shared<DecodeJob>();
+    // A decode can take a while (a large progressive JPEG): never on the thread that draws.
+    auto work = [job, bytes = std::move(bytes), limits, decoder = decoderSlot()] {
+        job->pixels = decodeWithin(bytes, limits, decoder, &job->why);
+        job->finished.store(true, std::memory_order_release);
+    };
+    try {
+        std::thread(work).detach();
+    } catch (const std::system_error&) {
+        work();  // no thread to be had: decoded here rather than not at all
+    }
+    deliverWhenDecoded(std::move(job), std::move(done), std::move(owner), owned);
 }
 
 void downloadPicture(const std::string& url, std::function<void(const Picture&)> done,
@@ -97,18 +145,24 @@ void downloadPicture(const std::string& url, const PictureLimits& limits, std::f
     options.maxBodyBytes = limits.maxBytes;
     Http::instance().get(
         url, options,
-        [done = std::move(done), limits](const HttpResult& r) {
-            Picture p;
+        [done = std::move(done), limits, owner](const HttpResult& r) {
             if (r.ok) {
-                std::string why;
-                p.pixels = decodePictureWithin(r.body, limits, &why);
-                if (!p.pixels) Log::write("Picture download refused: " + why);
-            } else if (r.tooLarge) {
-                Log::write("Picture download refused: larger than " + std::to_string(limits.maxBytes) + " bytes");
+                decodePictureAsync(
+                    r.body, limits,
+                    [done](std::shared_ptr<PixelImage> pixels, const std::string& why) {
+                        if (!pixels) Log::write("Picture download refused: " + why);
+                        Picture p;
+                        p.pixels = std::move(pixels);
+                        if (done) done(p);
+                    },
+                    owner);
+                return;
             }
-            if (done) done(p);
+            if (r.tooLarge)
+                Log::write("Picture download refused: larger than " + std::to_string(limits.maxBytes) + " bytes");
+            if (done) done(Picture{});
         },
-        std::move(owner));
+        owner);
 }
 
 } // namespace engine

@@ -31,7 +31,15 @@ struct PictureLimits {
 std::shared_ptr<PixelImage> decodePictureWithin(const std::string& bytes, const PictureLimits& limits,
                                                 std::string* why = nullptr);
 
-// Downloads a picture and hands it over as a texture-backed Picture, on the main thread.
+// The same off the main thread: the decode runs on a worker of its own, and `done` gets the
+// pixels (or null and why) on the main thread in a later frame, unless `owner` has gone by then.
+// The decoder in use when it is called is the one used.
+using DecodeDone = std::function<void(std::shared_ptr<PixelImage> pixels, const std::string& why)>;
+void decodePictureAsync(std::string bytes, const PictureLimits& limits, DecodeDone done,
+                        std::weak_ptr<const void> owner = {});
+
+// Downloads a picture and hands it over as a texture-backed Picture, on the main thread; it is
+// decoded off it.
 // A failed download or an undecodable body gives an invalid Picture. Dropped when the owner dies.
 // Without limits of its own: kMaxPictureBytes and kMaxPictureSide.
 void downloadPicture(const std::string& url, std::function<void(const Picture&)> done,

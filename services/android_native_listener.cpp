@@ -81,14 +81,18 @@ void AndroidNativeListener::CallbackOnPhotoPick(const std::string& filePath) {
     std::ifstream in(filePath, std::ios::binary);
     std::ostringstream bytes;
     bytes << in.rdbuf();
-    std::string why;
-    auto pixels = engine::decodePictureWithin(bytes.str(), {kMaxPhotoBytes, kMaxPhotoSide}, &why);
-    if (!pixels) {
-        engine::Log::write("Photo pick refused: " + why);
-        return;
-    }
-    pickedPhoto = engine::Picture{};
-    pickedPhoto.pixels = std::move(pixels);
+    // Decoded off the main thread: a photo straight from a camera can take a while.
+    engine::decodePictureAsync(
+        bytes.str(), {kMaxPhotoBytes, kMaxPhotoSide},
+        [this](std::shared_ptr<engine::PixelImage> pixels, const std::string& why) {
+            if (!pixels) {
+                engine::Log::write("Photo pick refused: " + why);
+                return;
+            }
+            pickedPhoto = engine::Picture{};
+            pickedPhoto.pixels = std::move(pixels);
+        },
+        lifetime());
 }
 
 void AndroidNativeListener::OnPermit() {

@@ -149,10 +149,15 @@ void GraphSocialSdk::api(const std::string& path, HttpMethod, GraphHandler handl
     get(path, picture ? kMaxPictureBytes : kMaxReplyBytes, [picture, handler = std::move(handler)](const engine::HttpResult& r) {
         GraphResult result;
         if (picture && r.ok) {
-            std::string why;
-            result.texture.pixels =
-                engine::decodePictureWithin(r.body, engine::PictureLimits{kMaxPictureBytes, kMaxPictureSide}, &why);
-            if (!result.texture.pixels) result.error = "picture refused: " + why;
+            // Decoded off the main thread; the answer comes a few frames later.
+            engine::decodePictureAsync(r.body, engine::PictureLimits{kMaxPictureBytes, kMaxPictureSide},
+                                       [handler](std::shared_ptr<engine::PixelImage> pixels, const std::string& why) {
+                                           GraphResult decoded;
+                                           decoded.texture.pixels = std::move(pixels);
+                                           if (!decoded.texture.pixels) decoded.error = "picture refused: " + why;
+                                           if (handler) handler(decoded);
+                                       });
+            return;
         } else {
             const auto reply = nlohmann::json::parse(r.body, nullptr, false);
             result.error = r.tooLarge ? "reply larger than " + std::to_string(picture ? kMaxPictureBytes : kMaxReplyBytes) + " bytes"

@@ -178,6 +178,8 @@ TEST_F(NativeBridgeTest, PhotoPicksAreCancelledDroppedOrRefusedOverTheirBounds) 
         EXPECT_TRUE(platform.galleryOpen());
         c.act();
         step(3);
+        // A picked photo is decoded off the main thread: it comes a few frames later.
+        stepUntilReal([&] { return l.pickedPhoto.valid() == c.picked && (!c.logLine || logged(c.logLine)); }, 3);
         EXPECT_FALSE(platform.galleryOpen());
         EXPECT_EQ(l.pickedPhoto.valid(), c.picked);
         if (c.picked) {

@@ -3,14 +3,20 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <jpeglib.h>
+
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/picture_codec.h"
 #include "platform/http.h"
 #include "platform/picture_download.h"
 #include "platform/sdl/sdl_front.h"
+#include "platform/tween.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/picture_bytes.h"
 
@@ -27,11 +33,105 @@ bool pollUntil(const std::function<bool()>& done) {
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
         Http::instance().poll();
+        Tweens::update(1.0 / 60, 1.0 / 60);  // the main loop's frame, where decoded pictures arrive
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
     return true;
 }
+// A progressive JPEG of `w` x `h` grey pixels in 1 + 3 x 63 scans: each AC coefficient of each
+// component alone.
+std::string manyScanJpeg(int w, int h) {
+    jpeg_compress_struct info;
+    jpeg_error_mgr err;
+    info.err = jpeg_std_error(&err);
+    jpeg_create_compress(&info);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&info, &out, &size);
+    info.image_width = JDIMENSION(w);
+    info.image_height = JDIMENSION(h);
+    info.input_components = 3;
+    info.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&info);
+    std::vector<jpeg_scan_info> scans;
+    jpeg_scan_info dc{};
+    dc.comps_in_scan = 3;
+    for (int c = 0; c < 3; ++c) dc.component_index[c] = c;
+    scans.push_back(dc);
+    for (int c = 0; c < 3; ++c)
+        for (int k = 1; k < 64; ++k) {
+            jpeg_scan_info ac{};
+            ac.comps_in_scan = 1;
+            ac.component_index[0] = c;
+            ac.Ss = k;
+            ac.Se = k;
+            scans.push_back(ac);
+        }
+    info.scan_info = scans.data();
+    info.num_scans = int(scans.size());
+    jpeg_start_compress(&info, TRUE);
+    std::vector<unsigned char> row(size_t(w) * 3);
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w * 3; ++x) row[size_t(x)] = static_cast<unsigned char>((x * 7 + y * 13) & 0xff);
+        JSAMPROW r = row.data();
+        jpeg_write_scanlines(&info, &r, 1);
+    }
+    jpeg_finish_compress(&info);
+    std::string bytes(reinterpret_cast<char*>(out), size);
+    jpeg_destroy_compress(&info);
+    std::free(out);
+    return bytes;
+}
 } // namespace
+
+// A downloaded picture is decoded off the main thread, which goes on with its frames meanwhile,
+// and handed over on it.
+TEST(PictureDownload, DecodingHappensOffTheMainThreadAndTheAnswerComesBackOnIt) {
+    const std::string png = pngBytes(6, 4, 0xff0000ffu);
+    std::atomic<bool> decoding{false};
+    std::thread::id decodedOn;
+    setPictureDecoder([&](const std::string& bytes) {
+        decodedOn = std::this_thread::get_id();
+        decoding = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return decodePngOrJpeg(bytes);
+    });
+    LoopbackServer server([&](const LoopbackServer::Request&) {
+        LoopbackServer::Reply r;
+        r.status = 200;
+        r.body = png;
+        r.contentType = "image/png";
+        return r;
+    });
+    std::optional<Picture> got;
+    std::thread::id answeredOn;
+    downloadPicture(server.url("/pic.png"), [&](const Picture& p) {
+        answeredOn = std::this_thread::get_id();
+        got = p;
+    });
+    int framesWhileDecoding = 0;
+    ASSERT_TRUE(pollUntil([&] {
+        if (decoding && !got) ++framesWhileDecoding;
+        return got.has_value();
+    }));
+    EXPECT_TRUE(got->valid());
+    EXPECT_NE(decodedOn, std::this_thread::get_id());
+    EXPECT_EQ(answeredOn, std::this_thread::get_id());
+    EXPECT_GT(framesWhileDecoding, 10) << "the main loop waited for the decode";
+    setPictureDecoder(&decodePngOrJpeg);
+}
+
+// A progressive JPEG of many scans is refused like a file too large; an ordinary one is not.
+TEST(PictureCodec, AJpegOfTooManyScansIsRefused) {
+    const std::string many = manyScanJpeg(64, 48);
+    ASSERT_FALSE(many.empty());
+    EXPECT_EQ(decodePngOrJpeg(many), nullptr);
+    std::string why;
+    EXPECT_EQ(decodePictureWithin(many, {kMaxPictureBytes, kMaxPictureSide}, &why), nullptr);
+    EXPECT_EQ(why, "could not be decoded");
+    const std::string ordinary = jpegBytes(64, 48, 0xff336699u, 80);
+    EXPECT_NE(decodePngOrJpeg(ordinary), nullptr);
+}
 
 TEST(PictureDownload, DecodesTheBodyIntoPixelsAndRejectsGarbage) {
     setPictureDecoder(&decodePngOrJpeg);
