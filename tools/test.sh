@@ -8,7 +8,14 @@ tools/setup-debian.sh --test
 tools/check_layers.sh
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
 jobs=$(nproc)
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release
+# With ccache (setup installs it) a second run compiles only what changed. Paths under the
+# checkout are hashed relative to it, so a clone elsewhere finds the same entries.
+cache=()
+if command -v ccache >/dev/null; then
+  cache=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
+  export CCACHE_BASEDIR=${CCACHE_BASEDIR:-$PWD}
+fi
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Release "${cache[@]}"
 cmake --build build/test
 ctest --test-dir build/test --output-on-failure -j "$jobs"
 # The game itself, headless, end to end.
@@ -16,14 +23,14 @@ tools/smoke.sh build/test/mindi
 # Long play: nothing grows, nothing hangs, the saved game agrees with the log.
 tools/soak.sh 300 build/test/mindi
 if [ "${MINDI_SKIP_SANITIZERS:-0}" != "1" ]; then
-  cmake -S . -B build/asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDI_SANITIZE=ON -DMINDI_BENCH=OFF
-  cmake --build build/asan
-  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/asan --output-on-failure -j "$jobs"
-  ASAN_OPTIONS=detect_leaks=1 MINDI_SOAK_NO_RSS=1 MINDI_SOAK_SECONDS_PER_GAME=2 tools/soak.sh 300 build/asan/mindi
-  # Every parser of outside data under libFuzzer (clang), a few seconds each.
-  CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DMINDI_FUZZ=ON \
-    -DMINDI_TESTS=OFF -DMINDI_BENCH=OFF
-  cmake --build build/fuzz --target mindi_fuzz_all
-  tools/fuzz.sh 5 build/fuzz
+  # One clang build under the sanitizers holds both the suite and every parser of outside data as
+  # a libFuzzer target (the fuzzer's coverage is compiled into all of it): the game is compiled
+  # once for both.
+  CC=clang CXX=clang++ cmake -S . -B build/sanitize -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DMINDI_SANITIZE=ON -DMINDI_FUZZ=ON -DMINDI_BENCH=OFF "${cache[@]}"
+  cmake --build build/sanitize
+  ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --test-dir build/sanitize --output-on-failure -j "$jobs"
+  ASAN_OPTIONS=detect_leaks=1 MINDI_SOAK_NO_RSS=1 MINDI_SOAK_SECONDS_PER_GAME=2 tools/soak.sh 300 build/sanitize/mindi
+  tools/fuzz.sh 5 build/sanitize
 fi
 echo "All tests passed."
