@@ -21,6 +21,7 @@ void Level_Manager::awake() {
 
 void Level_Manager::update() {
     if (engine::Input::backDown() && NoInternet) NoInternet->setActive(false);
+    // In the lobby the store leads: the working balance and the counter follow it every frame.
     GameManagerValues::mChips = wallet::readInt(wallet::keys::chips);
     if (Coinset) Coinset->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
 }

@@ -96,6 +96,8 @@ void TitleSceneScript::update() {
     // that keeps the back key for itself (the wheel) answers it alone.
     if (engine::Input::backDown() && !sCoveredBySocialScreens && !ownBackKeyPanelOpen()) onBack();
     raiseForOwnPanels();
+    // These writes win: every frame the counters show the stored balance, whatever a bonus's
+    // animation wrote into them since.
     const std::string chips = engine::groupDigits(wallet::readInt(wallet::keys::chips));
     if (mCoinText) mCoinText->setText(chips);
     if (shopcointxt) shopcointxt->setText(chips);
@@ -483,10 +485,9 @@ void TitleSceneScript::onRewardAdCompleted() {
 void TitleSceneScript::onRewardAdClosed() {
     if (!mRewarded) return;
     engine::Log::write("title screen onRewardAdClosed, you got 500 chips: " + std::to_string(mChips));
-    mChips = wallet::addSaturating(wallet::readInt(wallet::keys::chips), kRewardChips);
+    mChips = wallet::creditStoredChips(kRewardChips, /*flush=*/true);
     engine::Log::write("Chips after adding 500: " + std::to_string(mChips));
     routines.start(rewardChips());
-    wallet::saveChips(mChips, /*flush=*/true);
     mRewarded = false;
 }
 

@@ -71,7 +71,8 @@ public:
     // Result of the most recently finished connection probe.
     bool Internetchack = false;
 
-    // Bonus credits and the reward button of the free-chips panels.
+    // Bonus credits and the reward button of the free-chips panels. mChips is the lobby's copy of
+    // the balance: the sum the last bonus credit left in the store (see state/scene_values.h).
     int mChips = 0;
     bool mRewarded = false;
     engine::Node* mRewardsButton = nullptr;

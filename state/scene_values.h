@@ -10,7 +10,20 @@ struct GameManagerValues {
     static constexpr int HIDE_MODE = 102;
     // Table mode chosen in the lobby: CUT_MODE or HIDE_MODE; 0 until one is chosen.
     static inline int mGameMode = 0;
-    // The chips balance.
+    // The chips balance lives in three places:
+    //  - the store's "chips" key (state/wallet.h): the balance that survives the process. Every
+    //    write goes through wallet::, whose callers say which writes are flushed at once.
+    //  - this working balance: read from the store by the lobby every frame (Level_Manager::update),
+    //    by app start straight at a table or High-Low, and by the scratch card on entering. The
+    //    lobby's stakes (Level_Manager), High-Low's winnings (GameManagerNew), the scratch card
+    //    (Scratch_Manager) and the wheel (Spinner) change it and write the store at once; the
+    //    table (GameManager) changes it with the game's result, a refill and its reward video in
+    //    memory, and writes the store when it saves its statistics (its 500-chip bonus at once).
+    //  - the lobby's copy (TitleSceneScript::mChips): what the lobby's bonuses (free chips, the
+    //    social login's 500, the reward video) leave in the store; they credit the store itself,
+    //    and the working balance follows on the lobby's next frame.
+    // The counters on screen show the store: the lobby's, the table's (GameManager::update) and
+    // the result dialogs' are rewritten from it every frame.
     static inline int mChips = 0;
 };
 

@@ -21,7 +21,6 @@ public:
     bool mIsAI = false;
     bool mCardPlayed = false;
     std::vector<engine::Node*> mGroupedCards;
-    std::int64_t mChips = 0;
     std::string mName;
     std::string mAvatarUrl;
     engine::Picture mProfileTexture;

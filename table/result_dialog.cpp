@@ -10,6 +10,7 @@ using engine::Vec2;
 using engine::Vec3;
 
 void ResultDialog::update() {
+    // Written every frame from the store, so these win over any other write to the dialog's counters.
     if (auto* t = coinText()) t->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
     if (auto* t = diamondText()) t->setText(engine::groupDigits(wallet::readInt(wallet::keys::Daimond)));
 }

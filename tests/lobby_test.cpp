@@ -1,7 +1,9 @@
 // The lobby as a player walks it: tables and stakes, the mode choice, the way to the table,
 // the back key, the rate prompt, sound, help and the social entry.
+#include <climits>
 #include <set>
 
+#include "ads/ad_helper.h"
 #include "state/avatars.h"
 #include "lobby/profile_dialog.h"
 #include "platform/text_util.h"
@@ -58,6 +60,28 @@ TEST_F(LobbyTest, CountersFollowTheStoreEveryFrame) {
     step();
     EXPECT_EQ(GameManager::mChips, 1500);
     EXPECT_EQ(textOf(kChipsText), engine::groupDigits(1500));
+}
+
+// The reward video pays once per finished video, into the store; a video closed early pays
+// nothing, and a balance near the top stops there.
+TEST_F(LobbyTest, TheRewardVideoCreditsTheStoreOncePerFinishedVideo) {
+    struct Case {
+        const char* name;
+        int before;
+        bool finished;
+        int after;
+    };
+    for (const Case& c : {Case{"finished", 900, true, 1400}, Case{"closed early", 900, false, 900},
+                          Case{"near the top", INT_MAX - 100, true, INT_MAX}}) {
+        SCOPED_TRACE(c.name);
+        openLobby(c.before);
+        if (c.finished) AdHelper::onRewardAdComplete.raise(nullptr);
+        AdHelper::onRewardAdClosed.raise(nullptr);
+        AdHelper::onRewardAdClosed.raise(nullptr);  // a second close finds nothing to pay
+        step();
+        EXPECT_EQ(stored("chips"), c.after);
+        EXPECT_EQ(GameManager::mChips, c.after) << "the working balance follows the store";
+    }
 }
 
 TEST_F(LobbyTest, GeneralTableNeedsItsStakeAndTakesItWhenTheModeIsPicked) {
