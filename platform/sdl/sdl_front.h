@@ -111,8 +111,8 @@ public:
 
 private:
     void drawNode(const Node& n, float alpha, bool clip);
-    void drawImage(const Node& n, const struct Image& img, float alpha);
-    void drawText(const Node& n, const struct Text& txt, float alpha);
+    void drawImage(const Node& n, const class Image& img, float alpha);
+    void drawText(const Node& n, const class Text& txt, float alpha);
     void drawQuad(void* texture, uint64_t texId, const Affine& m, Rect local, Rect uv, struct Color c, bool opaque,
                   SDL_Rect solid = {});
     void pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
