@@ -4,8 +4,8 @@
 
 #include "highlow/card_views.h"
 #include "highlow/feedback.h"
-#include "highlow/game_manager_new.h"
 #include "highlow/ui_manager.h"
+#include "highlow/run_events.h"
 #include "platform/log.h"
 #include "presentation/sound_manager_new.h"
 
@@ -24,24 +24,24 @@ void DealerHand::AddCard(const CardNew& card) {
 void Dealer::awake() {
     onResetSuits = [this] { if (feedback) feedback->ResetSuits(); };
     onSuitAssembled = [this](Suit s) { if (feedback) feedback->SetActiveSuit(s); };
-    GameManagerNew::DealersTurn.add({this, "OnDealersTurn"}, [this](void*) { OnDealersTurn(); });
+    HighLowRun::DealersTurn.add({this, "OnDealersTurn"}, [this](void*) { OnDealersTurn(); });
     HandUI::DealtCards.add({this, "HandUI_DealtCards"}, [this](void* sender) {
         if (sender == hand) Done.raise(this);
     });
 }
 
 void Dealer::onDestroy() {
-    GameManagerNew::DealersTurn.removeAll(this);
+    HighLowRun::DealersTurn.removeAll(this);
     HandUI::DealtCards.removeAll(this);
 }
 
 Dealer::~Dealer() {
-    GameManagerNew::DealersTurn.removeAll(this);
+    HighLowRun::DealersTurn.removeAll(this);
     HandUI::DealtCards.removeAll(this);
 }
 
 bool Dealer::mayDeal() const {
-    const GameManagerNew* gm = GameManagerNew::instance;
+    const HighLowRun* gm = HighLowRun::current;
     if (!gm || gm->currentTurn != GameTurn::Dealer || gm->currentState == GameState::Inactive) return false;
     return ui && !ui->CheckIfBusy(AnimBool::MainMenu) && ui->CheckIfBusy(AnimBool::InGame);
 }
@@ -53,13 +53,13 @@ void Dealer::OnDealersTurn() {
         return;
     }
     // Refused only because the play screen is not open yet: dealt once it is.
-    const GameManagerNew* gm = GameManagerNew::instance;
+    const HighLowRun* gm = HighLowRun::current;
     _dealPending = gm && gm->currentTurn == GameTurn::Dealer && gm->currentState == GameState::InGame;
 }
 
 void Dealer::update() {
     if (!_dealPending) return;
-    const GameManagerNew* gm = GameManagerNew::instance;
+    const HighLowRun* gm = HighLowRun::current;
     if (!gm || gm->currentTurn != GameTurn::Dealer || gm->currentState != GameState::InGame) {
         _dealPending = false;
         return;
@@ -73,7 +73,7 @@ void Dealer::update() {
 Routine Dealer::Deal() {
     std::optional<CardNew> card = DrawCard();
     if (!card) co_return;
-    if (!GameManagerNew::instance || GameManagerNew::instance->currentTurn == GameTurn::None) co_return;
+    if (!HighLowRun::current || HighLowRun::current->currentTurn == GameTurn::None) co_return;
     Log::write("HighLow deal " + rankName(card->rank) + " " + suitName(card->suit) + ", cards left " +
                std::to_string(CardsLeft()));
     AddCardToHand(*card);
@@ -91,13 +91,13 @@ void Dealer::AddCardToHand(const CardNew& card) {
 }
 
 void PlayerNew::awake() {
-    GameManagerNew::DealersTurn.add({this, "OnDealersTurn"}, [this](void*) { _allowInputs = false; });
-    GameManagerNew::PlayersTurn.add({this, "OnPlayersTurn"}, [this](void*) { _allowInputs = true; });
+    HighLowRun::DealersTurn.add({this, "OnDealersTurn"}, [this](void*) { _allowInputs = false; });
+    HighLowRun::PlayersTurn.add({this, "OnPlayersTurn"}, [this](void*) { _allowInputs = true; });
 }
 
 void PlayerNew::onDestroy() {
-    GameManagerNew::DealersTurn.removeAll(this);
-    GameManagerNew::PlayersTurn.removeAll(this);
+    HighLowRun::DealersTurn.removeAll(this);
+    HighLowRun::PlayersTurn.removeAll(this);
 }
 
 PlayerNew::~PlayerNew() { onDestroy(); }

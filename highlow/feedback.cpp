@@ -1,9 +1,9 @@
 #include "highlow/feedback.h"
 
 #include "highlow/dealer.h"
-#include "highlow/game_manager_new.h"
 #include "highlow/game_prefs.h"
 #include "highlow/rules.h"
+#include "highlow/run_events.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -23,13 +23,13 @@ void Feedback::awake() {
         return;
     }
     subscribed_ = true;
-    GameManagerNew::PlayerWrongAnswer.add({this, "OnPlayerWrongAnswer"}, [this](void*) { OnPlayerWrongAnswer(); });
-    GameManagerNew::ResetLvlUp.add({this, "OnResetLvlUp"}, [this](void*) { UpdateText(); });
+    HighLowRun::PlayerWrongAnswer.add({this, "OnPlayerWrongAnswer"}, [this](void*) { OnPlayerWrongAnswer(); });
+    HighLowRun::ResetLvlUp.add({this, "OnResetLvlUp"}, [this](void*) { UpdateText(); });
 }
 
 void Feedback::onDestroy() {
-    GameManagerNew::PlayerWrongAnswer.removeAll(this);
-    GameManagerNew::ResetLvlUp.removeAll(this);
+    HighLowRun::PlayerWrongAnswer.removeAll(this);
+    HighLowRun::ResetLvlUp.removeAll(this);
     if (instance == this) instance = nullptr;
 }
 
@@ -50,7 +50,7 @@ void Feedback::SetActiveSuit(Suit suit) {
 }
 
 void Feedback::UpdateText() {
-    if (_lvlValue && GameManagerNew::instance) _lvlValue->setText(std::to_string(GameManagerNew::instance->CurrentLvl()));
+    if (_lvlValue && HighLowRun::current) _lvlValue->setText(std::to_string(HighLowRun::current->CurrentLvl()));
     if (_cardsValue && dealer) _cardsValue->setText(std::to_string(dealer->CardsLeft()));
     if (_skipButton) _skipButton->setActive(true);
 }
@@ -63,15 +63,15 @@ void Feedback::OnPlayerWrongAnswer() {
 // ---- Achievements ----
 
 void AchievementManager::awake() {
-    GameManagerNew::LvlCompleted.add({this, "OnLvlCompleted"}, [](void*, int level) {
+    HighLowRun::LvlCompleted.add({this, "OnLvlCompleted"}, [](void*, int level) {
         // Read before the level end refills the lives.
         const int lives = GamePrefs::instance ? GamePrefs::instance->Lives() : highlow::kStartLives;
         for (const char* a : highlow::achievementsForLevel(level, lives)) unlock(a);
     });
-    GameManagerNew::OnRetryGame.add({this, "OnRetryGame"}, [](void*, int retries) {
+    HighLowRun::OnRetryGame.add({this, "OnRetryGame"}, [](void*, int retries) {
         if (const char* a = highlow::achievementForRetry(retries)) unlock(a);
     });
-    GameManagerNew::PlayerCorrectAnswer.add({this, "OnPlayerCorrectAnswer"}, [this](void*, Result r) {
+    HighLowRun::PlayerCorrectAnswer.add({this, "OnPlayerCorrectAnswer"}, [this](void*, Result r) {
         if (!hand || !hand->_prevCard || !hand->_currentCard) {
             if (r == Result::Equal) unlock(GPGSConstants::achievement_dont_panic);
             return;
@@ -81,9 +81,9 @@ void AchievementManager::awake() {
 }
 
 void AchievementManager::onDestroy() {
-    GameManagerNew::LvlCompleted.removeAll(this);
-    GameManagerNew::OnRetryGame.removeAll(this);
-    GameManagerNew::PlayerCorrectAnswer.removeAll(this);
+    HighLowRun::LvlCompleted.removeAll(this);
+    HighLowRun::OnRetryGame.removeAll(this);
+    HighLowRun::PlayerCorrectAnswer.removeAll(this);
 }
 
 void AchievementManager::unlock(const char* name) {

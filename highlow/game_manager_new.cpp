@@ -27,6 +27,7 @@ void GameManagerNew::awake() {
         return;
     }
     instance = this;
+    current = this;
     _registered = true;
     Engine::instance().keepScreenAwake(true);
     if (currentState != GameState::Inactive) {
@@ -58,11 +59,13 @@ void GameManagerNew::onDestroy() {
     // Announced winnings are not lost by leaving without collecting them.
     creditPendingWinnings();
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }
 
 GameManagerNew::~GameManagerNew() {
     unsubscribe();
     if (instance == this) instance = nullptr;
+    if (current == this) current = nullptr;
 }
 
 void GameManagerNew::start() {
@@ -82,6 +85,19 @@ void GameManagerNew::CheckSavedSettings() {
         ui->SetUIButtons();
         ui->UpdateHighscoreUI(GamePrefs::instance->HighScore());
     }
+}
+
+bool GameManagerNew::collectWinnings(int times) {
+    const int won = lastRunWinnings;
+    if (times > 1 && won > 0) {
+        const int more = wallet::addSaturating(0, 1LL * won * (times - 1));
+        wallet::creditChips(GameManagerValues::mChips, more);
+        Log::write("HighLow double " + std::to_string(more) + " chips, balance " +
+                   std::to_string(GameManagerValues::mChips));
+        wallet::saveHighLow();
+    }
+    creditPendingWinnings();
+    return won != 0;
 }
 
 void GameManagerNew::creditPendingWinnings() {

@@ -1,14 +1,12 @@
 #pragma once
 // The spine of a High-Low run: game state and turn, judging each guess, level ends, the end of
-// the run, and the process-wide events every other High-Low part follows.
+// the run. What the other parts follow of it is in highlow/run_events.h.
 #include "highlow/cards.h"
+#include "highlow/run_events.h"
 #include "platform/event.h"
 #include "platform/node.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
-
-enum class GameState : int { Inactive = 0, InGame = 1, GameOver = 2 };
-enum class GameTurn : int { None = 0, Dealer = 1, Player = 2 };
 
 class Dealer;
 class UIManager;
@@ -19,33 +17,12 @@ class GamePrefs;
 class GameServicesManager;
 struct PlayerInput;
 
-class GameManagerNew : public engine::ComponentOf<GameManagerNew> {
+class GameManagerNew : public engine::ComponentOf<GameManagerNew>, public HighLowRun {
 public:
     static inline GameManagerNew* instance = nullptr;
 
-    // Process-wide events; values travel as the argument, the sender is the controller or nothing.
-    static inline engine::Event<> DealersTurn;
-    static inline engine::Event<> PlayersTurn;
-    static inline engine::Event<Result> PlayerCorrectAnswer;
-    static inline engine::Event<> PlayerWrongAnswer;
-    static inline engine::Event<int> LvlCompleted;
-    static inline engine::Event<> ResetLvlUp;
-    static inline engine::Event<> ResetGameOnInit;
-    static inline engine::Event<int> OnRetryGame;
-    static inline engine::Event<> GameOver;
-
-    // Chips won in the current run; carried into the next run until collected.
-    static inline int coinhighcount = 0;
-    // What the run that just ended won: credited and saved at its game over, so the game-over
-    // screen only shows it (and the double video adds it once more).
-    static inline int lastRunWinnings = 0;
-
     bool devCheats = false;
-    GameState currentState = GameState::Inactive;
-    GameState _previousState = GameState::Inactive;
     Result _playerInput = Result::None;
-    GameTurn currentTurn = GameTurn::None;
-    int _currentLvl = 1;
     bool _deckRanOut = false;
 
     engine::Text* counttxt = nullptr;
@@ -66,8 +43,6 @@ public:
     GamePrefs* prefs = nullptr;
     GameServicesManager* services = nullptr;
 
-    int CurrentLvl() const { return _currentLvl; }
-
     void SetState(GameState state);
     void SetTurn(GameTurn turn);
     void ResetOnInit();
@@ -79,6 +54,10 @@ public:
     void CheckAnswer(Result playerInput);
     void LevelComplete();
 
+    // Leaving the game-over screen: the run's winnings, paid at its game over, are paid `times`
+    // in all (the double video's 2), and winnings still pending are paid. False when the run won
+    // nothing.
+    bool collectWinnings(int times);
     // Pending winnings paid when High-Low is left without collecting them.
     static void creditPendingWinnings();
     // The run's score against the best and to the leaderboard, once per run however it ends.

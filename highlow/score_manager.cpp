@@ -1,22 +1,22 @@
 #include "highlow/score_manager.h"
 
-#include "highlow/game_manager_new.h"
 #include "highlow/game_prefs.h"
 #include "highlow/rules.h"
+#include "highlow/run_events.h"
 
 using namespace engine;
 
 void ScoreManager::awake() {
-    GameManagerNew::PlayerCorrectAnswer.add({this, "OnPlayerCorrectAnswer"},
+    HighLowRun::PlayerCorrectAnswer.add({this, "OnPlayerCorrectAnswer"},
                                             [this](void*, Result r) { OnPlayerCorrectAnswer(r); });
-    GameManagerNew::PlayerWrongAnswer.add({this, "OnPlayerWrongAnswer"}, [this](void*) { Reset(); });
-    GameManagerNew::ResetGameOnInit.add({this, "OnGameResetInit"}, [this](void*) { Reset(); });
+    HighLowRun::PlayerWrongAnswer.add({this, "OnPlayerWrongAnswer"}, [this](void*) { Reset(); });
+    HighLowRun::ResetGameOnInit.add({this, "OnGameResetInit"}, [this](void*) { Reset(); });
 }
 
 void ScoreManager::onDestroy() {
-    GameManagerNew::PlayerCorrectAnswer.removeAll(this);
-    GameManagerNew::PlayerWrongAnswer.removeAll(this);
-    GameManagerNew::ResetGameOnInit.removeAll(this);
+    HighLowRun::PlayerCorrectAnswer.removeAll(this);
+    HighLowRun::PlayerWrongAnswer.removeAll(this);
+    HighLowRun::ResetGameOnInit.removeAll(this);
 }
 
 void ScoreManager::OnPlayerCorrectAnswer(Result) {
@@ -34,7 +34,7 @@ void ScoreManager::CheckForCombo() {
     const int livesNow = lives ? lives->Lives() : highlow::kMostLives;
     const int cardsLeft = dealer ? dealer->CardsLeft() : 0;
     if (highlow::earnsExtraLife(_comboPoints, livesNow, cardsLeft)) IncreaseLives();
-    const int level = GameManagerNew::instance ? GameManagerNew::instance->CurrentLvl() : 1;
+    const int level = HighLowRun::current ? HighLowRun::current->CurrentLvl() : 1;
     SetScoreMultiplier(highlow::scoreMultiplier(_comboPoints, level));
 }
 
@@ -58,10 +58,10 @@ void ScoreManager::Reset() {
 
 void LivesManager::awake() {
     if (!_animator) _animator = node().get<Animator>();
-    GameManagerNew::PlayerWrongAnswer.add({this, "OnPlayerWrongAnswer"}, [this](void*) { OnPlayerWrongAnswer(); });
+    HighLowRun::PlayerWrongAnswer.add({this, "OnPlayerWrongAnswer"}, [this](void*) { OnPlayerWrongAnswer(); });
 }
 
-void LivesManager::onDestroy() { GameManagerNew::PlayerWrongAnswer.removeAll(this); }
+void LivesManager::onDestroy() { HighLowRun::PlayerWrongAnswer.removeAll(this); }
 
 int LivesManager::Lives() const { return GamePrefs::instance ? GamePrefs::instance->Lives() : highlow::kStartLives; }
 

@@ -66,19 +66,19 @@ void UIManager::awake() {
     }
     instance = this;
     registered_ = true;
-    GameManagerNew::PlayerCorrectAnswer.add({this, "PlayerCorrectAnswer"},
+    HighLowRun::PlayerCorrectAnswer.add({this, "PlayerCorrectAnswer"},
                                             [this](void*, Result) { routines.start(scoreLater()); });
-    GameManagerNew::GameOver.add({this, "GameOver"}, [this](void*) {
+    HighLowRun::GameOver.add({this, "GameOver"}, [this](void*) {
         TurnUI(AnimBool::GameOver, true, 0.5, 1);
         if (_tryAgainRefusal) _tryAgainRefusal->node().setActive(false);
-        if (_winningsNote) _winningsNote->setActive(GameManagerNew::lastRunWinnings > 0);
+        if (_winningsNote) _winningsNote->setActive(HighLowRun::lastRunWinnings > 0);
         if (_videoTryAgain && gm && gm->btntryagain) _videoTryAgain->setActive(gm->btntryagain->activeSelf());
     });
-    GameManagerNew::LvlCompleted.add({this, "LvlCompleted"}, [this](void*, int) {
+    HighLowRun::LvlCompleted.add({this, "LvlCompleted"}, [this](void*, int) {
         TurnUI(AnimBool::MoveCardpile, true, 1, 1);
         ActivateUIAnim(AnimBool::Feedback, 0, 1);
     });
-    GameManagerNew::PlayerWrongAnswer.add({this, "PlayerWrongAnswer"}, [](void*) {});
+    HighLowRun::PlayerWrongAnswer.add({this, "PlayerWrongAnswer"}, [](void*) {});
     ShowPrice();
 }
 
@@ -91,10 +91,10 @@ void UIManager::ShowPrice() {
 }
 
 void UIManager::unsubscribe() {
-    GameManagerNew::PlayerCorrectAnswer.removeAll(this);
-    GameManagerNew::GameOver.removeAll(this);
-    GameManagerNew::LvlCompleted.removeAll(this);
-    GameManagerNew::PlayerWrongAnswer.removeAll(this);
+    HighLowRun::PlayerCorrectAnswer.removeAll(this);
+    HighLowRun::GameOver.removeAll(this);
+    HighLowRun::LvlCompleted.removeAll(this);
+    HighLowRun::PlayerWrongAnswer.removeAll(this);
 }
 
 void UIManager::onDestroy() {
@@ -497,33 +497,24 @@ void UIManager::ADPlayGame() {
 void UIManager::AdsCallback() { videoPending_ = true; }
 
 void UIManager::Dubblecoin_watchad() {
-    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || GameManagerNew::lastRunWinnings <= 0) return;
+    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || HighLowRun::lastRunWinnings <= 0) return;
     if (requestVideo) requestVideo("DubbleCoinHighlow");
 }
 
 void UIManager::Home() {
     if (collecting_) return;  // a run's winnings are paid once
     collecting_ = true;
-    routines.start(collect(1, GameManagerNew::lastRunWinnings != 0 || GameManagerNew::coinhighcount != 0));
+    routines.start(collect(1, HighLowRun::lastRunWinnings != 0 || HighLowRun::coinhighcount != 0));
 }
 
 void UIManager::Dubblecoin() {
-    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || GameManagerNew::lastRunWinnings <= 0) return;
+    if (collecting_ || !CheckIfBusy(AnimBool::GameOver) || HighLowRun::lastRunWinnings <= 0) return;
     collecting_ = true;
     routines.start(collect(2, false));
 }
 
 Routine UIManager::collect(int times, bool interstitial) {
-    // The run's winnings were paid at its game over; the double adds them once more.
-    const int won = GameManagerNew::lastRunWinnings;
-    if (times == 2 && won > 0) {
-        wallet::creditChips(GameManagerValues::mChips, won);
-        Log::write("HighLow double " + std::to_string(won) + " chips, balance " +
-                   std::to_string(GameManagerValues::mChips));
-        wallet::saveHighLow();
-    }
-    GameManagerNew::creditPendingWinnings();
-    paidOut_ = won != 0;
+    paidOut_ = gm && gm->collectWinnings(times);
     co_await wait(0.5);
     if (Loading) Loading->setActive(true);
     if (interstitial) IronInter::ShowInst();
