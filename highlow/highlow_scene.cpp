@@ -39,24 +39,12 @@ namespace {
 using scene_build::pic;
 using scene_build::place;
 
-Node& picture(Node& parent, const char* name, std::string_view path, Vec3 pos, Vec2 size) {
-    Node& n = place(parent, name, pos, size);
-    n.add<Image>(pic(path)).preserveAspect = true;
-    return n;
-}
-
 // Every line of the scene shrinks to its box rather than spill out of it.
 void fits(Text& t) { t.setFit(TextFit::Shrink, t.fontSize() * 0.6f); }
 
-Text& label(Node& parent, const char* name, const std::string& text, float size, Vec3 pos, Vec2 box,
-            Color color = L::TEXT, Align align = Align::Center) {
-    Node& n = place(parent, name, pos, box);
-    Text& t = n.add<Text>(text, size, color, align);
-    t.bold = true;
-    t.outline = L::SHADOW;
-    fits(t);
-    return t;
-}
+const scene_build::Pictures<Vec3> picture{.keepAspect = true};
+const scene_build::Labels<Vec3> label{
+    {.color = L::TEXT, .bold = true, .outline = L::SHADOW, .fit = TextFit::Shrink, .fitMinShare = 0.6f}};
 
 // `fontSize` 0 keeps the size the button art picks for its height.
 Node& button(Node& parent, const char* name, std::string_view art, const std::string& text, Vec3 pos, Vec2 size,

@@ -6,6 +6,7 @@
 #include "platform/engine.h"
 #include "platform/text_util.h"
 #include "presentation/dialogs.h"
+#include "presentation/scene_build.h"
 #include "state/options.h"
 #include "state/stakes.h"
 #include "state/statistics.h"
@@ -17,21 +18,8 @@ namespace L = title_layout;
 
 namespace {
 
-Node& place(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition({pos.x, pos.y, 0});
-    n.setSize(size);
-    return n;
-}
-
-engine::Text& label(Node& parent, const std::string& name, const std::string& s, float size, Vec2 pos, Vec2 box,
-                    Color c = L::kBodyText, bool bold = false, engine::Align align = engine::Align::Center) {
-    Node& n = place(parent, name, pos, box);
-    auto& t = n.add<engine::Text>(s, size, c, align);
-    t.bold = bold;
-    t.setFit(engine::TextFit::ShrinkThenEllipsis);  // a long text never leaves its box
-    return t;
-}
+using scene_build::place;
+const scene_build::Labels<Vec2> label{{.color = L::kBodyText, .fit = engine::TextFit::ShrinkThenEllipsis}};
 
 // A dimmed full-screen root taking every tap, and its panel with a title and a close cross.
 Node& panelRoot(Node& parent, const std::string& name, const std::string& title, Vec2 size,

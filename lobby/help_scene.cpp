@@ -4,6 +4,7 @@
 #include "lobby/title_layout.h"
 #include "platform/engine.h"
 #include "platform/text_util.h"
+#include "presentation/scene_build.h"
 
 using engine::Color;
 using engine::Node;
@@ -131,27 +132,15 @@ float wrappedTextHeight(const std::string& text, float fontSize, float width) {
 }
 
 namespace {
-Node& panelNode(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition({pos.x, pos.y, 0});
-    n.setSize(size);
-    return n;
-}
-
-Node& label(Node& parent, const std::string& name, const std::string& text, float size, Vec2 pos, Vec2 box,
-            Color c, bool bold = false, engine::Align align = engine::Align::Center) {
-    Node& n = panelNode(parent, name, pos, box);
-    auto& t = n.add<engine::Text>(text, size, c, align);
-    t.bold = bold;
-    return n;
-}
+using scene_build::place;
+const scene_build::Labels<Vec2> label{};
 
 Node& iconButton(Node& parent, const std::string& name, const std::string& icon, Vec2 pos, float size,
                  std::function<void()> click) {
-    Node& b = panelNode(parent, name, pos, {size, size});
+    Node& b = place(parent, name, pos, {size, size});
     b.add<engine::Image>(Picture::asset("ui/button_round.svg"));
     b.add<engine::Button>(std::move(click));
-    Node& i = panelNode(b, "Icon", {0, 0}, {size * 0.55f, size * 0.55f});
+    Node& i = place(b, "Icon", {0, 0}, {size * 0.55f, size * 0.55f});
     i.add<engine::Image>(Picture::asset(icon));
     return b;
 }
@@ -159,22 +148,21 @@ Node& iconButton(Node& parent, const std::string& name, const std::string& icon,
 
 void buildHelpScene(Node& root) {
     namespace L = title_layout;
-    Node& bg = panelNode(root, "Background", {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
+    Node& bg = place(root, "Background", {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
     bg.add<engine::Image>(Picture::asset("ui/help_bg.svg"));
 
     Node& ctrl = root.addChild("HelpScene");
     auto& script = ctrl.add<HelpSceneScript>();
 
-    label(root, "Title", "HOW TO PLAY", 44, {0, 312}, {700, 60}, L::kGold, true).get<engine::Text>()->outline =
-        L::kShadow;
+    label(root, "Title", "HOW TO PLAY", 44, {0, 312}, {700, 60}, L::kGold, true).outline = L::kShadow;
 
-    Node& panel = panelNode(root, "Panel", {0, -30}, {1040, 580});
+    Node& panel = place(root, "Panel", {0, -30}, {1040, 580});
     auto& pimg = panel.add<engine::Image>(Picture{}, L::kPanelColour);
     pimg.cornerRadius = 26;
     pimg.raycastTarget = true;
 
     const float width = 900;
-    Node& view = panelNode(panel, "Scroll", {-20, 0}, {width + 40, 540});
+    Node& view = place(panel, "Scroll", {-20, 0}, {width + 40, 540});
     auto& sv = view.add<engine::ScrollView>();
     Node& content = view.addChild("Content");
     script.mScroll = &sv;
@@ -193,9 +181,9 @@ void buildHelpScene(Node& root) {
         int p = 0;
         for (const auto& para : section.paragraphs) {
             const float h = wrappedTextHeight(para, bodySize, width);
-            Node& t = label(content, "Section" + std::to_string(index) + "_" + std::to_string(p++), para, bodySize,
-                            {0, -(y + h / 2)}, {width, h}, L::kBodyText, false, engine::Align::Left);
-            t.get<engine::Text>()->wrap = true;
+            label(content, "Section" + std::to_string(index) + "_" + std::to_string(p++), para, bodySize,
+                  {0, -(y + h / 2)}, {width, h}, L::kBodyText, false, engine::Align::Left)
+                .wrap = true;
             y += h + 12;
         }
         ++index;

@@ -20,6 +20,7 @@
 #include "presentation/coin_move.h"
 #include "presentation/dialogs.h"
 #include "presentation/motion.h"
+#include "presentation/scene_build.h"
 #include "platform/animator.h"
 #include "state/scene_values.h"
 
@@ -66,29 +67,14 @@ void TableTile::update() {
 
 namespace {
 
-Node& place(Node& parent, const std::string& name, Vec2 pos, Vec2 size) {
-    Node& n = parent.addChild(name);
-    n.setLocalPosition({pos.x, pos.y, 0});
-    n.setSize(size);
-    return n;
-}
-
-engine::Image& picture(Node& n, const std::string& asset, Color c = Color::white()) {
-    return n.add<engine::Image>(Picture::asset(asset), c);
-}
+using scene_build::picture;
+using scene_build::place;
+const scene_build::Labels<Vec2> text{{.color = L::kBodyText}};
 
 engine::Image& flat(Node& n, Color c, float radius) {
     auto& img = n.add<engine::Image>(Picture{}, c);
     img.cornerRadius = radius;
     return img;
-}
-
-engine::Text& text(Node& parent, const std::string& name, const std::string& s, float size, Vec2 pos, Vec2 box,
-                   Color c = L::kBodyText, bool bold = false, engine::Align align = engine::Align::Center) {
-    Node& n = place(parent, name, pos, box);
-    auto& t = n.add<engine::Text>(s, size, c, align);
-    t.bold = bold;
-    return t;
 }
 
 Node& roundButton(Node& parent, const std::string& name, Vec2 pos, std::function<void()> click) {

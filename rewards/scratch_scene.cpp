@@ -24,21 +24,9 @@ constexpr Color kPill = Color::rgba8(18, 6, 36, 190);
 constexpr Vec2 kCardSize{300, 200};
 constexpr Vec2 kOpenCard{480, 320};
 
+using scene_build::picture;
 using scene_build::place;
-
-engine::Image& picture(Node& n, const std::string& asset) {
-    return n.add<engine::Image>(engine::Picture::asset(asset));
-}
-
-engine::Text& text(Node& parent, const std::string& name, const std::string& s, float size, Vec2 pos, Vec2 box,
-                   Color c = kText, bool bold = true) {
-    Node& n = place(parent, name, pos, box);
-    auto& t = n.add<engine::Text>(s, size, c, engine::Align::Center);
-    t.bold = bold;
-    t.outline = kShadow;
-    t.wrap = true;
-    return t;
-}
+const scene_build::Labels<Vec2> text{{.color = kText, .bold = true, .outline = kShadow, .wrap = true}};
 
 // Nine grouped digits fit on one line, shrinking rather than wrapping.
 constexpr Vec2 kCounterSize{204, 54};

@@ -28,20 +28,9 @@ constexpr Color kSegmentColours[spinner::kSegments] = {
     Color::rgba8(214, 70, 170), Color::rgba8(250, 196, 48), Color::rgba8(112, 84, 220), Color::rgba8(40, 190, 90),
 };
 
+using scene_build::picture;
 using scene_build::place;
-
-engine::Image& picture(Node& n, const std::string& asset, Color c = Color::white()) {
-    return n.add<engine::Image>(engine::Picture::asset(asset), c);
-}
-
-engine::Text& text(Node& parent, const std::string& name, const std::string& s, float size, Vec2 pos, Vec2 box,
-                   Color c = kText, bool bold = true) {
-    Node& n = place(parent, name, pos, box);
-    auto& t = n.add<engine::Text>(s, size, c, engine::Align::Center);
-    t.bold = bold;
-    t.outline = kShadow;
-    return t;
-}
+const scene_build::Labels<Vec2> text{{.color = kText, .bold = true, .outline = kShadow}};
 
 std::string segmentLabel(const spinner::Prize& p) {
     return engine::groupDigits(p.amount);

@@ -31,20 +31,8 @@ namespace {
 using scene_build::pic;
 using scene_build::place;
 
-Node& picture(Node& parent, const char* name, std::string_view path, Vec3 pos, Vec2 size) {
-    Node& n = place(parent, name, pos, size);
-    n.add<Image>(pic(path));
-    return n;
-}
-
-Text& label(Node& parent, const char* name, const std::string& text, float size, Vec3 pos, Vec2 box,
-            Color color = L::NAME_COLOR, Align align = Align::Center) {
-    Node& n = place(parent, name, pos, box);
-    Text& t = n.add<Text>(text, size, color, align);
-    t.bold = true;
-    t.outline = L::TEXT_SHADOW;
-    return t;
-}
+const scene_build::Pictures<Vec3> picture{};
+const scene_build::Labels<Vec3> label{{.color = L::NAME_COLOR, .bold = true, .outline = L::TEXT_SHADOW}};
 
 // A seat: the turn glow behind the panel, the avatar and the name. The seat's own point (where
 // its cards fly) sits `rise` below the middle of its art, so a draw card shown under the point
