@@ -30,6 +30,7 @@
 #include "platform/sdl/sdl_audio.h"
 #include "platform/sdl/sdl_front.h"
 #include "platform/settings.h"
+#include "platform/named_file.h"
 #include "platform/store.h"
 #include "platform/time.h"
 #include "platform/trusted_clock.h"
@@ -178,6 +179,21 @@ int runApp(const std::vector<std::string>& args) {
         std::fprintf(stderr, "mindi: --scene: no scene named %s\n", o.scene.c_str());
         return 2;
     }
+    // Read now, applied once the log is set up (the settings log what they find).
+    std::string settingsText;
+    if (!o.settingsFile.empty()) {
+        std::string why;
+        if (!readNamedFile(o.settingsFile, Settings::kFileLimit, &settingsText, &why)) {
+            std::fprintf(stderr, "mindi: --settings: cannot read %s (%s)\n", o.settingsFile.c_str(), why.c_str());
+            return 2;
+        }
+    }
+    if (!o.screenshot.empty()) {
+        if (const std::string problem = namedFileTargetProblem(o.screenshot); !problem.empty()) {
+            std::fprintf(stderr, "mindi: --screenshot: cannot write there: %s\n", problem.c_str());
+            return 2;
+        }
+    }
 
     Log::setQuiet(o.quiet);
     if (o.logFile == "-") {
@@ -199,7 +215,7 @@ int runApp(const std::vector<std::string>& args) {
 
     if (!o.settingsFile.empty()) {
         std::string err;
-        Settings s = Settings::load(o.settingsFile, &err);
+        Settings s = Settings::parse(settingsText, &err, o.settingsFile);
         if (!err.empty()) Log::warn("Settings: " + err);
         Settings::setCurrent(s);
     }
@@ -310,7 +326,11 @@ int runApp(const std::vector<std::string>& args) {
 
     auto shoot = [&](const std::string& file) {
         front.render();
-        return front.screenshot(file);
+        std::string why;
+        if (front.screenshot(file, &why)) return true;
+        // Said whatever --quiet asks: the run's one result is missing.
+        std::fprintf(stderr, "mindi: cannot write the screenshot %s (%s)\n", file.c_str(), why.c_str());
+        return false;
     };
     bool shotDone = o.screenshot.empty();
     int status = 0;

@@ -7,16 +7,15 @@
 #include "app/option_values.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/named_file.h"
 
 bool Script::load(const std::string& path, std::string* error) {
-    std::ifstream in(path);
-    if (!in) {
-        if (error) *error = "cannot read script " + path;
+    std::string text, why;
+    if (!engine::readNamedFile(path, kFileLimit, &text, &why)) {
+        if (error) *error = "cannot read script " + path + " (" + why + ")";
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parse(ss.str(), error);
+    return parse(text, error);
 }
 
 bool Script::parse(const std::string& text, std::string* error) {

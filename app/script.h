@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -15,6 +16,8 @@ public:
         int line = 0;
         double seconds = 0;  // of a wait
     };
+    // The largest script read; a larger one (or not a regular file) cannot be read.
+    static constexpr std::uintmax_t kFileLimit = 1024 * 1024;
     bool load(const std::string& path, std::string* error);
     bool parse(const std::string& text, std::string* error);
     bool finished() const { return next_ >= steps_.size(); }

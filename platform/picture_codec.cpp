@@ -10,6 +10,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "platform/named_file.h"
 #include "platform/ui.h"
 
 namespace engine {
@@ -117,15 +118,27 @@ std::shared_ptr<PixelImage> decodePngOrJpeg(const std::string& bytes) {
     return nullptr;
 }
 
-bool writePng(const std::string& path, int width, int height, const uint32_t* argb) {
+bool writePng(const std::string& path, int width, int height, const uint32_t* argb, std::string* why) {
+    std::string ignored;
+    if (!why) why = &ignored;
+    // Encoded in memory first: libpng's own file writer removes the file it was given when a
+    // write fails, whatever that file was.
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
     png.width = png_uint_32(width);
     png.height = png_uint_32(height);
     png.format = PNG_FORMAT_BGRA;
-    const bool ok = png_image_write_to_file(&png, path.c_str(), 0, argb, 0, nullptr) != 0;
+    png_alloc_size_t size = 0;
+    std::string bytes;
+    bool ok = png_image_write_to_memory(&png, nullptr, &size, 0, argb, 0, nullptr) != 0;
+    if (ok) {
+        bytes.resize(size);
+        ok = png_image_write_to_memory(&png, bytes.data(), &size, 0, argb, 0, nullptr) != 0;
+        bytes.resize(size);
+    }
+    if (!ok) *why = png.message;
     png_image_free(&png);
-    return ok;
+    return ok && writeNamedFile(path, bytes, why);
 }
 
 } // namespace engine

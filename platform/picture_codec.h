@@ -17,7 +17,8 @@ inline constexpr double kMaxDecodeSeconds = 2.0;
 // and so does a JPEG past the bounds above.
 std::shared_ptr<PixelImage> decodePngOrJpeg(const std::string& bytes);
 
-// Writes `width` x `height` pixels of 0xAARRGGBB (memory order B, G, R, A) as a PNG file.
-bool writePng(const std::string& path, int width, int height, const uint32_t* argb);
+// Writes `width` x `height` pixels of 0xAARRGGBB (memory order B, G, R, A) as a PNG file,
+// replacing `path` whole (see writeNamedFile). False with the reason in `why`.
+bool writePng(const std::string& path, int width, int height, const uint32_t* argb, std::string* why = nullptr);
 
 } // namespace engine

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "platform/log.h"
+#include "platform/named_file.h"
 #include "platform/text_util.h"
 
 namespace engine {
@@ -238,16 +239,14 @@ std::map<std::string, std::string> Settings::emptyAchievementIds() {
 }
 
 Settings Settings::load(const std::string& tomlFile, std::string* error) {
-    std::ifstream in(tomlFile, std::ios::binary);
-    if (!in) {
-        const std::string why = "cannot read " + tomlFile;
+    std::string text, reason;
+    if (!readNamedFile(tomlFile, kFileLimit, &text, &reason)) {
+        const std::string why = "cannot read " + tomlFile + " (" + reason + ")";
         if (error) *error = why;
         Log::write("Settings: " + why + "; using the built-in defaults");
         return Settings{};
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return parse(text.str(), error, tomlFile);
+    return parse(text, error, tomlFile);
 }
 
 Settings Settings::parse(std::string_view tomlText, std::string* error, std::string_view sourceName) {

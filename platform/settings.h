@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <map>
 #include <string>
 #include <string_view>
@@ -45,6 +46,8 @@ struct Settings {
     // Reads a TOML file. A missing or broken file gives the defaults, an error text and a log line;
     // a wrong or unknown key is logged and the rest of the file still applies.
     static Settings load(const std::string& tomlFile, std::string* error);
+    // The largest settings file read; a larger one (or not a regular file) cannot be read.
+    static constexpr std::uintmax_t kFileLimit = 1024 * 1024;
     // The same from text already read (assets inside an Android package cannot be opened as files).
     static Settings parse(std::string_view tomlText, std::string* error,
                           std::string_view sourceName = "settings.toml");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -134,7 +136,14 @@ TEST(App, BadCommandLinesTouchNothingAndAFailedDumpExitsOne) {
     {
         std::ofstream(dir / "bad.txt") << "wait 1abc\n";
         std::ofstream(dir / "dump.txt") << "dump " << (dir / "missing" / "screen.txt").string() << "\n";
+        std::ofstream big(dir / "big.toml");
+        big << "# " << std::string(1024 * 1024, 'x') << "\n";
+        big.close();
+        fs::copy_file(dir / "big.toml", dir / "big.txt");
     }
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    // A screenshot over a link to a device: the link is not replaced nor removed.
+    fs::create_symlink("/dev/full", dir / "full.png");
     struct Case {
         std::vector<std::string> args;
         int status;
@@ -145,6 +154,19 @@ TEST(App, BadCommandLinesTouchNothingAndAFailedDumpExitsOne) {
         {{"--scene", "NoSuchScene"}, 2},
         {{"--quit-after-games", "4294967296"}, 2},
         {{"--data-dir", ""}, 2},
+        // Named files are regular files of at most 1 MiB; the settings too must be readable.
+        {{"--script", dir.string()}, 2},
+        {{"--script", "/dev/zero"}, 2},
+        {{"--script", (dir / "fifo").string()}, 2},
+        {{"--script", (dir / "big.txt").string()}, 2},
+        {{"--settings", (dir / "nowhere.toml").string()}, 2},
+        {{"--settings", dir.string()}, 2},
+        {{"--settings", "/dev/zero"}, 2},
+        {{"--settings", (dir / "big.toml").string()}, 2},
+        {{"--screenshot", dir.string()}, 2},
+        {{"--screenshot", (dir / "fifo").string()}, 2},
+        {{"--screenshot", (dir / "full.png").string()}, 2},
+        {{"--screenshot", (dir / "missing" / "shot.png").string()}, 2},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = {"--headless", "--quiet", "--data-dir", data};
@@ -153,9 +175,49 @@ TEST(App, BadCommandLinesTouchNothingAndAFailedDumpExitsOne) {
         engine::Engine::instance().reset();
         EXPECT_FALSE(fs::exists(data)) << c.args.front() << ": nothing is made on disk";
     }
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+    EXPECT_TRUE(fs::is_symlink(dir / "full.png"));
     EXPECT_EQ(runApp({"--headless", "--quiet", "--data-dir", data, "--script", (dir / "dump.txt").string()}), 1);
     engine::Engine::instance().reset();
     engine::Log::setQuiet(false);
+    fs::remove_all(dir);
+}
+
+// A screenshot that cannot be written says so even under --quiet, and what was at its place
+// stays as it was; one that can replaces the file whole.
+TEST(App, AScreenshotReplacesItsFileWholeOrLeavesItAlone) {
+    const fs::path dir = fs::temp_directory_path() / ("mindi_shot_test_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("MINDI_ASSETS", (std::string(MINDI_ASSETS_DIR)).c_str(), 1);
+    // A name so long that no temporary name beside it fits in the folder: the write must fail.
+    const fs::path tooLong = dir / (std::string(250, 'n') + ".png");
+    const fs::path earlier = dir / "earlier.png";
+    for (const fs::path& p : {tooLong, earlier}) std::ofstream(p) << "an earlier picture";
+    auto run = [&](const fs::path& shot) {
+        testing::internal::CaptureStderr();
+        const int rc = runApp({"--headless", "--quiet", "--seed", "1", "--data-dir", (dir / "data").string(),
+                               "--screenshot", shot.string()});
+        engine::Engine::instance().reset();
+        engine::Log::setQuiet(false);
+        return std::pair{rc, testing::internal::GetCapturedStderr()};
+    };
+    auto read = [](const fs::path& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+
+    const auto [failed, failedSaid] = run(tooLong);
+    EXPECT_EQ(failed, 1);
+    EXPECT_NE(failedSaid.find("cannot write the screenshot " + tooLong.string()), std::string::npos) << failedSaid;
+    EXPECT_TRUE(read(tooLong) == "an earlier picture") << "the earlier file stays";
+
+    const auto [written, writtenSaid] = run(earlier);
+    EXPECT_EQ(written, 0) << writtenSaid;
+    EXPECT_EQ(read(earlier).substr(1, 3), "PNG");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir)) files += e.is_regular_file();
+    EXPECT_EQ(files, 2u) << "no temporary file is left";
     fs::remove_all(dir);
 }
 

@@ -912,14 +912,20 @@ std::vector<uint32_t> SdlFront::readPixels() {
     return px;
 }
 
-bool SdlFront::screenshot(const std::string& path) {
+bool SdlFront::screenshot(const std::string& path, std::string* why) {
+    std::string reason;
     render();
     SDL_Surface* shot = SDL_CreateRGBSurfaceWithFormat(0, outW_, outH_, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (!shot) return false;
-    bool ok = SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) == 0 &&
-              writePng(path, outW_, outH_, static_cast<const uint32_t*>(shot->pixels));
+    bool ok = shot != nullptr;
+    if (ok && SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ARGB8888, shot->pixels, shot->pitch) != 0) {
+        ok = false;
+        reason = SDL_GetError();
+    }
+    if (!shot) reason = SDL_GetError();
+    ok = ok && writePng(path, outW_, outH_, static_cast<const uint32_t*>(shot->pixels), &reason);
     SDL_FreeSurface(shot);
-    if (!ok) Log::warn("Screenshot failed: " + path);
+    if (!ok) Log::warn("Screenshot failed: " + path + " (" + reason + ")");
+    if (why) *why = reason;
     return ok;
 }
 

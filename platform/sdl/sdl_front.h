@@ -69,7 +69,7 @@ public:
     // The pixels last drawn, ARGB, row by row (tests compare frames).
     std::vector<uint32_t> readPixels();
     // Renders everything and writes it to a PNG.
-    bool screenshot(const std::string& path);
+    bool screenshot(const std::string& path, std::string* why = nullptr);
     // Pumps SDL events into the engine; returns false when the window was closed.
     bool pumpEvents(double waitSeconds);
     // A file dragged onto the window (its path).
