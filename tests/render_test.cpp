@@ -265,3 +265,56 @@ TEST_F(RenderTest, AFadedPictureLooksAsTheRenderersOwnFade) {
         EXPECT_EQ(front.cacheStats().fadedBytes, 0u);
     }
 }
+
+// A fill amount shows on every kind of image: a plain box, a rounded one and a picture, upright
+// and turned, filled from the left, from the bottom or clockwise from the top. A quarter filled:
+// the quarter it fills from is drawn, the far side is not.
+TEST_F(RenderTest, EveryKindOfImageHonoursItsFillAmount) {
+    enum class Kind { Plain, Rounded, Picture };
+    struct Case {
+        const char* what;
+        Kind kind;
+        Image::Fill fill;
+        float turn;
+        Vec2 drawn, undrawn;  // points in the box, from its centre, canvas units (y up)
+    };
+    const Case cases[] = {
+        {"plain from the left", Kind::Plain, Image::Fill::Horizontal, 0, {-80, 0}, {40, 0}},
+        {"rounded from the left", Kind::Rounded, Image::Fill::Horizontal, 0, {-80, 0}, {40, 0}},
+        {"picture from the left", Kind::Picture, Image::Fill::Horizontal, 0, {-80, 0}, {40, 0}},
+        {"plain from the bottom", Kind::Plain, Image::Fill::Vertical, 0, {0, -80}, {0, 40}},
+        {"rounded from the bottom", Kind::Rounded, Image::Fill::Vertical, 0, {0, -80}, {0, 40}},
+        {"plain clockwise", Kind::Plain, Image::Fill::Radial360, 0, {40, 40}, {-40, -40}},
+        {"rounded clockwise", Kind::Rounded, Image::Fill::Radial360, 0, {40, 40}, {-40, -40}},
+        {"plain turned, from the left", Kind::Plain, Image::Fill::Horizontal, 90, {0, -80}, {0, 40}},
+        {"plain turned, clockwise", Kind::Plain, Image::Fill::Radial360, 90, {-40, 40}, {40, -40}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        eng().registerScene("Fill", [k](Node& root) {
+            Node& bg = root.addChild("bg");
+            bg.setSize({1280, 720});
+            bg.add<Image>().setColor({0, 0, 1, 1});
+            Node& box = root.addChild("box");
+            box.setSize({200, 200});
+            box.setLocalEulerAngles({0, 0, k.turn});
+            Picture pic;
+            if (k.kind == Kind::Picture) {
+                auto flat = std::make_shared<PixelImage>();
+                flat->width = flat->height = 16;
+                flat->rgba.assign(16 * 16, 0xFFFFFFFFu);
+                pic = Picture{"", flat, {}};
+            }
+            Image& img = box.add<Image>(pic, Color{1, 0, 0, 1});
+            if (k.kind == Kind::Rounded) img.cornerRadius = 12;
+            img.fillMethod = k.fill;
+            img.setFillAmount(0.25f);
+        });
+        load("Fill");
+        const std::vector<uint32_t> px = drawOffscreen();
+        ASSERT_EQ(px.size(), size_t(1280) * 720);
+        auto at = [&](Vec2 p) { return px[size_t(360 - int(p.y)) * 1280 + size_t(640 + int(p.x))] & 0xFFFFFFu; };
+        EXPECT_EQ(at(k.drawn), 0xFF0000u) << "the filled part";
+        EXPECT_EQ(at(k.undrawn), 0x0000FFu) << "the part not filled yet";
+    }
+}

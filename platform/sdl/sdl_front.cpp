@@ -630,6 +630,16 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
     const auto& pic = img.picture();
     if (!pic.valid()) {
         if (noting_) return;
+        // A plain box fills as a picture does (a progress bar): from the left, from the bottom,
+        // or clockwise from the top.
+        const float fill = img.fillMethod == Image::Fill::None ? 1.f : img.fillAmount();
+        if (fill <= 0) return;
+        if (img.fillMethod == Image::Fill::Horizontal) local.w *= fill;
+        else if (img.fillMethod == Image::Fill::Vertical) local.h *= fill;
+        if (img.fillMethod == Image::Fill::Radial360 && fill < 1) {
+            radialFan(nullptr, 0, m, local, fill, c);
+            return;
+        }
         if (img.cornerRadius > 0 && upright(m)) {
             roundedPanel(m, local, std::min({img.cornerRadius, local.w / 2, local.h / 2}), c);
         } else if (img.cornerRadius > 0) {
@@ -700,34 +710,37 @@ void SdlFront::drawImage(const Node& n, const Image& img, float alpha) {
             radialSweep(e->tex, e->id, e->w, e->h, m, local, uv, fill, c);
             return;
         }
-        // A turned box: a clockwise sweep from the top, as a fan over the texture.
-        SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
-        std::vector<SDL_Vertex> v;
-        Vec2 cl{local.x + local.w / 2, local.y + local.h / 2};
-        Vec2 cp = toPixels(m.apply(cl));
-        v.push_back({{cp.x, cp.y}, col, {0.5f, 0.5f}});
-        // The wedge's outline runs along the box edge: a vertex where the sweep starts, one at
-        // each corner it passes and one where it ends make it exactly, in at most five
-        // triangles (the software renderer pays for every triangle).
-        constexpr float kPi = 3.14159265f;
-        const float start = kPi / 2, end = start - 2 * kPi * fill;
-        auto edge = [&](float a) {
-            float ux = std::cos(a), uy = std::sin(a);
-            float k = 1 / std::max(std::fabs(ux), std::fabs(uy));  // out to the box edge
-            Vec2 lp{cl.x + ux * k * local.w / 2, cl.y + uy * k * local.h / 2};
-            Vec2 p = toPixels(m.apply(lp));
-            v.push_back({{p.x, p.y}, col, {0.5f + ux * k / 2, 0.5f - uy * k / 2}});
-        };
-        edge(start);
-        for (float corner : {kPi / 4, -kPi / 4, -3 * kPi / 4, -5 * kPi / 4})
-            if (corner > end) edge(corner);
-        edge(end);
-        std::vector<int> idx;
-        for (int s = 1; s + 1 < int(v.size()); ++s) { idx.push_back(0); idx.push_back(s); idx.push_back(s + 1); }
-        pushGeometry(e->tex, e->id, v, idx);
+        radialFan(e->tex, e->id, m, local, fill, c);
         return;
     }
     drawQuad(e->tex, e->id, m, local, uv, c, e->opaque, e->solid);
+}
+
+// A clockwise sweep from the top as a fan over the box (and its texture, when it has one): a
+// vertex where the sweep starts, one at each corner it passes and one where it ends make the
+// wedge's outline exactly, in at most five triangles (the software renderer pays for every one).
+void SdlFront::radialFan(SDL_Texture* tex, uint64_t texId, const Affine& m, Rect local, float fill, Color c) {
+    SDL_Color col{Uint8(c.r * 255), Uint8(c.g * 255), Uint8(c.b * 255), Uint8(c.a * 255)};
+    std::vector<SDL_Vertex> v;
+    Vec2 cl{local.x + local.w / 2, local.y + local.h / 2};
+    Vec2 cp = toPixels(m.apply(cl));
+    v.push_back({{cp.x, cp.y}, col, {0.5f, 0.5f}});
+    constexpr float kPi = 3.14159265f;
+    const float start = kPi / 2, end = start - 2 * kPi * fill;
+    auto edge = [&](float a) {
+        float ux = std::cos(a), uy = std::sin(a);
+        float k = 1 / std::max(std::fabs(ux), std::fabs(uy));  // out to the box edge
+        Vec2 lp{cl.x + ux * k * local.w / 2, cl.y + uy * k * local.h / 2};
+        Vec2 p = toPixels(m.apply(lp));
+        v.push_back({{p.x, p.y}, col, {0.5f + ux * k / 2, 0.5f - uy * k / 2}});
+    };
+    edge(start);
+    for (float corner : {kPi / 4, -kPi / 4, -3 * kPi / 4, -5 * kPi / 4})
+        if (corner > end) edge(corner);
+    edge(end);
+    std::vector<int> idx;
+    for (int s = 1; s + 1 < int(v.size()); ++s) { idx.push_back(0); idx.push_back(s); idx.push_back(s + 1); }
+    pushGeometry(tex, texId, v, idx);
 }
 
 // An upright clockwise sweep from the top, in whole pixels. The quarters it has passed are

@@ -117,6 +117,7 @@ private:
                   SDL_Rect solid = {});
     void pushGeometry(void* texture, uint64_t texId, const std::vector<SDL_Vertex>& v, const std::vector<int>& idx);
     void roundedPanel(const Affine& m, Rect local, float radius, struct Color c);
+    void radialFan(SDL_Texture* tex, uint64_t texId, const Affine& m, Rect local, float fill, struct Color c);
     void radialSweep(SDL_Texture* tex, uint64_t texId, int texW, int texH, const Affine& m, Rect local, Rect uv,
                      float fill, struct Color c);
     struct Disc {
