@@ -48,6 +48,8 @@ public:
     static constexpr const char* kInterstitialUnit = "interstitial";
     static constexpr const char* kRewardedVideoUnit = "rewardedVideo";
     static constexpr const char* kDefaultPlacement = "DefaultRewardedVideo";
+    // A video shown in place of an interstitial: it rewards nothing and must not say it does.
+    static constexpr const char* kNoRewardPlacement = "NoRewardVideo";
 
     virtual ~AdNetwork() = default;
     // Afterwards the other operations work for the given ad units.

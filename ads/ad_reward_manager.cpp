@@ -78,6 +78,26 @@ bool AdRewardManager::grant(const std::string& placement) {
     return false;
 }
 
+uint64_t AdRewardManager::ownerOf(const std::string& placement) {
+    const auto& entries = registry().entries;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+        if (it->placement == placement && it->grant) return it->id;
+    return 0;
+}
+
+namespace {
+// Calls the grant of that registration, if it still lives.
+bool grantOwner(uint64_t owner) {
+    for (const auto& r : registry().entries) {
+        if (r.id != owner || !r.grant) continue;
+        AdRewardManager::Grant g = r.grant;  // it may register or unregister owners
+        g();
+        return true;
+    }
+    return false;
+}
+} // namespace
+
 void AdRewardManager::clearGrants() { registry().entries.clear(); }
 
 // ---- lifecycle ---------------------------------------------------------------------------
@@ -151,14 +171,15 @@ void AdRewardManager::request(const std::string& placement) {
         engine::Log::write("AdRewardManager: no video available for " + shown + " (none loaded)");
         return;
     }
-    engine::Log::write("Ad shown: rewarded " + shown);
-    shows_.begin(placement);
-    net.showRewardedVideo(AdNetwork::kDefaultPlacement);
+    shows_.begin(placement, placement.empty() ? 0 : ownerOf(placement));
+    net.showRewardedVideo(placement.empty() ? AdNetwork::kNoRewardPlacement : AdNetwork::kDefaultPlacement);
 }
 
 void AdRewardManager::onRewarded(const AdPlacement& placement) {
     if (auto paid = shows_.rewarded()) {
-        if (!grant(*paid)) engine::Log::write("AdRewardManager: nothing here pays " + *paid);
+        if (!paid->owner) engine::Log::write("AdRewardManager: nothing here pays " + paid->placement);
+        else if (!grantOwner(paid->owner))
+            engine::Log::write("AdRewardManager: what asked for " + paid->placement + " is gone; reward dropped");
     }
     engine::Log::write("AdRewardManager: rewarded " + std::to_string(placement.rewardAmount) + " " +
                        placement.rewardName);
@@ -170,6 +191,11 @@ void AdRewardManager::onShowFailed(const AdError& error) {
 }
 
 void AdRewardManager::onOpened() {
+    // Shown once the network says it is on screen: a show that fails was never shown.
+    if (shows_.showing()) {
+        const std::string p = shows_.currentPlacement();
+        engine::Log::write("Ad shown: rewarded " + (p.empty() ? std::string("-") : p));
+    }
     shows_.opened();
     engine::Log::write("AdRewardManager: video opened");
 }

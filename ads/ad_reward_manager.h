@@ -39,12 +39,15 @@ public:
         uint64_t id_ = 0;
     };
 
-    // While the handle lives, a paid video of `placement` calls `grant` (on the main loop). When
-    // several live owners register the same placement, the newest is called.
+    // While the handle lives, a paid video of `placement` calls `grant` (on the main loop). A
+    // video is paid to the owner that asked for it: the newest live one of its placement when it
+    // was asked. An owner gone by the time the reward comes gets nothing (logged).
     [[nodiscard]] static GrantHandle registerGrant(std::string placement, Grant grant);
     static bool hasGrant(const std::string& placement);
     // Calls the placement's grant if one is registered; returns whether one ran.
     static bool grant(const std::string& placement);
+    // The newest live owner of a placement (its registration), or 0.
+    static uint64_t ownerOf(const std::string& placement);
 
     // Placements.
     static constexpr const char* kFreeCoin = "FreeCoin";

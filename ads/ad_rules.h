@@ -1,6 +1,7 @@
 #pragma once
 // The advert rules, apart from any scene: how interstitial requests alternate with rewarded
 // videos, and which show a "rewarded" event pays.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -31,14 +32,19 @@ constexpr Step next(int stored) {
 // closed one still unpaid (a reward reported after the close).
 class RewardedShows {
 public:
-    // A show asked of the network; "" is a show that pays nothing.
-    void begin(std::string placement);
+    // A show asked of the network by `owner` (its grant's registration, 0 for none); "" is a
+    // show that pays nothing.
+    void begin(std::string placement, uint64_t owner = 0);
     void opened();
     void closed();
     // A show that failed ends: a later video never pays its placement.
     void showFailed();
-    // The placement to pay for this "rewarded", if any; each show pays at most once.
-    std::optional<std::string> rewarded();
+    // The show to pay for this "rewarded", if any; each show pays at most once.
+    struct Paid {
+        std::string placement;
+        uint64_t owner = 0;
+    };
+    std::optional<Paid> rewarded();
 
     // Between begin and its close or failure.
     bool showing() const { return current_.has_value(); }
@@ -48,6 +54,7 @@ public:
 private:
     struct Show {
         std::string placement;
+        uint64_t owner = 0;
         bool opened = false;
         bool paid = false;
     };

@@ -66,6 +66,7 @@ void IronInter::initialise() {
     events_.add(AdEvents::interstitialLoadFailed, [reload](void*, AdError) { reload(); });
     events_.add(AdEvents::interstitialShowFailed, [reload](void*, AdError) { reload(); });
     events_.add(AdEvents::interstitialClosed, [reload](void*) { reload(); });
+    events_.add(AdEvents::interstitialShowSucceeded, [](void*) { engine::Log::write("Ad shown: interstitial"); });
     events_.add(AdEvents::interstitialOpened, [](void*) { engine::Log::write("IronInter: interstitial opened"); });
     engine::Log::write("IronInter: initialised");
 }
@@ -86,7 +87,6 @@ void IronInter::request() {
     }
     AdNetwork& net = AdNetwork::current();
     if (net.isInterstitialReady()) {
-        engine::Log::write("Ad shown: interstitial");
         net.showInterstitial();
     } else {
         net.loadInterstitial();

@@ -98,7 +98,7 @@ AdOverlay& AdOverlay::build(Node& root) {
     dialog_art::makeButton(*o.InterstitialClose, "Icon", "ui/icon_close.svg", "", {0, 0, 0}, {40, 40}, {})
         .get<engine::Button>()->setEnabled(false);
 
-    Node& rew = advert(root, "Rewarded", "Watch the video to the end to earn your reward.");
+    Node& rew = advert(root, "Rewarded", kRewardPromise);
     o.Rewarded = &rew;
     Node& card = *rew.find("Card");
     o.Countdown = dialog_art::makeText(rew, "Countdown", "", 36, {0, -90, 0}, {700, 60},
@@ -226,6 +226,9 @@ void AdOverlay::showRewarded(const std::string& placement) {
 engine::Routine AdOverlay::runRewarded() {
     rewardedShown_ = true;
     watched_ = false;
+    const bool pays = placement_ != AdNetwork::kNoRewardPlacement;
+    if (auto* sub = Rewarded->find("Card/Subtitle"))
+        if (auto* t = sub->get<engine::Text>()) t->setText(pays ? kRewardPromise : kNoRewardNote);
     node().setAsLastSibling();
     Rewarded->setActive(true);
     RewardedClose->setActive(true);
@@ -236,7 +239,7 @@ engine::Routine AdOverlay::runRewarded() {
 
     const double length = std::max(0.0, settings().adVideoSeconds);
     if (play == AdPlay::Close) {
-        Countdown->setText("Reward in " + std::to_string(int(std::ceil(length))) + " s");
+        Countdown->setText((pays ? "Reward in " : "Advert ends in ") + std::to_string(int(std::ceil(length))) + " s");
         co_await engine::nextFrame();
         closeRewarded();
         co_return;
@@ -245,7 +248,7 @@ engine::Routine AdOverlay::runRewarded() {
         double left = length;
         while (left > 1e-9) {
             const int shown = int(std::ceil(left - 1e-9));
-            Countdown->setText("Reward in " + std::to_string(shown) + " s");
+            Countdown->setText((pays ? "Reward in " : "Advert ends in ") + std::to_string(shown) + " s");
             Progress->setFillAmount(float(1 - left / std::max(length, 1e-9)));
             const double toNext = std::max(1e-3, left - double(shown - 1));
             co_await engine::waitRealtime(toNext);
@@ -255,7 +258,7 @@ engine::Routine AdOverlay::runRewarded() {
         co_await engine::nextFrame();
     }
     watched_ = true;
-    Countdown->setText("Reward earned");
+    Countdown->setText(pays ? "Reward earned" : "Advert over");
     Progress->setFillAmount(1);
     AdEventQueue::post([] { AdEvents::rewardedEnded.raise(nullptr); });
     if (settings().adRewardAfterCloseSeconds < 0)

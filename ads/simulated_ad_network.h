@@ -43,6 +43,9 @@ private:
 class AdOverlay : public engine::ComponentOf<AdOverlay> {
 public:
     static constexpr const char* kCardTitle = "Advertisement (simulated)";
+    static constexpr const char* kRewardPromise = "Watch the video to the end to earn your reward.";
+    // A video that rewards nothing (shown in place of an interstitial) promises nothing.
+    static constexpr const char* kNoRewardNote = "A video advert. It ends by itself, or close it.";
     static constexpr int kNoFill = 509;
     static constexpr int kShowFailed = 520;
 

@@ -20,6 +20,7 @@
 #include "platform/tween.h"
 #include "presentation/coin_move.h"
 #include "state/diamond_manager.h"
+#include "state/own_keys.h"
 #include "presentation/dialogs.h"
 #include "ads/ad_helper.h"
 #include "platform/animator.h"
@@ -64,6 +65,11 @@ void TitleSceneScript::start() {
 
     mIsSoundEnabled = wallet::soundEnabled();
     refreshSoundToggle();
+
+    // A reward earned in an earlier visit or run and never collected.
+    if (wallet::readInt(own_keys::due_free_chips) == 1) Adsuc_Open_penal();
+    if (wallet::readInt(own_keys::due_free_diamonds) == 1 && Diamond_Manager::Instance)
+        Diamond_Manager::Instance->Dimond_Suc_Penal();
 
     // A stored avatar shows in the first picture; the second shows a choice made in this visit.
     if (auto index = avatars::stored()) {
@@ -144,9 +150,16 @@ void TitleSceneScript::onBack() {
         hideMessageBox();
         return;
     }
-    for (engine::Node* panel : {RatePenal, mTableList.Nocoin_penal,
-                                mTableList.NoInternet, Adsuc_penal,
-                                Diamond_Manager::Instance ? Diamond_Manager::Instance->DimondPenal : nullptr}) {
+    // Back on a reward's success panel collects it, as its button does.
+    if (Adsuc_penal && Adsuc_penal->activeSelf()) {
+        ChipPluse();
+        return;
+    }
+    if (auto* dm = Diamond_Manager::Instance; dm && dm->DimondPenal && dm->DimondPenal->activeSelf()) {
+        dm->add();
+        return;
+    }
+    for (engine::Node* panel : {RatePenal, mTableList.Nocoin_penal, mTableList.NoInternet}) {
         if (panel && panel->activeSelf()) {
             panel->setActive(false);
             return;
@@ -431,6 +444,8 @@ void TitleSceneScript::ShopChipAds() {
 }
 
 void TitleSceneScript::Adsuc_Open_penal() {
+    // Earned: kept until collected, so a game that ends first shows the panel at the next start.
+    wallet::write(own_keys::due_free_chips, 1);
     if (Adsuc_penal) Adsuc_penal->setActive(true);
 }
 
@@ -438,6 +453,7 @@ void TitleSceneScript::ChipPluse() {
     // The panel is the proof of the payout: a second tap finds it closed and pays nothing.
     if (!Adsuc_penal || !Adsuc_penal->activeSelf()) return;
     mChips = wallet::creditStoredChips(kFreeChips);
+    wallet::write(own_keys::due_free_chips, 0);  // flushed with the credit
     engine::Log::write("ChipPluse: " + std::to_string(mChips));
     Adsuc_penal->setActive(false);
     playSound(2);

@@ -82,7 +82,7 @@ void Scratch_Manager::PlayScratchGame() {
         engine::Haptics::pulse("warning");
         return;
     }
-    wallet::debitDiamonds(Diamond_Manager::Daimond, scratch::kGameCost);
+    wallet::debitDiamonds(Diamond_Manager::Daimond, scratch::kGameCost, /*flush=*/true);
     engine::Log::write("Diamonds: " + std::to_string(Diamond_Manager::Daimond));
     if (Daimontxt) Daimontxt->setText(engine::groupDigits(Diamond_Manager::Daimond));
     unlock();
@@ -125,7 +125,7 @@ void Scratch_Manager::Collect_coin() {
         if (auto* b = dubblebtn->get<engine::Button>()) b->interactable = false;
     if (f >= 0 && !scratch::kFaces[size_t(f)].noLuck()) {
         if (ad && winClip.valid()) ad->play(winClip);
-        wallet::creditChips(GameManagerValues::mChips, amount);
+        wallet::creditChips(GameManagerValues::mChips, amount, /*flush=*/true);
         engine::Log::write(std::string(scratch::kFaces[size_t(f)].logLine));
         if (ps) ps->Play();
         IronInter::ShowInst();
@@ -153,7 +153,7 @@ void Scratch_Manager::DubbleReward() {
     const int f = face();
     const int amount = payout_.take(f, scratch::Payout::Kind::Double);
     if (f >= 0) {
-        wallet::creditChips(GameManagerValues::mChips, amount);
+        wallet::creditChips(GameManagerValues::mChips, amount, /*flush=*/true);
         engine::Log::write(std::string(scratch::kFaces[size_t(f)].logLine));
     }
     CloseScratch();

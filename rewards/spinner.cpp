@@ -75,9 +75,10 @@ void Spinner::update() {
     if (videotxt) videotxt->node().setActive(!due);
 
     // A video spin paid during a spin, or under the advert, starts once the wheel is idle.
-    if (pendingVideoSpins_ > 0 && !spinning_ && !engine::Time::held()) {
-        --pendingVideoSpins_;
-        spin(false);
+    if (!pendingVideoSpins_.empty() && !spinning_ && !engine::Time::held()) {
+        const spinner::Draw d = pendingVideoSpins_.front();
+        pendingVideoSpins_.erase(pendingVideoSpins_.begin());
+        animate(d);
     }
     if (!spinning_ && engine::Input::backDown()) Close();
 }
@@ -92,11 +93,13 @@ void Spinner::WatchAdSpin() {
 void Spinner::VideoSpin() {
     // The wheel comes into view to show the spin the video paid for.
     if (!node().activeSelf()) node().setActive(true);
+    // Paid at once, even under the advert: a game that ends before the wheel turns keeps it.
+    const spinner::Draw d = award(false);
     if (spinning_ || engine::Time::held()) {
-        ++pendingVideoSpins_;
+        pendingVideoSpins_.push_back(d);
         return;
     }
-    spin(false);
+    animate(d);
 }
 
 void Spinner::Close() {
@@ -112,23 +115,38 @@ void Spinner::setButtons(bool on) {
 
 void Spinner::spin(bool free) {
     if (spinning_) return;
-    spinning_ = true;
-    if (audiosrc && !clips.empty()) audiosrc->play(clips[0]);
-    if (btnback) btnback->interactable = false;
+    animate(award(free));
+}
 
-    // The counters keep what they show until the award.
-    showCounters();
-    holdCounters_ = true;
-
-    draw_ = spinner::draw();
-    const spinner::Prize& prize = spinner::kPrizes[size_t(draw_.index)];
-    engine::Log::write("Spinner: prize " + std::to_string(draw_.index));
+spinner::Draw Spinner::award(bool free) {
+    const spinner::Draw d = spinner::draw();
+    const spinner::Prize& prize = spinner::kPrizes[size_t(d.index)];
+    engine::Log::write("Spinner: prize " + std::to_string(d.index));
     // Paid now and flushed, together with the restarted clock of a free spin: a game closed
     // during the spin keeps both.
     if (prize.currency == spinner::Currency::Chips) wallet::creditChips(GameManagerValues::mChips, prize.amount);
     else wallet::creditDiamonds(Diamond_Manager::Daimond, prize.amount);
     if (free) setGift(TrustedClock::nowUtcTicks() + spinner::kFreeSpinTicks);
     engine::Store::instance().flush();
+    return d;
+}
+
+void Spinner::animate(const spinner::Draw& d) {
+    if (spinning_) return;
+    spinning_ = true;
+    if (audiosrc && !clips.empty()) audiosrc->play(clips[0]);
+    if (btnback) btnback->interactable = false;
+
+    // The counters keep what they showed before the prize until the award.
+    if (!holdCounters_) {
+        const spinner::Prize& prize = spinner::kPrizes[size_t(d.index)];
+        showCounters();
+        const bool chipsPrize = prize.currency == spinner::Currency::Chips;
+        shownChips_ -= chipsPrize ? prize.amount : 0;
+        shownDiamonds_ -= chipsPrize ? 0 : prize.amount;
+    }
+    holdCounters_ = true;
+    draw_ = d;
 
     // The pointer ticks at double speed and slows with the wheel.
     if (decoration1) {

@@ -71,6 +71,10 @@ public:
 
 private:
     void spin(bool free);
+    // Draws the prize, credits it and flushes (with the restarted clock of a free spin).
+    spinner::Draw award(bool free);
+    // Turns the wheel to a prize already paid.
+    void animate(const spinner::Draw& d);
     void setButtons(bool on);
     void showCounters();
     engine::Routine run(spinner::Draw d);
@@ -79,7 +83,7 @@ private:
     int64_t gift_ = 0;
     bool loaded_ = false;
     bool spinning_ = false;
-    int pendingVideoSpins_ = 0;
+    std::vector<spinner::Draw> pendingVideoSpins_;  // paid at the grant, shown once the wheel is idle
     spinner::Draw draw_;
     // While a spin runs, the wheel's counters keep the balances of its start.
     bool holdCounters_ = false;

@@ -30,7 +30,7 @@ GiftLoad loadGift(const std::optional<std::string>& stored, int64_t nowTicks, in
     const auto gift = engine::datetime::decode(*stored, utcOffsetSeconds);
     if (!gift) return {nowTicks, true, "not a date; read as now"};
     if (*gift - nowTicks > kFreeSpinTicks)
-        return {nowTicks + kFreeSpinTicks, true, "more than 12 hours ahead; read as 12 hours from now"};
+        return {nowTicks + kFreeSpinTicks, false, "more than 12 hours ahead; read as 12 hours from now"};
     return {*gift, false};
 }
 

@@ -66,7 +66,8 @@ constexpr bool freeSpinDue(int64_t giftTicks, int64_t nowTicks) { return giftTic
 
 // The instant of the next free spin from the stored text: none stored or unreadable means due
 // now; one further ahead than a full interval (a clock that was ahead at the spin) is brought
-// back to now + 12 h.
+// back to now + 12 h for this run only: the clock may be the one that is wrong now, and writing
+// the clamp back would move the next free spin earlier once it is right again.
 struct GiftLoad {
     int64_t gift;
     bool rewrite;  // the stored text must be replaced by `gift`

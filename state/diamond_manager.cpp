@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "state/own_keys.h"
 #include "state/wallet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
@@ -25,6 +26,8 @@ void Diamond_Manager::showBalance() {
 }
 
 void Diamond_Manager::Dimond_Suc_Penal() {
+    // Earned: kept until collected, so a game that ends first shows the panel at the next start.
+    wallet::write(own_keys::due_free_diamonds, 1);
     if (DimondPenal) DimondPenal->setActive(true);
 }
 
@@ -32,6 +35,8 @@ void Diamond_Manager::add() {
     // The panel is the proof of the payout: collecting twice pays once.
     if (DimondPenal && !DimondPenal->activeSelf()) return;
     wallet::creditDiamonds(Daimond, kVideoDiamonds);
+    wallet::write(own_keys::due_free_diamonds, 0);  // flushed with the credit
+    engine::Log::write("Diamonds collected: " + std::to_string(Daimond));
     showBalance();
     if (DimondPenal) DimondPenal->setActive(false);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Keys of our own, beside the catalogue of the game's keys in state/wallet.h: the player's
-// options, the statistics and the window's place. Same fields as the catalogue; every name
-// starts with opt_, stat_ or win_ so it can never meet a key of the game.
+// options, the statistics, the window's place and rewards earned but not collected yet. Same
+// fields as the catalogue; every name starts with opt_, stat_, win_ or due_ so it can never meet
+// a key of the game.
 #include <array>
 
 #include "state/wallet.h"
@@ -20,6 +21,10 @@ inline constexpr KeyInfo opt_key_hints{"opt_key_hints", KeyType::Int, 1, "", Per
 
 // ---- Window place "x,y,w,h" (desktop only; headless runs never touch it) ----
 inline constexpr KeyInfo win_place{"win_place", KeyType::String, 0, "", Persist::Flushed};
+
+// ---- Rewards earned by a video whose success panel was not collected yet (1 while due) ----
+inline constexpr KeyInfo due_free_chips{"due_free_chips", KeyType::Int, 0, "", Persist::Flushed};
+inline constexpr KeyInfo due_free_diamonds{"due_free_diamonds", KeyType::Int, 0, "", Persist::Flushed};
 
 // ---- Statistics, per table index 0 .. 6 ----
 // Written with the table's save of "totalwins" and "streak", which flushes them.
@@ -43,9 +48,11 @@ inline constexpr KeyInfo stat_all_best{"stat_all_best", KeyType::Int, 0, "", Per
 
 // Every key of our own.
 inline constexpr auto kOwnCatalogue = [] {
-    std::array<KeyInfo, 5 + kTableStats.size() + 2> all{};
+    std::array<KeyInfo, 7 + kTableStats.size() + 2> all{};
     std::size_t i = 0;
-    for (const KeyInfo& k : {opt_four_colour, opt_speed, opt_last_trick, opt_key_hints, win_place}) all[i++] = k;
+    for (const KeyInfo& k : {opt_four_colour, opt_speed, opt_last_trick, opt_key_hints, win_place, due_free_chips,
+                             due_free_diamonds})
+        all[i++] = k;
     for (const KeyInfo& k : kTableStats) all[i++] = k;
     all[i++] = stat_all_streak;
     all[i++] = stat_all_best;

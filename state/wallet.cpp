@@ -148,14 +148,14 @@ bool grantFirstRunChips(int& balance) {
     return true;
 }
 
-void creditDiamonds(int& balance, int amount) {
+void creditDiamonds(int& balance, int amount, bool flush) {
     balance = addSaturating(balance, amount);
-    write(keys::Daimond, balance);
+    write(keys::Daimond, balance, flush);
 }
 
-void debitDiamonds(int& balance, int amount) {
+void debitDiamonds(int& balance, int amount, bool flush) {
     balance = addSaturating(balance, -static_cast<long long>(amount));
-    write(keys::Daimond, balance);
+    write(keys::Daimond, balance, flush);
 }
 
 int loadOrCreateDiamonds() {

@@ -121,8 +121,9 @@ void saveChips(int balance, bool flush = false);
 bool grantFirstRunChips(int& balance);
 
 // Diamonds: change the working balance, then write it to "Daimond" at once.
-void creditDiamonds(int& balance, int amount);
-void debitDiamonds(int& balance, int amount);
+// A reward or a price paid (`flush`) goes to disk at once.
+void creditDiamonds(int& balance, int amount, bool flush = false);
+void debitDiamonds(int& balance, int amount, bool flush = false);
 // The stored balance, or the first-run diamonds (written) when there is none yet.
 int loadOrCreateDiamonds();
 

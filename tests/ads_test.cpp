@@ -84,8 +84,16 @@ TEST_F(AdsTest, TheManagerInitialisesTheRewardedUnitOnceAndShowsTheDefaultPlacem
     fake->videoAvailable = true;
     manager->FreeCoin();
     EXPECT_EQ(fake->calls.back(), "showRewardedVideo DefaultRewardedVideo");
-    EXPECT_TRUE(logged("Ad shown: rewarded FreeCoin"));
     EXPECT_EQ(manager->RewardType(), "FreeCoin");
+    // Said when the network reports the video on screen, and never for a show that failed.
+    EXPECT_FALSE(logged("Ad shown:"));
+    FakeAdNetwork::opened();
+    EXPECT_TRUE(logged("Ad shown: rewarded FreeCoin"));
+    FakeAdNetwork::closed();
+    manager->SpinnerAd();
+    FakeAdNetwork::showFailed();
+    EXPECT_FALSE(logged("Ad shown: rewarded SpinnerAd"));
+    EXPECT_TRUE(logged("AdRewardManager: show failed"));
 }
 
 // Each sequence of the SDK's events after one request, for every placement.
@@ -140,8 +148,9 @@ TEST_F(AdsTest, AFailedOrUnavailableShowIsNotPaidByALaterVideo) {
     // A video shown without a placement (the pacing's) is watched to the end.
     fake->videoAvailable = true;
     manager->ShowVideoAd();
-    EXPECT_TRUE(logged("Ad shown: rewarded -"));
+    EXPECT_EQ(fake->calls.back(), "showRewardedVideo NoRewardVideo") << "a video that names no reward";
     FakeAdNetwork::opened();
+    EXPECT_TRUE(logged("Ad shown: rewarded -"));
     FakeAdNetwork::rewarded();
     FakeAdNetwork::closed();
     EXPECT_EQ(totalPaid(), 0);

@@ -73,7 +73,8 @@ TEST_F(OptionsTest, EachOptionReadsItsDefaultWhenAbsentAndItsValueWhenStored) {
 
 TEST(OwnKeysTest, NeverMeetAKeyOfTheGame) {
     for (const auto& own : own_keys::kOwnCatalogue) {
-        EXPECT_TRUE(own.key.starts_with("opt_") || own.key.starts_with("stat_") || own.key.starts_with("win_"))
+        EXPECT_TRUE(own.key.starts_with("opt_") || own.key.starts_with("stat_") || own.key.starts_with("win_") ||
+                    own.key.starts_with("due_"))
             << own.key;
         for (const auto& game : wallet::kCatalogue) EXPECT_NE(own.key, game.key);
     }

@@ -113,8 +113,8 @@ TEST(SpinnerRules, FreeSpinClockFromTheStoredGift) {
         {"absent: due now", std::nullopt, now, true},
         {"unreadable: due now", std::string("garbage"), now, true},
         {"ahead by two hours", dt::encodeLocal(inTwoHours), inTwoHours, false},
-        {"a clock that was ahead", dt::encodeLocal(now + 30 * kHour * dt::kTicksPerSecond),
-         now + spinner::kFreeSpinTicks, true},
+        {"a clock that was ahead, or is behind now", dt::encodeLocal(now + 30 * kHour * dt::kTicksPerSecond),
+         now + spinner::kFreeSpinTicks, false},
         {"in the past", dt::encodeLocal(now - 1), now - 1, false},
     };
     for (const auto& c : cases) {

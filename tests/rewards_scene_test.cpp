@@ -177,12 +177,15 @@ TEST_F(RewardsTest, TheFreeSpinComesBackAfterTwelveHoursAndAVideoSpinLeavesTheCl
     EXPECT_EQ(storedChips() + storedDiamonds(), chips + diamonds + prize.amount);
     EXPECT_EQ(storedGift(), gift);
 
-    // A second video paid during that spin starts once the wheel is idle.
+    // A second video paid during that spin: its prize is drawn and paid at the grant, and the
+    // wheel turns to it once it is idle.
+    const int beforeSecond = storedChips() + storedDiamonds();
     AdRewardManager::Instance->SpinnerAd();
     watchVideo();
-    EXPECT_EQ(loggedCount("Spinner: prize "), 2u);
-    advance(8.5);
     EXPECT_EQ(loggedCount("Spinner: prize "), 3u);
+    EXPECT_GT(storedChips() + storedDiamonds(), beforeSecond);
+    advance(8.5);
+    EXPECT_TRUE(wheel.spinning()) << "turning to the second prize";
     advance(9);
     EXPECT_FALSE(wheel.spinning());
 
@@ -196,12 +199,16 @@ TEST_F(RewardsTest, TheFreeSpinComesBackAfterTwelveHoursAndAVideoSpinLeavesTheCl
     EXPECT_TRUE(shown("Lobby/SpinWheel/Spinbtn")) << "and stays due whatever the seconds";
 }
 
-TEST_F(RewardsTest, AGiftFurtherAheadThanTwelveHoursIsBroughtBack) {
-    engine::Store::instance().setString("Gift", dt::encodeLocal(now() + 100 * 3600 * dt::kTicksPerSecond));
+// A clock turned back for one run: the free spin is at most 12 h away in that run, but the stored
+// "Gift" stays, so with the clock right again the next free spin is where it was.
+TEST_F(RewardsTest, AGiftFurtherAheadThanTwelveHoursIsBroughtBackForThisRunOnly) {
+    const std::string stored = dt::encodeLocal(now() + 100 * 3600 * dt::kTicksPerSecond);
+    engine::Store::instance().setString("Gift", stored);
     openWheel();
-    ASSERT_TRUE(storedGift().has_value());
-    EXPECT_LE(*storedGift() - now(), spinner::kFreeSpinTicks);
+    step();
     EXPECT_LE(textOf("Lobby/SpinWheel/Rtime"), "12:00:00");
+    EXPECT_FALSE(shown("Lobby/SpinWheel/Spinbtn"));
+    EXPECT_EQ(engine::Store::instance().getString("Gift"), stored) << "the clamp is not written back";
 }
 
 TEST_F(RewardsTest, AStoreReopenedMidSpinHoldsThePrizeAndTheClock) {
@@ -226,14 +233,168 @@ TEST_F(RewardsTest, AStoreReopenedMidSpinHoldsThePrizeAndTheClock) {
     std::filesystem::remove_all(dir);
 }
 
+// A video spin's prize is drawn, paid and on disk at the grant, while the advert is still up; the
+// wheel turns to it once the advert has gone.
+TEST_F(RewardsTest, AVideoSpinIsPaidAtTheGrantAndTurnsAfterTheClose) {
+    const auto dir = std::filesystem::temp_directory_path() / ("mindi-vspin-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "store.sqlite3").string();
+    auto& store = engine::Store::instance();
+    ASSERT_TRUE(store.open(file));
+    Spinner& wheel = openWheel();
+    tap("Lobby/SpinWheel/Spinbtn");
+    advance(18);
+    ASSERT_FALSE(wheel.spinning());
+    const int total = storedChips() + storedDiamonds();
+    ASSERT_TRUE(tap("Lobby/SpinWheel/videospinbtn"));
+    Node& advert = eng().persistentRoot().addChild("AdvertStandIn");
+    eng().holdScene(&advert);  // the advert covers the game, as the simulated one does
+    FakeAdNetwork::opened();
+    FakeAdNetwork::started();
+    FakeAdNetwork::ended();
+    FakeAdNetwork::rewarded();
+    EXPECT_TRUE(logged("Spinner: prize ")) << "drawn at the grant";
+    EXPECT_FALSE(store.hasPendingWrites()) << "and flushed";
+    {
+        engine::Store second;
+        ASSERT_TRUE(second.open(file));
+        const int onDisk = second.getInt("chips", 0) + second.getInt("Daimond", 0);
+        EXPECT_GT(onDisk, total);
+        EXPECT_EQ(onDisk, storedChips() + storedDiamonds());
+        second.close();
+    }
+    step(5);
+    EXPECT_FALSE(wheel.spinning()) << "nothing turns under the advert";
+    FakeAdNetwork::closed();
+    eng().holdScene(nullptr);
+    step(2);
+    EXPECT_TRUE(wheel.spinning()) << "the wheel turns once the advert has gone";
+    store.close();
+    store.deleteAll();
+    std::filesystem::remove_all(dir);
+}
+
 // ---- free chips and diamonds ------------------------------------------------------------
+
+// Every reward and every price is on disk as soon as it is credited or charged: a game killed a
+// moment later keeps it.
+TEST_F(RewardsTest, EveryRewardAndChargeIsOnDiskAtOnce) {
+    const auto dir = std::filesystem::temp_directory_path() / ("mindi-flush-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    const std::string file = (dir / "store.sqlite3").string();
+    auto& store = engine::Store::instance();
+    struct Case {
+        const char* what;
+        std::function<void()> act;
+        const char* key;
+        int after;
+    };
+    auto collectPanel = [&](const char* button, const char* panel) {
+        tap(button);
+        watchVideo();
+        ASSERT_TRUE(shown(panel));
+        ASSERT_TRUE(tap(std::string(panel) + "/Panel/CollectButton"));
+    };
+    auto scratchTo = [&](int face) {
+        engine::Store::instance().setInt("Daimond", 2);
+        load("Sratch");
+        step();
+        Scratch_Manager& m = *Scratch_Manager::Instance;
+        ASSERT_TRUE(tap("playbtn"));
+        ASSERT_TRUE(tap("Cards/btn1"));
+        m.sp.front()->setPicture(m.Rewardimg[size_t(face)]);
+        tap("RewardPenal/scratch");
+        advance(4.2);
+        ASSERT_TRUE(shown("RewardPenal/btncollect"));
+    };
+    const Case cases[] = {
+        {"free chips", [&] { openLobby(700); collectPanel("TopBar/Chips/FreeChips", "Lobby/FreeChipsPanel"); }, "chips", 1700},
+        {"free diamonds", [&] { openLobby(); collectPanel("TopBar/Diamonds/FreeDiamonds", "Lobby/FreeDiamondsPanel"); },
+         "Daimond", 15},
+        {"a scratch card's price", [&] {
+             engine::Store::instance().setInt("Daimond", 2);
+             load("Sratch");
+             step();
+             ASSERT_TRUE(tap("playbtn"));
+         }, "Daimond", 0},
+        {"a scratch card's COLLECT", [&] {
+             scratchTo(0);
+             store.flush();
+             ASSERT_TRUE(tap("RewardPenal/btncollect/cltbtn"));
+         }, "chips", 1000 + scratch::kFaces[0].collect},
+        {"a scratch card's DOUBLE", [&] {
+             scratchTo(0);
+             store.flush();
+             ASSERT_TRUE(tap("RewardPenal/btncollect/DoubleButton"));
+             watchVideo();
+         }, "chips", 1000 + scratch::kFaces[0].doubled},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(file);
+        ASSERT_TRUE(store.open(file));
+        store.setInt("chips", 1000);
+        store.flush();
+        c.act();
+        engine::Store second;
+        ASSERT_TRUE(second.open(file));
+        EXPECT_EQ(second.getInt(c.key, 0), store.getInt(c.key, 0)) << "what the game holds is what the file holds";
+        EXPECT_EQ(store.getInt(c.key, 0), c.after);
+        second.close();
+        store.close();
+        store.deleteAll();
+    }
+    EXPECT_TRUE(logged("Diamonds collected: "));
+    std::filesystem::remove_all(dir);
+}
+
+// A reward earned but not collected: the back key on its panel collects it, and a game that ends
+// before COLLECT shows the panel again at the next start, paying once.
+TEST_F(RewardsTest, AnEarnedRewardIsCollectedByBackOrKeptForTheNextStart) {
+    struct Case {
+        const char* what;
+        const char* button;
+        const char* panel;
+        const char* key;
+        int amount;
+    };
+    const Case cases[] = {
+        {"free chips", "TopBar/Chips/FreeChips", "Lobby/FreeChipsPanel", "chips", 1000},
+        {"free diamonds", "TopBar/Diamonds/FreeDiamonds", "Lobby/FreeDiamondsPanel", "Daimond", 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        openLobby(700);
+        const int start = engine::Store::instance().getInt(c.key, 0);
+        tap(c.button);
+        watchVideo();
+        ASSERT_TRUE(shown(c.panel));
+        back();
+        EXPECT_FALSE(shown(c.panel));
+        EXPECT_EQ(engine::Store::instance().getInt(c.key, 0), start + c.amount) << "back collected it";
+        EXPECT_TRUE(shown("Lobby")) << "and did not leave the lobby";
+
+        tap(c.button);
+        watchVideo();
+        ASSERT_TRUE(shown(c.panel));
+        load("TitleScene");  // the game ended and started again before COLLECT
+        step();
+        ASSERT_TRUE(shown(c.panel)) << "the panel is back";
+        ASSERT_TRUE(tap(std::string(c.panel) + "/Panel/CollectButton"));
+        EXPECT_EQ(engine::Store::instance().getInt(c.key, 0), start + 2 * c.amount);
+        load("TitleScene");
+        step();
+        EXPECT_FALSE(shown(c.panel)) << "collected once";
+        EXPECT_EQ(engine::Store::instance().getInt(c.key, 0), start + 2 * c.amount);
+    }
+}
 
 TEST_F(RewardsTest, AFreeChipsVideoAndItsCollectAddExactlyOneThousand) {
     openLobby(700);
     ASSERT_TRUE(tap("TopBar/Chips/FreeChips"));
-    EXPECT_TRUE(logged("Ad shown: rewarded FreeCoin"));
     EXPECT_FALSE(shown("Lobby/FreeChipsPanel"));
     watchVideo();
+    EXPECT_TRUE(logged("Ad shown: rewarded FreeCoin"));
     ASSERT_TRUE(shown("Lobby/FreeChipsPanel"));
     EXPECT_EQ(textOf("Lobby/FreeChipsPanel/Panel/Amount"), "1000 CHIPS");
     FakeAdNetwork::rewarded();  // a repeated report pays nothing more
@@ -323,8 +484,8 @@ TEST_F(ScratchTest, DiamondsDecideWhetherACardCanBeBought) {
 TEST_F(ScratchTest, AVideoUnlocksTheCardsWithoutDiamonds) {
     Scratch_Manager& m = open(0);
     tap("videobtn");
-    EXPECT_TRUE(logged("Ad shown: rewarded ScratchAd"));
     watchVideo();
+    EXPECT_TRUE(logged("Ad shown: rewarded ScratchAd"));
     EXPECT_TRUE(m.btn[2]->interactable);
     EXPECT_FALSE(shown("videobtn"));
     EXPECT_EQ(storedDiamonds(), 0);
@@ -352,8 +513,8 @@ TEST_F(ScratchTest, EachFaceCollectedOrDoubledPaysOnce) {
         const int before = IronInter::requests();
         if (c.doubled) {
             tap("RewardPenal/btncollect/DoubleButton");
-            EXPECT_TRUE(logged("Ad shown: rewarded DubbleScratch")) << c.face;
             watchVideo();
+            EXPECT_TRUE(logged("Ad shown: rewarded DubbleScratch")) << c.face;
         } else {
             tap("RewardPenal/btncollect/cltbtn");
             FakeAdNetwork::closed();  // every second interstitial request is a video
@@ -402,6 +563,30 @@ TEST_F(ScratchTest, AnEarlyClosedDoubleLeavesCollectWorkingAndTheBackKeyGoesHome
     EXPECT_EQ(eng().sceneName(), "TitleScene") << "Home waits 1 s";
 }
 
+// DOUBLE's video closed before its reward; the card is collected and the next card drawn. The
+// late reward belongs to the card that asked for it, which has gone: nothing is paid.
+TEST_F(ScratchTest, ALateDoubleRewardPaysNoOtherCard) {
+    Scratch_Manager& m = open(2);
+    const engine::NodeRef asked(&m.node());
+    ASSERT_TRUE(tap("playbtn"));
+    scratchCard(m, 0);
+    ASSERT_TRUE(tap("RewardPenal/btncollect/DoubleButton"));
+    FakeAdNetwork::opened();
+    FakeAdNetwork::started();
+    FakeAdNetwork::ended();
+    FakeAdNetwork::closed();
+    ASSERT_TRUE(tap("RewardPenal/btncollect/cltbtn"));
+    const int collected = storedChips();
+    EXPECT_EQ(collected, 1000 + scratch::kFaces[0].collect);
+    advance(scratch::kCloseSeconds + 1);
+    ASSERT_FALSE(asked.alive()) << "the scene came back with a new card";
+    ASSERT_NE(Scratch_Manager::Instance, nullptr);
+    FakeAdNetwork::rewarded();
+    step();
+    EXPECT_EQ(storedChips(), collected);
+    EXPECT_TRUE(logged("AdRewardManager: what asked for DubbleScratch is gone; reward dropped"));
+}
+
 TEST_F(ScratchTest, ScratchingClearsTheCoverUnderTheFinger) {
     Scratch_Manager& m = open(2);
     tap("playbtn");
@@ -442,8 +627,8 @@ TEST_F(RewardsTest, TheTablesVideoPaysFiveHundredAtOnceWithNoNewGame) {
     EXPECT_EQ(textOf("Table/Coin500Button/Label"), "+500");
     const size_t games = loggedCount("createNewGame");
     ASSERT_TRUE(tap("Table/Coin500Button"));
-    EXPECT_TRUE(logged("Ad shown: rewarded FreeCoinlvlSuc"));
     watchVideo();
+    EXPECT_TRUE(logged("Ad shown: rewarded FreeCoinlvlSuc"));
     EXPECT_EQ(GameManagerValues::mChips, 3500);
     EXPECT_EQ(storedChips(), 3500) << "written at once";
     FakeAdNetwork::rewarded();

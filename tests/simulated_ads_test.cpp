@@ -146,6 +146,28 @@ TEST_F(SimulatedAdsTest, ARewardedVideoWatchedToTheEnd) {
     EXPECT_EQ(take(), "available") << "a new video loads after each show";
 }
 
+// The video the interstitial pacing shows in place of an interstitial rewards nothing: its overlay
+// says it is an advert and promises nothing, before, during and after.
+TEST_F(SimulatedAdsTest, AVideoThatRewardsNothingPromisesNothing) {
+    auto& net = install(AdPlay::Player);
+    net.init("", {AdNetwork::kRewardedVideoUnit});
+    advance(1.1);
+    auto says = [&] {
+        return node("AdOverlay/Rewarded/Card/Subtitle")->get<engine::Text>()->text() + " | " +
+               node("AdOverlay/Rewarded/Countdown")->get<engine::Text>()->text();
+    };
+    net.showRewardedVideo(AdNetwork::kNoRewardPlacement);
+    step();
+    EXPECT_EQ(says(), std::string(AdOverlay::kNoRewardNote) + " | Advert ends in 15 s");
+    advance(15.1);
+    EXPECT_EQ(says(), std::string(AdOverlay::kNoRewardNote) + " | Advert over");
+    ASSERT_TRUE(tap("AdOverlay/Rewarded/CloseButton"));
+    advance(1.1);
+    net.showRewardedVideo(AdNetwork::kDefaultPlacement);
+    step();
+    EXPECT_EQ(says(), std::string(AdOverlay::kRewardPromise) + " | Reward in 15 s") << "a paying video still promises";
+}
+
 TEST_F(SimulatedAdsTest, EachWayAVideoEnds) {
     struct Case {
         const char* name;
