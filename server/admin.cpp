@@ -14,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "server/names.h"
 #include "server/picture.h"
 
 namespace server {
@@ -65,8 +66,9 @@ bool safeRelative(const std::string& path) {
 
 }  // namespace
 
-bool validName(std::string_view name) {
-    if (name.empty() || name.size() > kMaxNameBytes) return false;
+bool validName(std::string_view name) { return !name.empty() && name.size() <= kMaxNameBytes && plainText(name); }
+
+bool plainText(std::string_view name) {
     std::size_t i = 0;
     while (i < name.size()) {
         const auto c = static_cast<unsigned char>(name[i]);
@@ -162,7 +164,9 @@ int importSeed(Connection& db, const std::string& dir) {
         if (tab == std::string::npos || line.find('\t', tab + 1) != std::string::npos) {
             throw std::runtime_error(where + ": expected a name and a picture separated by one tab");
         }
-        Row row{line.substr(0, tab), line.substr(tab + 1)};
+        // Format characters and length are trimmed; a control character or broken UTF-8 is a mistake.
+        if (!plainText(line.substr(0, tab))) throw std::runtime_error(where + ": bad name");
+        Row row{displayName(line.substr(0, tab)), line.substr(tab + 1)};
         if (!validName(row.name)) throw std::runtime_error(where + ": bad name");
         if (!safeRelative(row.picture)) throw std::runtime_error(where + ": the picture must be a path inside the folder");
         if (pictures.count(row.picture) == 0) {
@@ -224,8 +228,9 @@ void generateProfiles(Connection& db, int n) {
     tx.commit();
 }
 
-NewAccount addAccount(Connection& db, const std::string& name, const std::string& picturePath) {
-    if (!validName(name)) throw std::runtime_error("bad account name");
+NewAccount addAccount(Connection& db, const std::string& given, const std::string& picturePath) {
+    const std::string name = displayName(given);
+    if (!plainText(given) || !validName(name)) throw std::runtime_error("bad account name");
     std::optional<CheckedPicture> pic;
     if (!picturePath.empty()) pic = loadPicture(picturePath);
     NewAccount account;

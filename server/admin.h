@@ -16,6 +16,8 @@ inline constexpr std::size_t kMaxNameBytes = 128;
 
 // A display name: valid UTF-8, 1 to 128 bytes, no control characters.
 bool validName(std::string_view name);
+// Valid UTF-8 without control characters, of any length.
+bool plainText(std::string_view text);
 
 // From here on SIGINT and SIGTERM ask the running job to stop (see stopRequested).
 void watchStopSignals();

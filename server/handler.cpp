@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "server/names.h"
 #include "server/picture.h"
 #include "server/request.h"
 
@@ -125,7 +126,7 @@ Reply Handler::players(const std::vector<Profile>& profiles) const {
         body += i == 0 ? R"({"id":")" : R"(,{"id":")";
         body += std::to_string(p.id);
         body += R"(","name":)";
-        appendJson(body, p.name);
+        appendJson(body, displayName(p.name));
         body += R"(,"avatarUrl":)";
         if (p.pictureSha.empty()) {
             body += R"("")";
@@ -210,7 +211,7 @@ Reply Handler::handle(const Incoming& in, Connection& db, std::string* why) cons
             if (field == "id") {
                 body["id"] = std::to_string(me->id);
             } else {
-                body[field] = me->name;  // first_name and name: a profile holds one name
+                body[field] = displayName(me->name);  // first_name and name: a profile holds one name
             }
         }
         return Reply{200, kJson, dump(body), {{"Cache-Control", "no-store"}}};

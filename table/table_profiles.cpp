@@ -11,6 +11,7 @@
 #include "services/net_text.h"
 #include "services/profiles_reply.h"
 #include "services/web_client_new.h"
+#include "table/online_game_layout.h"
 #include "table/game_manager.h"
 #include "table/random_change_manager.h"
 #include "table/result_dialog.h"
@@ -151,8 +152,8 @@ void GameManager::onOtherPlayersJoined(const std::string& text) {
 void GameManager::updateOtherPlayerInfo(Player& player) {
     Text* t = nameLabel(player);
     if (!t) return;
-    // A server's name is shown whole: the label makes it smaller rather than cut it.
-    t->setFit(TextFit::Shrink, 1);
+    // A server's name is made smaller to show it whole, but not below a readable size: past that it is cut.
+    t->setFit(TextFit::ShrinkThenEllipsis, table_layout::NAME_MIN_FONT);
     t->setText(player.mName);
 }
 

@@ -147,6 +147,22 @@ TEST_P(LiveServer, FewerPlayersOnlyWhenTheDatabaseHoldsFewer) {
     EXPECT_EQ(players("getRandomPlayers", "").size(), 3u);
 }
 
+TEST_P(LiveServer, NamesAreServedWithoutFormatCharactersAndCut) {
+    start(1);
+    const std::string longName = "Ra\u202Evi" + std::string(200, 'x');
+    const auto added = testsupport::runServer({"--db", db_, "--add-account", longName}, dir_.path);
+    ASSERT_EQ(added.exitCode, 0) << added.err;
+    const auto [id, token] = testsupport::accountFrom(added.out);
+    const nlohmann::json me = players("getPlayer", id);
+    ASSERT_EQ(me.size(), 1u);
+    const std::string shown = me[0].at("name");
+    EXPECT_EQ(shown.rfind("Ravixx", 0), 0u) << shown;
+    EXPECT_EQ(shown.find("\u202E"), std::string::npos);
+    EXPECT_EQ(shown.size(), 32u);
+    const auto graph = fetch(url("/graph/me?fields=name"), bearer(token));
+    EXPECT_EQ(nlohmann::json::parse(graph.body).at("name"), shown);
+}
+
 TEST_P(LiveServer, GetPlayerOnlyReads) {
     start(3);
     const nlohmann::json me = players("getPlayer", accountId_);

@@ -16,6 +16,7 @@
 #include "server/admin.h"
 #include "server/handler.h"
 #include "server/head_check.h"
+#include "server/names.h"
 #include "server/options.h"
 #include "server/picture.h"
 #include "server/request.h"
@@ -386,6 +387,42 @@ TEST(ServerStore, ProfileIdsAndNames) {
     }
 }
 
+TEST(ServerStore, DisplayNamesLoseFormatCharactersAndAreCut) {
+    const struct {
+        const char* what;
+        std::string raw, shown;
+    } rows[] = {
+        {"plain", "Asha", "Asha"},
+        {"right-to-left override", "Asha\u202Egnp.exe", "Ashagnp.exe"},
+        {"isolates and marks", "\u2066Zo\u00EB\u2069\u200F", "Zo\u00EB"},
+        {"zero-width and byte order marks", "A\u200Bs\uFEFFh\u2060a", "Asha"},
+        {"soft hyphen", "Ash\u00ADa", "Asha"},
+        {"line separator", "A\u2028B", "AB"},
+        {"control characters", "A\tB\x01", "AB"},
+        {"spaces around", "  Asha  ", "Asha"},
+        {"joiner inside an emoji is a format character", "\U0001F469\u200D\U0001F4BB", "\U0001F469\U0001F4BB"},
+        {"broken UTF-8", "A\xC3(", "A\uFFFD("},
+        {"long", std::string(5000, 'W'), std::string(server::kMaxNameChars, 'W')},
+        {"long and wide", [] {
+             std::string s;
+             for (int i = 0; i < 100; ++i) s += "\u0905";
+             return s;
+         }(), [] {
+             std::string s;
+             for (std::size_t i = 0; i < server::kMaxNameChars; ++i) s += "\u0905";
+             return s;
+         }()},
+        {"nothing left", "\u202E\u202C", ""},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        EXPECT_EQ(server::displayName(r.raw), r.shown);
+    }
+    // What import and --add-account store fits the store's own rule.
+    EXPECT_TRUE(server::validName(server::displayName(std::string(5000, '\xE0') + "x")) ||
+                server::displayName(std::string(5000, '\xE0') + "x").empty());
+}
+
 TEST(ServerOptions, CommandLineTable) {
     struct Row {
         std::vector<std::string> args;
@@ -441,7 +478,8 @@ TEST(ServerHandler, PlayersReplyIsJsonForAnyStoredName) {
         EXPECT_EQ(list[0].at("avatarUrl"), "");
         seen.insert(list[0].at("name").get<std::string>());
     }
-    EXPECT_TRUE(seen.count(names[0]) && seen.count(names[1]) && seen.count(names[2]));
+    // Control characters stored by some other hand are not served.
+    EXPECT_TRUE(seen.count(names[0]) && seen.count("tabhere") && seen.count(names[2]));
     EXPECT_TRUE(seen.count("bad \xEF\xBF\xBD( byte"));  // the broken byte became U+FFFD
     const server::Reply pictured =
         handler.handle({"GET", "/webserver/Trevu_Server.php?command=getPlayer&id=5", false, "", "", 0}, *db);

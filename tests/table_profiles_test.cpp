@@ -12,6 +12,7 @@
 #include "platform/text_util.h"
 #include "services/net_text.h"
 #include "state/stakes.h"
+#include "table/online_game_layout.h"
 #include "tests/support/loopback_server.h"
 #include "tests/support/picture_bytes.h"
 #include "tests/support/social_table.h"
@@ -91,7 +92,7 @@ TEST_F(TableProfilesTest, ASocialPlayerSeesTheirNameAndThreeServerProfilesBefore
     EXPECT_TRUE(advanceUntil([&] { return playing(); }, 2));
 }
 
-TEST_F(TableProfilesTest, TheOwnNameIsShortenedByCharactersAndServerNamesAreNot) {
+TEST_F(TableProfilesTest, TheOwnNameIsShortenedByCharactersAndServerNamesOnlyToFit) {
     FakeGameServer game(players({{"Bartholomew-Alexander", ""}, {"Ravi", ""}, {"Lena", ""}}));
     serveFrom(game.server.url(""));
     struct Case {
@@ -112,10 +113,30 @@ TEST_F(TableProfilesTest, TheOwnNameIsShortenedByCharactersAndServerNamesAreNot)
         ASSERT_TRUE(stepUntilReal([&] { return label(2) == "Ravi"; }));
         EXPECT_EQ(label(0), c.shown);
         EXPECT_EQ(label(1), "Bartholomew-Alexander");
-        const auto* text = seat(1).mProfile->find("Name")->get<engine::Text>();
-        EXPECT_EQ(text->fitted().text, "Bartholomew-Alexander") << "smaller, never cut";
+        const engine::Node* node = seat(1).mProfile->find("Name");
+        const auto* text = node->get<engine::Text>();
+        // Smaller first, and cut only where it would not be readable any more.
         EXPECT_LT(text->fitted().fontSize, text->fontSize());
+        EXPECT_GE(text->fitted().fontSize, table_layout::NAME_MIN_FONT);
+        if (engine::measureText("Bartholomew-Alexander", table_layout::NAME_MIN_FONT, text->bold) <= node->size().x) {
+            EXPECT_EQ(text->fitted().text, "Bartholomew-Alexander");
+        } else {
+            EXPECT_EQ(text->fitted().text.rfind("Bartholome", 0), 0u) << text->fitted().text;
+        }
     }
+}
+
+TEST_F(TableProfilesTest, AServerNameTooLongToReadIsCutNotShrunkToALine) {
+    FakeGameServer game(players({{std::string(5000, 'W'), ""}, {"Ravi", ""}, {"Lena", ""}}));
+    serveFrom(game.server.url(""));
+    openTable();
+    ASSERT_TRUE(stepUntilReal([&] { return label(2) == "Ravi"; }));
+    const auto* text = seat(1).mProfile->find("Name")->get<engine::Text>();
+    EXPECT_EQ(text->text(), std::string(5000, 'W'));
+    EXPECT_GE(text->fitted().fontSize, table_layout::NAME_MIN_FONT);
+    const std::string& shown = text->fitted().text;
+    ASSERT_GE(shown.size(), engine::kEllipsis.size());
+    EXPECT_EQ(shown.substr(shown.size() - engine::kEllipsis.size()), engine::kEllipsis);
 }
 
 TEST_F(TableProfilesTest, MalformedRepliesStartTheGameWithTheSeatsTheyCanFill) {
