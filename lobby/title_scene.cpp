@@ -312,15 +312,28 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     buildSocialRow(panel, script, -210);
 }
 
-} // namespace
+// What the parts of the lobby hand on to each other while it is built.
+struct LobbyBuild {
+    Node& root;
+    Node& lobby;  // the controller's node: TitleSceneScript and MainMenu
+    TitleSceneScript& script;
+    MainMenu& menu;
+    Node* chips = nullptr;
+    Node* diamonds = nullptr;
+    engine::Text* chipsText = nullptr;
+    Diamond_Manager* diamondManager = nullptr;
+    Node* sound = nullptr;
+    Node* buttons = nullptr;
+    Level_Manager* levels = nullptr;
+};
 
-void buildTitleScene(Node& root) {
+// The background and the controller, which comes first so every other piece can be wired to it.
+LobbyBuild buildLobbyController(Node& root) {
     SoundManager::ensure();
 
     Node& bg = place(root, "Background", {0, 0}, {engine::Engine::kWidth, engine::Engine::kHeight});
     picture(bg, "ui/lobby_bg.svg");
 
-    // The controller comes first so every other piece can be wired to it.
     Node& lobby = root.addChild("Lobby");
     auto& script = lobby.add<TitleSceneScript>();
     auto& fx = lobby.add<engine::AudioSource>();
@@ -329,11 +342,12 @@ void buildTitleScene(Node& root) {
                           engine::AudioClip::asset("sounds/popup.wav"),
                           engine::AudioClip::asset("sounds/chips_collect.wav")};
     auto& menu = lobby.add<MainMenu>();
-    TitleSceneScript* s = &script;
-    MainMenu* m = &menu;
+    return {root, lobby, script, menu};
+}
 
-    // A light turning behind the logo and a sparkle that flies its routes round it, lively when
-    // the lobby appears and after each input, at rest in between.
+// A light turning behind the logo and a sparkle that flies its routes round it, lively when the
+// lobby appears and after each input, at rest in between; the title under them.
+void buildLogo(Node& root) {
     Node& light = place(root, "LogoLight", L::kLogoPos, L::kLogoLightSize);
     picture(light, "ui/win_burst.svg", L::kLogoLightColour);
     auto& spin = light.add<Rotate>();
@@ -356,9 +370,13 @@ void buildTitleScene(Node& root) {
     rest.followers.push_back(&follow);
     auto& title = text(root, "Title", "MINDI", 44, L::kTitlePos, {300, 54}, L::kGold, true);
     title.outline = L::kShadow;
+}
 
-    // Top bar: the player, the balances, help and sound.
-    Node& top = root.addChild("TopBar");
+// The top bar: the player, the balances, help and sound.
+void buildTopBar(LobbyBuild& b) {
+    TitleSceneScript& script = b.script;
+    TitleSceneScript* s = &script;
+    Node& top = b.root.addChild("TopBar");
     Node& profile = place(top, "Profile", L::kProfilePos, L::kProfileSize);
     flat(profile, L::kPillColour, L::kProfileSize.y / 2);
     profile.add<engine::Button>([s] { s->showPickProfileDialog(); });
@@ -368,36 +386,41 @@ void buildTitleScene(Node& root) {
     auto& name = text(profile, "Name", "", 28, {22, 10}, {180, 36}, Color::white(), true, engine::Align::Left);
     name.setFit(engine::TextFit::ShrinkThenEllipsis, 18);
     name.node().add<NameMAnager>().Text = &name;
-    menu.txt = &name;
+    b.menu.txt = &name;
     text(profile, "Hint", "Tap to edit profile", 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);
     icon(profile, "EditIcon", "ui/icon_edit.svg", {L::kProfileSize.x / 2 - 30, 0}, 30);
 
-    engine::Text* chipsText = nullptr;
-    Node& chips = counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", chipsText);
-    script.mCoinText = chipsText;
-    freeButton(chips, "FreeChips", [s] { s->ShopChipAds(); });
+    b.chips = &counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", b.chipsText);
+    script.mCoinText = b.chipsText;
+    freeButton(*b.chips, "FreeChips", [s] { s->ShopChipAds(); });
     engine::Text* diamondsText = nullptr;
-    Node& diamonds = counter(top, "Diamonds", L::kDiamondsPos, "ui/icon_diamond.svg", diamondsText);
-    auto& diamondManager = diamonds.add<Diamond_Manager>();
-    diamondManager.Daimontxt = diamondsText;
-    freeButton(diamonds, "FreeDiamonds", [s] { s->ShopDaimondAds(); });
+    b.diamonds = &counter(top, "Diamonds", L::kDiamondsPos, "ui/icon_diamond.svg", diamondsText);
+    b.diamondManager = &b.diamonds->add<Diamond_Manager>();
+    b.diamondManager->Daimontxt = diamondsText;
+    freeButton(*b.diamonds, "FreeDiamonds", [s] { s->ShopDaimondAds(); });
 
-    Node& help = roundButton(root, "HelpButton", L::kHelpPos, [s] { s->onHelp(); });
+    Node& help = roundButton(b.root, "HelpButton", L::kHelpPos, [s] { s->onHelp(); });
     icon(help, "Icon", "ui/icon_help.svg", {0, 0}, 36);
     script.mHelpBtn = &help;
-    Node& sound = roundButton(root, "SoundToggle", L::kSoundPos, [s] { s->onSoundToggle(); });
+    Node& sound = roundButton(b.root, "SoundToggle", L::kSoundPos, [s] { s->onSoundToggle(); });
     icon(sound, "sound", "ui/icon_sound_on.svg", {0, 0}, 38);
     icon(sound, "mute", "ui/icon_sound_off.svg", {0, 0}, 38).setActive(false);
     script.mSoundToggle = &sound;
+    b.sound = &sound;
+}
 
-    // The main buttons: the seven tables and the ways to the other games.
-    Node& buttons = root.addChild("Buttons");
+// The seven tables, whose controller stays awake while the tiles give way to the mode dialog.
+void buildTableList(LobbyBuild& b) {
+    TitleSceneScript& script = b.script;
+    Node& buttons = b.root.addChild("Buttons");
+    b.buttons = &buttons;
     script.mButtonHolder = &buttons;
     Node& list = buttons.addChild("TableList");
     // The table list's controller stays awake while its tiles give way to the mode dialog, so
     // the chips balance keeps following the store.
-    auto& levels = root.addChild("Level_Manager").add<Level_Manager>();
-    levels.Coinset = chipsText;
+    auto& levels = b.root.addChild("Level_Manager").add<Level_Manager>();
+    levels.Coinset = b.chipsText;
+    b.levels = &levels;
     Level_Manager* lv = &levels;
     script.mTableList.charge = [lv](int index) { lv->chargeTable(index); };
     script.mTableList.noConnection = [lv] { lv->PanelOPen(); };
@@ -405,32 +428,49 @@ void buildTitleScene(Node& root) {
         Node& tile = tableTile(list, i, [lv, i] { openTable(*lv, i); });
         if (i == 0) script.mPlayButton = &tile;
     }
+}
 
-    Node& bottom = place(buttons, "BottomBar", {0, L::kBottomY}, {engine::Engine::kWidth, L::kBottomButton.y});
+// The ways to the other games, under the tables.
+void buildBottomBar(LobbyBuild& b) {
+    TitleSceneScript* s = &b.script;
+    MainMenu* m = &b.menu;
+    Node& bottom = place(*b.buttons, "BottomBar", {0, L::kBottomY}, {engine::Engine::kWidth, L::kBottomButton.y});
     bottom.add<CentredRow>().spacing = L::kBottomButton.x + 40;
     Node& online = dialog_art::makeButton(bottom, "PlayOnline", "ui/button_blue.svg", "PLAY ONLINE",
                                           {0, 0, 0}, L::kBottomButton,
                                           [s] { s->onPlayViaFacebook(); });
     (void)online;
-    menu.mHighLowButton = &dialog_art::makeButton(bottom, "HighLowButton", "ui/button_gold.svg", "HIGH-LOW",
+    b.menu.mHighLowButton = &dialog_art::makeButton(bottom, "HighLowButton", "ui/button_gold.svg", "HIGH-LOW",
                                                   {0, 0, 0}, L::kBottomButton,
                                                   [m] { m->highLow(); });
-    menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH",
+    b.menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH",
                                                  {0, 0, 0}, L::kBottomButton,
                                                  [m] { m->Sratch(); });
-    script.mSpinButton = &dialog_art::makeButton(bottom, "SpinButton", "ui/button_gold.svg", "SPIN", {0, 0, 0},
+    b.script.mSpinButton = &dialog_art::makeButton(bottom, "SpinButton", "ui/button_gold.svg", "SPIN", {0, 0, 0},
                                                  L::kBottomButton, [s] { s->openSpinWheel(); });
+}
 
-    // Dialogs, over everything above.
+// The controller's dialogs, over everything above.
+void buildLobbyDialogs(LobbyBuild& b) {
+    TitleSceneScript& script = b.script;
+    TitleSceneScript* s = &script;
+    Node& lobby = b.lobby;
     buildChooseModeDialog(lobby, {[s] { s->onCutMode(); }, [s] { s->onHideMode(); }, [s] { s->onCloseModeDialog(); }});
-    buildProfileDialog(lobby, script, menu);
+    buildProfileDialog(lobby, script, b.menu);
     script.mDialogBG = &buildDialogBackground(lobby);
     buildMessageBox(lobby, [s] { s->hideMessageBox(); });
     script.mQuitDialog = buildQuitDialog(lobby, [s] { s->onQuitYes(); }, [s] { s->onQuitNo(); },
                                          {"QUIT", "Quit Mindi?"})
                              .get<QuitDialog>();
+}
 
-    auto rate = notice(root, "RatePanel", "ENJOYING MINDI?",
+// The full-screen notices (rate, not enough chips, no internet) and the loading panels.
+void buildNotices(LobbyBuild& b) {
+    TitleSceneScript& script = b.script;
+    TitleSceneScript* s = &script;
+    Level_Manager& levels = *b.levels;
+    Level_Manager* lv = &levels;
+    auto rate = notice(b.root, "RatePanel", "ENJOYING MINDI?",
                        "If you like the game, please rate it. It takes a moment and helps us a lot!");
     dialog_art::makeButton(rate.panel, "RateButton", "ui/button_green.svg", "RATE NOW", {-130, -120, 0}, {220, 68},
                            [s] { s->onRateNow(); });
@@ -438,7 +478,7 @@ void buildTitleScene(Node& root) {
                            [s] { s->onRateLater(); });
     script.RatePenal = &rate.root;
 
-    auto nocoin = notice(root, "NoChipsPanel", "NOT ENOUGH CHIPS", "You do not have enough chips for this table.");
+    auto nocoin = notice(b.root, "NoChipsPanel", "NOT ENOUGH CHIPS", "You do not have enough chips for this table.");
     levels.Nocoin_penal = &nocoin.root;
     script.mTableList.Nocoin_penal = &nocoin.root;
     levels.mNocoinMessage = nocoin.panel.find("Message")->get<engine::Text>();
@@ -451,31 +491,36 @@ void buildTitleScene(Node& root) {
                                s->ShopChipAds();
                            });
 
-    auto offline = notice(root, "NoInternetPanel", "NO INTERNET",
+    auto offline = notice(b.root, "NoInternetPanel", "NO INTERNET",
                           "The city tables are played online. Please check your internet connection and try again.");
     levels.NoInternet = &offline.root;
     script.mTableList.NoInternet = &offline.root;
     dialog_art::makeButton(offline.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
                            [lv] { lv->back(); });
 
-    script.ConnectLoading = &loadingPanel(root, "ConnectLoading", "JOINING THE TABLE...", "Finding players online");
-    script.Loading = &loadingPanel(root, "Loading", "LOADING...", "");
-    menu.Loading = script.Loading;
+    script.ConnectLoading = &loadingPanel(b.root, "ConnectLoading", "JOINING THE TABLE...", "Finding players online");
+    script.Loading = &loadingPanel(b.root, "Loading", "LOADING...", "");
+    b.menu.Loading = script.Loading;
+}
 
-    // The two video rewards, collected on their panels; coins fly to the counter.
-    Diamond_Manager* dm = &diamondManager;
-    auto freeChips = successPanel(lobby, "FreeChipsPanel", "1000 CHIPS", "ui/icon_coin.svg", [s] { s->ChipPluse(); });
+// The two video rewards, collected on their panels, coins flying to the counter; and the
+// reward-video button, shown only when the ad facade has a video loaded.
+void buildVideoRewards(LobbyBuild& b) {
+    TitleSceneScript& script = b.script;
+    TitleSceneScript* s = &script;
+    Node& root = b.root;
+    Diamond_Manager* dm = b.diamondManager;
+    auto freeChips = successPanel(b.lobby, "FreeChipsPanel", "1000 CHIPS", "ui/icon_coin.svg", [s] { s->ChipPluse(); });
     script.Adsuc_penal = &freeChips.root;
-    auto freeDiamonds = successPanel(lobby, "FreeDiamondsPanel", "5 DIAMONDS", "ui/icon_diamond.svg", [dm, s] {
+    auto freeDiamonds = successPanel(b.lobby, "FreeDiamondsPanel", "5 DIAMONDS", "ui/icon_diamond.svg", [dm, s] {
         const bool open = dm->DimondPenal && dm->DimondPenal->activeSelf();
         dm->add();
         if (open && s->mDiamondsFlight) s->mDiamondsFlight->Play();
     });
-    diamondManager.DimondPenal = &freeDiamonds.root;
-    script.mChipsFlight = &coinFlight(root, "ChipsFlight", "ui/icon_coin.svg", *chips.find("Icon"));
-    script.mDiamondsFlight = &coinFlight(root, "DiamondsFlight", "ui/icon_diamond.svg", *diamonds.find("Icon"));
+    dm->DimondPenal = &freeDiamonds.root;
+    script.mChipsFlight = &coinFlight(root, "ChipsFlight", "ui/icon_coin.svg", *b.chips->find("Icon"));
+    script.mDiamondsFlight = &coinFlight(root, "DiamondsFlight", "ui/icon_diamond.svg", *b.diamonds->find("Icon"));
 
-    // The reward-video button: shown only when the ad facade has a video loaded.
     Node& rewards = roundButton(root, "RewardsButton", L::kRewardsPos, [s] { s->showReward(); });
     script.mCoinsImage = &picture(place(rewards, "Coins", {0, 0}, {40, 40}), "ui/icon_coin.svg");
     rewards.setActive(false);
@@ -491,19 +536,35 @@ void buildTitleScene(Node& root) {
     };
     coinsClip.setActive(false);
     script.mRewardCoinAnimation = &clip;
+}
 
-    // The controller's dialogs open over the lobby, under its full-screen notices.
-    lobby.setSiblingIndex(buttons.siblingIndex() + 1);
-
-    // Settings and statistics, under the sound toggle.
+// Settings and statistics, under the sound toggle.
+void buildOwnPanels(LobbyBuild& b) {
+    TitleSceneScript& script = b.script;
     auto own = std::make_shared<ComfortPanels>(
-        buildComfortPanels(root, {L::kSoundPos.x, L::kSoundPos.y - 74}, {L::kSoundPos.x, L::kSoundPos.y - 148}));
+        buildComfortPanels(b.root, {L::kSoundPos.x, L::kSoundPos.y - 74}, {L::kSoundPos.x, L::kSoundPos.y - 148}));
     // The two buttons sit with the other top-bar buttons, under every dialog and panel, so a
     // panel that is open covers them (no second panel over the first, by tap or by Tab).
-    own->settingsButton->setSiblingIndex(sound.siblingIndex() + 1);
-    own->statisticsButton->setSiblingIndex(sound.siblingIndex() + 2);
+    own->settingsButton->setSiblingIndex(b.sound->siblingIndex() + 1);
+    own->statisticsButton->setSiblingIndex(b.sound->siblingIndex() + 2);
     script.mOwnRoundButtons = {own->settingsButton, own->statisticsButton};
     script.closeOwnPanels = [own] { return own->closeOnBack(); };
+}
+
+} // namespace
+
+void buildTitleScene(Node& root) {
+    LobbyBuild b = buildLobbyController(root);
+    buildLogo(root);
+    buildTopBar(b);
+    buildTableList(b);
+    buildBottomBar(b);
+    buildLobbyDialogs(b);
+    buildNotices(b);
+    buildVideoRewards(b);
+    // The controller's dialogs open over the lobby, under its full-screen notices.
+    b.lobby.setSiblingIndex(b.buttons->siblingIndex() + 1);
+    buildOwnPanels(b);
 }
 
 void registerLobbyScenes(std::function<void(engine::Node& lobby)> hostPanels) {
