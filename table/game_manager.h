@@ -72,11 +72,6 @@ public:
     static inline bool sAutoplay = false;
     // Quit the run after this many scored games; 0 never.
     static inline int sQuitAfterGames = 0;
-    // The player's game speed (1, 1.5 or 2): the computers' pauses, the card flights and the
-    // pauses between tricks are divided by it. Our own factor, not the engine's time scale,
-    // which the connection guard owns; the turn timer does not read it.
-    double mSpeed = 1.0;
-    double paced(double seconds) const { return mSpeed > 0 ? seconds / mSpeed : seconds; }
 
     // ---- Game state ----
     std::vector<Player> mPlayers;
@@ -87,52 +82,32 @@ public:
     std::vector<engine::Node*> mDiscardPile; // the same cards as objects
     CardSymbols mHukumSuite = CardSymbols::None;
     Mindi mindi;
-    RankSorter mRankSorter;
     bool mDealing = false;
     int mCurrentMode = 0;
     int mOurScore = 0, mTheirScore = 0;
     int mOurMindiScore = 0, mTheirMindiScore = 0;
     int mNumOfHands = 0;
     int mTotalWins = 0, mWinStreak = 0;
-    // Tens our team took this game with a trick won by cutting with a trump (statistics).
-    int mOurTrumpTens = 0;
     // The previous trick of this game (each card's mPlayerID is its seat) and its winner, for a
     // look back; -1 before the first trick.
     std::vector<Card> mLastTrick;
     int mLastTrickWinner = -1;
     bool mCreatingNewGame = false;
-    bool mPlacedAlready = false;
-    bool mTrumpSet = false;
     bool mIsSoundEnabled = true;
     int mInterAdCount = 0;
     bool rewardAdWatched = false;
     int mProfileIndex = 0;
-    int mIsLaunchGame = 0;
-    int mTensCollected = 0;
-    bool mClearGlow = false;
 
     // Guards of the table's own. From the last trick of a game to the end of the next deal no
     // card can be played and no computer turn starts.
     bool mGameOver = false;
-    // Between a hide-mode reveal on the human's turn and the re-check of the hand.
-    bool mAwaitingEligibility = false;
-    // While the human's hidden card flies to its place.
-    bool mHiding = false;
     // Games scored at this table visit.
     int mGamesScored = 0;
-    // The last game's statistics, stored with the wallet and "totalwins" by the next save.
-    std::optional<statistics::GameRecord> mUnsavedGame;
     // The player is leaving the table: nothing more is dealt, played or shown.
     bool mLeaving = false;
-    // The run ends once the table has been left (the launch option's last game was scored).
-    bool mQuitWhenLeft = false;
 
     // ---- The scene's objects, placed and filled in by buildOnlineGameScene ----
     TableSceneObjects scene;
-    // Rotation of a played card per seat, set when the scene starts.
-    engine::Vec3 mYourAngle{}, mLeftAngle{}, mRightAngle{}, mTopAngle{};
-    // The trump indicator's current picture.
-    engine::Picture sprite;
 
     // ---- Watchers (tests, tools); the table works without them ----
     // A card is about to leave a seat's hand for the table (the hand still holds it).
@@ -148,6 +123,84 @@ public:
     void onDisable() override;
 
     // ---- Seats, turns, new games ----
+    Player& you() { return mPlayers[YOU]; }
+    bool isYourTurn() const { return mTurn && mTurn->mPlayerPosition == YOU; }
+
+    // ---- The human's play ----
+    void onCardClicked(engine::Node* card);
+    void selectEligibleCards();
+    // The human's turn is settled: a tap on a bright card of the hand plays it.
+    bool isYourTurnSettled() const;
+    // The human, first in hide mode, has to pick the card to hide.
+    bool isAskingToHide() const;
+
+    // ---- Sound ----
+    void onSoundSettingChanged();
+
+    // ---- Scoring and the end of a game ----
+    // The result dialogs' buttons (and the back key): close, ask for an interstitial, next game.
+    void closeWinDialog();
+    void closeLoseDialog();
+    // The OK of the refill message: the deal it held back starts.
+    void onCloseMessageBox();
+    // Rewarded video after a game.
+    void showRewardAd();
+    // The table's "+500" button: a rewarded video that pays 500 chips at once, saved and
+    // flushed, with no new game.
+    void Coin500();
+    static constexpr int kCoin500Chips = 500;
+
+    // ---- Chips on the table ----
+    // The chips sliding onto the table at the start of a game; once per game.
+    engine::Routine placeYourChips();
+
+    // ---- Dialogs and leaving the table ----
+    void ShowQuite();
+    void dontQuit();
+    // Leave the table: the game in progress is abandoned, the wallet and statistics stored.
+    void quitGame();
+    void OkExite();
+    // Straight to the lobby (the connection-lost panel), storing the wallet first.
+    void exit();
+
+    // ---- Profiles of a player who came through the social login ----
+    // Seat pictures: the server's "?width=122&height=122" asks no more; larger ones are refused.
+    static constexpr int kSeatPictureSide = 122;
+    static constexpr size_t kMaxPictureBytes = size_t{1024} * 1024;
+    static constexpr int kMaxPictureSide = 1024;
+
+    // ---- The game in play ----
+    const rules::TableGame& tableGame() const { return mTable; }
+
+private:
+    // ---- Pace ----
+    // The player's game speed (1, 1.5 or 2): the computers' pauses, the card flights and the
+    // pauses between tricks are divided by it. Our own factor, not the engine's time scale,
+    // which the connection guard owns; the turn timer does not read it.
+    double mSpeed = 1.0;
+    double paced(double seconds) const { return mSpeed > 0 ? seconds / mSpeed : seconds; }
+
+    // ---- Game state ----
+    bool mPlacedAlready = false;
+    bool mTrumpSet = false;
+    RankSorter mRankSorter;
+    // Tens our team took this game with a trick won by cutting with a trump (statistics).
+    int mOurTrumpTens = 0;
+    int mIsLaunchGame = 0;
+    int mTensCollected = 0;
+    bool mClearGlow = false;
+    // Between a hide-mode reveal on the human's turn and the re-check of the hand.
+    bool mAwaitingEligibility = false;
+    // While the human's hidden card flies to its place.
+    bool mHiding = false;
+    // The last game's statistics, stored with the wallet and "totalwins" by the next save.
+    std::optional<statistics::GameRecord> mUnsavedGame;
+    // The run ends once the table has been left (the launch option's last game was scored).
+    bool mQuitWhenLeft = false;
+
+    // ---- Seats, turns, new games ----
+    engine::Routine playAITurn(double delay);
+    void createNewGame();
     void initPlayers();
     void resetPlayers();
     void initDiscardAngles();
@@ -156,13 +209,11 @@ public:
     void setYourTurn(bool showGlow);
     void clearAllGlows();
     engine::Routine changeTurn();
-    engine::Routine playAITurn(double delay);
-    void createNewGame();
     void setFirstTurn();
-    Player& you() { return mPlayers[YOU]; }
-    bool isYourTurn() const { return mTurn && mTurn->mPlayerPosition == YOU; }
 
     // ---- First-turn draw and deal ----
+    void dealCard(Player* player, engine::Node* card);
+    void onRotationComplete(engine::Node* go);
     engine::Routine dealACardToAllPlayers();
     engine::Node* getUniqueCard(std::vector<Card>& pickedCards);
     void decideWhoGetsTheFirstTurn(std::vector<Card> pickedCards);
@@ -170,53 +221,44 @@ public:
     engine::Routine hideDialog(int p);
     engine::Routine dealCards(double delay);
     engine::Node* createCard();
-    void dealCard(Player* player, engine::Node* card);
     void dealToPlayer(Player* player, engine::Node* cardObj, double duration, bool showCard);
     void onCardDealComplete(engine::Node* go);
     void rotateCard(engine::Node* go);
-    void onRotationComplete(engine::Node* go);
     void onOpponentCardThrow(engine::Node* go, engine::Node* parent);
     void onOpponentCardDealComplete(engine::Node* go, engine::Node* parent);
 
     // ---- Tricks ----
+    // The score after a trick, as the table game counted it.
+    void setScore(const rules::GameScore& score);
     void addToDiscardPile(engine::Node* cardObj);
     engine::Routine decideTheWinner();
     engine::Routine clearDiscardPile(Player* player, int mindiCount);
     engine::Routine showMindiWonAnimation(int mindiCount, Player* player);
-    // The score after a trick, as the table game counted it.
-    void setScore(const rules::GameScore& score);
     void updateScores();
 
     // ---- The human's play ----
-    void onCardClicked(engine::Node* card);
+    void sort();
     void onCardCliked(engine::Node* cardObj);
     void discardCard(engine::Node* cardObj);
-    void selectEligibleCards();
     void deselectAllCards();
-    void sort();
     engine::Routine sortAndSwapCardPositions();
-    // The human's turn is settled: a tap on a bright card of the hand plays it.
-    bool isYourTurnSettled() const;
-    // The human, first in hide mode, has to pick the card to hide.
-    bool isAskingToHide() const;
 
     // ---- Computer players ----
+    void throwAICard(engine::Node* cardObj);
     // The computer's picks as the log tells them (the choice itself is rules::computerChoice).
     void logComputerChoice(const rules::SeatView& view, const rules::ComputerChoice& choice) const;
-    void throwAICard(engine::Node* cardObj);
 
     // ---- Trump ----
     void setTrumpSuite(engine::Node* chosenCard);
     engine::Routine hideCard(engine::Node* cardObj);
-    engine::Routine hideTrumpCard();
     engine::Routine requestForHiddenCard();
+    engine::Routine hideTrumpCard();
     engine::Routine showTrumpSetAnimation(double delay, bool decideWinner);
 
     // ---- Sound ----
     void playSound(int whichSound);
-    void getSoundSettings();
     void playBGAudio();
-    void onSoundSettingChanged();
+    void getSoundSettings();
     void saveSoundPreferences();
 
     // ---- Scoring and the end of a game ----
@@ -226,72 +268,50 @@ public:
     void saveTableStats();
     // Statistics and the avatar from the store.
     void loadTableStats();
-    // The result dialogs' buttons (and the back key): close, ask for an interstitial, next game.
-    void closeWinDialog();
-    void closeLoseDialog();
-    void showInterstitialAds();
-    // The OK of the refill message: the deal it held back starts.
-    void onCloseMessageBox();
-    // Rewarded video after a game.
-    void showRewardAd();
-    // The table's "+500" button: a rewarded video that pays 500 chips at once, saved and
-    // flushed, with no new game.
-    void Coin500();
-    static constexpr int kCoin500Chips = 500;
     void onRewardAdCompleted();
     void onRewardAdClosed();
     engine::Routine rewardChips();
     void onStopRewardAnimation(engine::ClipPlayer& clip);
-
-    // ---- Chips on the table ----
-    // The chips sliding onto the table at the start of a game; once per game.
-    engine::Routine placeYourChips();
+    void showInterstitialAds();
 
     // ---- Dialogs and leaving the table ----
     // The back key: result dialogs first, then the quit dialog toggles.
     void onBack();
-    void ShowQuite();
-    void dontQuit();
-    // Leave the table: the game in progress is abandoned, the wallet and statistics stored.
-    void quitGame();
-    void OkExite();
-    // Straight to the lobby (the connection-lost panel), storing the wallet first.
-    void exit();
     void loadTitleScene();
 
-    // ---- Other scenes' hooks ----
-    // An empty purse is refilled before a deal; true when the deal must wait for the OK.
-    bool refillEmptyPurse();
     // ---- Profiles of a player who came through the social login ----
+    void FBUserInfoAPIcallback(const social::GraphResult& result);
+    void onOtherPlayersJoined(const std::string& text);
+    // Downloads and shows a seat's picture beside the game.
+    engine::Routine loadImage(int seat);
+    void showProgress(const std::string& message);
     // Deals only once the social network and the game server have both answered.
     void getFBUserInfo();
     // Until the profiles come, the seats and the team labels name nobody.
     void showSeatsWaiting();
     // The team labels and the result dialogs' say who sits at the seats now.
     void followSeatNames();
-    void FBUserInfoAPIcallback(const social::GraphResult& result);
     void updateLocalPlayerInfo();
     void fetchOtherPlayers();
-    void onOtherPlayersJoined(const std::string& text);
     void updateOtherPlayerInfo(Player& player);
-    // Downloads and shows a seat's picture beside the game.
-    engine::Routine loadImage(int seat);
     // The player's own record by the local id; then fetchOtherPlayers. Nothing calls it yet.
     void getGuestUserInfo();
     void onGuestUserInfoRecvd(const std::string& text);
-    void showProgress(const std::string& message);
     void hideProgress();
-    // Seat pictures: the server's "?width=122&height=122" asks no more; larger ones are refused.
-    static constexpr int kSeatPictureSide = 122;
-    static constexpr size_t kMaxPictureBytes = size_t{1024} * 1024;
-    static constexpr int kMaxPictureSide = 1024;
     // After every computer card: the turn timer starts its count again.
     void resetTurnTimer();
     // After every computer card: the connection probe of city tables.
     void internetChack();
 
-    // ---- The game in play ----
-    const rules::TableGame& tableGame() const { return mTable; }
+    // ---- Set when the scene starts ----
+    // Rotation of a played card per seat.
+    engine::Vec3 mYourAngle{}, mLeftAngle{}, mRightAngle{}, mTopAngle{};
+    // The trump indicator's current picture.
+    engine::Picture sprite;
+
+    // ---- The purse ----
+    // An empty purse is refilled before a deal; true when the deal must wait for the OK.
+    bool refillEmptyPurse();
 
     // ---- Helpers ----
     static CardObject* cardOf(const engine::Node* n);
@@ -299,7 +319,6 @@ public:
     engine::Node* seatTarget(int seat) const;
     engine::Node* turnGlow(int seat) const;
 
-private:
     // Applies a move to the table game; the trick's result waits for decideTheWinner. Returns
     // the events, none when the table game refused the move.
     std::vector<rules::Event> applyMove(const rules::Move& move);
