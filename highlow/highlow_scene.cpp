@@ -25,6 +25,7 @@
 #include "platform/ui.h"
 #include "presentation/balance_label.h"
 #include "presentation/dialogs.h"
+#include "presentation/keyboard_focus.h"
 #include "presentation/screen_shake.h"
 #include "presentation/sound_manager_new.h"
 #include "presentation/scene_build.h"
@@ -313,6 +314,8 @@ void buildHighLowScene(Node& root) {
     Node& higher = button(play, "HigherButton", L::BUTTON_UP, "HIGHER", L::HIGHER_POS, L::GUESS_SIZE, [&player] { player.Higher(); });
     Node& lower = button(play, "LowerButton", L::BUTTON_DOWN, "LOWER", L::LOWER_POS, L::GUESS_SIZE, [&player] { player.Lower(); });
     for (Node* b : {&higher, &lower}) b->find("Label")->get<Text>()->setFontSize(36);
+    higher.add<KeyShortcut>().keys = {"Up", "H"};
+    lower.add<KeyShortcut>().keys = {"Down", "L"};
     roundButton(play, "PauseButton", L::PAUSE_POS, L::ICON_PAUSE, click([&ui] { ui.OnBackButtonPress(); }));
 
     // The run's one life, shown while the lives animator's "Popup" is set.

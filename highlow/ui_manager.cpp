@@ -567,6 +567,10 @@ void UIManager::OnBackButtonPress() {
         else if (gm->currentState == GameState::InGame && !CheckIfBusy(AnimBool::Popup) &&
                  CheckIfBusy(AnimBool::InGame))
             ActivateUIAnim(AnimBool::Popup, 0, 1);
+        // On a keyboard Escape resumes, as RESUME does; the phone's back key leaves the pause be.
+        else if (gm->currentState == GameState::InGame && CheckIfBusy(AnimBool::Popup) &&
+                 Input::keyDown("Escape"))
+            DisablePopup();
         break;
     case GameState::Inactive:
         if (CheckIfBusy(AnimBool::MainMenu)) gm->QuitGame();

@@ -187,7 +187,8 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     Node* spanel = nullptr;
     stats.mRoot = &panelRoot(holder, "StatisticsPanel", "STATISTICS", {1120, 640}, [st] { st->close(); }, spanel);
     const char* headers[StatisticsPanel::kColumns] = {"PLAYED", "WON", "LOST", "WIN RATE", "STREAK", "BEST", "MINDIS", "BY TRUMP"};
-    const float firstX = -236, colW = 94, top = 178, rowH = 46;
+    // Names and numbers stay inside the frame's gold corners (about 90 units in from each side).
+    const float tableX = -350, tableW = 200, colW = 88, firstX = tableX + tableW / 2 + colW / 2, top = 178, rowH = 46;
     for (int col = 0; col < StatisticsPanel::kColumns; ++col)
         label(*spanel, std::string("Head") + std::to_string(col), headers[col], 15, {firstX + colW * float(col), top},
               {colW - 4, 30}, L::kMutedText, true);
@@ -196,7 +197,7 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         const float ry = top - rowH * float(row + 1) - (total ? 10 : 0);
         Node& line = place(*spanel, "Row" + std::to_string(row), {0, ry}, {1040, rowH - 4});
         if (total) line.add<engine::Image>(engine::Picture{}, L::kPillColour).cornerRadius = 12;
-        label(line, "Table", total ? "ALL TABLES" : engine::toUpperUnicode(kTableNames[row]), 20, {-420, 0}, {230, 40},
+        label(line, "Table", total ? "ALL TABLES" : engine::toUpperUnicode(kTableNames[row]), 20, {tableX, 0}, {tableW, 40},
               total ? L::kGold : L::kBodyText, true, engine::Align::Left);
         for (int col = 0; col < StatisticsPanel::kColumns; ++col)
             stats.mCells[row][col] =

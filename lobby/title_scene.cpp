@@ -266,11 +266,10 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     dialog_art::makeButton(panel, "CloseButton", "ui/icon_close.svg", "", dialog_art::closeButtonPosition(size),
                            dialog_art::kCloseButtonSize, [d] { d->close(); });
 
-    // The current avatar, large, and the six to choose from.
-    // Shows the avatar picked in this visit; until then a figure still to choose (the stored
-    // one is marked with the ring).
+    // The current avatar, large, and the six to choose from: the large one is always the one
+    // the ring marks (the first until another is chosen).
     Node& current = place(panel, "Current", {-236, 44}, {170, 170});
-    script.mProfilePic2 = &picture(current, "avatars/avatar_choose.svg");
+    script.mProfilePic2 = &picture(current, "avatars/avatar_0.svg");
     text(panel, "PickHint", "Choose your avatar", 22, {-236, -62}, {240, 30}, L::kMutedText);
 
     TitleSceneScript* s = &script;
@@ -304,7 +303,8 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     MainMenu* m = &menu;
     dialog_art::makeButton(panel, "SaveButton", "ui/button_green.svg", "SAVE", {240, -142, 0}, {170, 62},
                            [m] { m->SaveTxt(); });
-    auto& warn = text(panel, "InvalidText", "Please type your name", 21, {-50, -192}, {380, 30}, L::kWarning, true);
+    // Between the avatars and the field: under it the social row has its own line.
+    auto& warn = text(panel, "InvalidText", "Please type your name", 19, {-50, -99}, {380, 26}, L::kWarning, true);
     warn.node().setActive(false);
     menu.invalidtxt = &warn.node();
     menu.mProfileDialog = &dlg;

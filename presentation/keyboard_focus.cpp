@@ -152,3 +152,19 @@ void KeyboardFocus::placeRing(Node* button) {
     bar("Left", {-w / 2, 0}, {kRingWidth, h});
     bar("Right", {w / 2, 0}, {kRingWidth, h});
 }
+
+bool KeyShortcut::pressIfReachable(Node& button) {
+    if (!button.activeInHierarchy() || button.destroyPending()) return false;
+    auto* b = button.get<Button>();
+    if (!b || !b->interactable || !b->enabled() || pressableAt(centreOf(button)) != &button) return false;
+    return Engine::instance().tapNode(button);
+}
+
+void KeyShortcut::update() {
+    if (Input::focusedField()) return;
+    for (const std::string& k : keys)
+        if (Input::keyDown(k)) {
+            pressIfReachable(node());
+            return;
+        }
+}

@@ -2,6 +2,7 @@
 // Tab moves a focus ring over the buttons a finger could press now; while a dialog is showing,
 // over its buttons only. Enter or Space presses the focused one as a tap would. The ring
 // goes at the next mouse or touch input. Escape stays the back key.
+#include <string>
 #include <vector>
 
 #include "platform/node.h"
@@ -28,4 +29,15 @@ private:
     void placeRing(engine::Node* button);
     engine::NodeRef focus_;
     engine::Node* ring_ = nullptr;
+};
+
+// Keys that press a button as a tap on it would, while a finger could press it: nothing covers
+// it and no field is being typed in. The game's own keys (the guesses of High-Low) use it, so a
+// key never does what the screen does not offer.
+class KeyShortcut : public engine::ComponentOf<KeyShortcut> {
+public:
+    std::vector<std::string> keys;
+    void update() override;
+    // Presses button now if a tap at its middle would reach it.
+    static bool pressIfReachable(engine::Node& button);
 };

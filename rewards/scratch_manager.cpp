@@ -1,5 +1,6 @@
 #include "rewards/scratch_manager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -174,6 +175,15 @@ void Scratch_Manager::CloseScratch() {
 
 namespace {
 constexpr int kCellPixels = 2;
+// The card's inner frame is rounded; the cover's corners follow it (in cover pixels).
+constexpr float kCornerRadius = 4;
+
+bool insideRoundedCover(int px, int py, int width, int height) {
+    const float x = float(px) + 0.5f, y = float(py) + 0.5f;
+    const float cx = std::clamp(x, kCornerRadius, float(width) - kCornerRadius);
+    const float cy = std::clamp(y, kCornerRadius, float(height) - kCornerRadius);
+    return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= kCornerRadius * kCornerRadius;
+}
 uint32_t rgba(int r, int g, int b, int a) {
     return uint32_t(r) | uint32_t(g) << 8 | uint32_t(b) << 16 | uint32_t(a) << 24;
 }
@@ -198,7 +208,7 @@ void ScratchCardEffect::paintCell(int col, int row, bool covered) {
         for (int x = 0; x < kCellPixels; ++x) {
             const int px = col * kCellPixels + x, py = row * kCellPixels + y;
             uint32_t colour = 0;
-            if (covered) {
+            if (covered && insideRoundedCover(px, py, cover_->width, cover_->height)) {
                 // Brushed silver with a faint diagonal sheen.
                 const int shade = 178 + ((px * 7 + py * 13) % 23) + ((px + py) % 18 < 3 ? 30 : 0);
                 colour = rgba(shade, shade, std::min(255, shade + 10), 255);

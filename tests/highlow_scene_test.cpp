@@ -730,3 +730,34 @@ TEST_F(HighLowSceneTest, TheLosingCardStaysInSightOneLifeIsShownAndEveryLineFits
 }
 
 } // namespace
+
+// On a keyboard: Up or H guesses higher, Down or L lower, each only while its button could be
+// pressed; Escape pauses and resumes, while the phone's back key leaves the pause as it is.
+TEST_F(HighLowSceneTest, KeysGuessAndEscapeTogglesThePause) {
+    openMenu(4, true);
+    startPaid();
+    const auto dealt = [&] { return gm().dealer->dealerHand.cards.size(); };
+    for (const char* key : {"Up", "H", "Down", "L"}) {
+        SCOPED_TRACE(key);
+        ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
+        const size_t before = dealt();
+        eng().pressKey(key);
+        ASSERT_TRUE(advanceUntil([&] { return dealt() > before; }, 5)) << "the key made a guess";
+        gm().devCheats = true;
+    }
+    ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
+    eng().pressKey("Escape");
+    ASSERT_TRUE(advanceUntil([&] { return ui().CheckIfBusy(AnimBool::Popup) && !ui().isBusy; }, 3));
+    const size_t paused = dealt();
+    eng().pressKey("Up");
+    advance(1);
+    EXPECT_EQ(dealt(), paused) << "no guess under the pause panel";
+    back();
+    advance(1);
+    EXPECT_TRUE(ui().CheckIfBusy(AnimBool::Popup)) << "the phone's back key leaves the pause";
+    eng().pressKey("Escape");
+    ASSERT_TRUE(advanceUntil([&] { return !ui().CheckIfBusy(AnimBool::Popup) && playerTurn(); }, 3));
+    advance(0.5);  // the pause panel fades out
+    eng().pressKey("L");
+    ASSERT_TRUE(advanceUntil([&] { return dealt() > paused; }, 5)) << "playing on after the pause";
+}

@@ -235,3 +235,47 @@ TEST_F(LabelFitTest, NineDigitBalancesShowWholeInEveryCounter) {
         }
     }
 }
+
+// The statistics table stands inside the panel's gold corners, and the profile's warning has a
+// line of its own, apart from the social row under the field.
+TEST_F(LabelFitTest, StatisticsAndProfileTextsStandClearOfTheFrameAndOfEachOther) {
+    openLobby(1000);
+    const auto drawn = [](Node& n) {
+        const engine::Text& t = *n.get<engine::Text>();
+        const FittedLine& line = t.fitted();
+        const float width = engine::measureText(line.text, line.fontSize, t.bold);
+        engine::Rect box = worldBox(n);
+        if (t.align() == engine::Align::Center) box.x += (box.w - width) / 2;
+        else if (t.align() == engine::Align::Right) box.x += box.w - width;
+        box.w = width;
+        return box;
+    };
+    const auto overlap = [](const engine::Rect& a, const engine::Rect& b) {
+        return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+    };
+    // The frame's corner ornaments reach 98 units in from the panel's sides (1120 wide).
+    const float clearX = 1120.f / 2 - 98;
+    Node* panel = node("Comforts/StatisticsPanel/Panel");
+    ASSERT_NE(panel, nullptr);
+    int texts = 0;
+    std::function<void(Node&)> walk = [&](Node& n) {
+        if (n.get<engine::Text>() && !n.get<engine::Text>()->text().empty() && n.name() != "Title") {
+            const engine::Rect r = drawn(n);
+            EXPECT_GE(r.x, -clearX) << n.path() << " reaches the left corners";
+            EXPECT_LE(r.x + r.w, clearX) << n.path() << " reaches the right corners";
+            ++texts;
+        }
+        for (size_t i = 0; i < n.childCount(); ++i)
+            if (n.child(i)->name() != "Confirm" && n.child(i)->name() != "CloseButton") walk(*n.child(i));
+    };
+    walk(*panel);
+    EXPECT_GT(texts, 70) << "the names, headers and cells were all looked at";
+
+    Node* warn = node(std::string(kProfileDialog) + "/InvalidText");
+    ASSERT_NE(warn, nullptr);
+    for (const char* other : {"NameField", "DialogUsername", "SocialLabel", "PickHint", "Avatar3", "Avatar4", "Avatar5"}) {
+        Node* o = node(std::string(kProfileDialog) + "/" + other);
+        ASSERT_NE(o, nullptr) << other;
+        EXPECT_FALSE(overlap(drawn(*warn), worldBox(*o))) << "the warning covers " << other;
+    }
+}
