@@ -70,6 +70,7 @@ struct HttpServer::Exchange {
     int status = 0;
     bool seen = false;
     bool answered = false;
+    std::unique_ptr<friends::HttpRequest> table;  // a friends' table request
 };
 
 struct Callbacks {
@@ -183,7 +184,7 @@ void HttpServer::start() {
         {MHD_OPTION_NOTIFY_COMPLETED, intptr_t(&Callbacks::onCompleted), this},
         {MHD_OPTION_NOTIFY_CONNECTION, intptr_t(&Callbacks::onConnection), this},
     };
-    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG;
+    unsigned flags = MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ERROR_LOG | MHD_ALLOW_SUSPEND_RESUME;
     if (addr.ss_family == AF_INET6) flags |= MHD_USE_IPv6;
     if (!options_.tlsCert.empty()) {
         flags |= MHD_USE_TLS;
@@ -194,6 +195,11 @@ void HttpServer::start() {
 
     std::string url = options_.publicUrl;
     handler_ = std::make_unique<Handler>(std::move(url), options_.tokenLifetimeSeconds);
+    friends::HubOptions hub;
+    hub.db = options_.db;
+    hub.node = options_.node;
+    tables_ = std::make_unique<friends::TablesHttp>(hub);
+    tables_->start();  // the stored tables are back before the first request
     daemon_ = MHD_start_daemon(flags, std::uint16_t(options_.port), nullptr, nullptr,
                                &Callbacks::onRequest, this,
                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
@@ -201,6 +207,7 @@ void HttpServer::start() {
     const MHD_DaemonInfo* info = MHD_get_daemon_info(daemon_, MHD_DAEMON_INFO_BIND_PORT);
     port_ = info != nullptr ? info->port : options_.port;
     if (options_.publicUrl.empty()) handler_ = std::make_unique<Handler>(this->url(), options_.tokenLifetimeSeconds);
+    tables_->hub().announce(options_.publicUrl.empty() ? this->url() : options_.publicUrl);
     flusher_ = std::thread([this] {
         std::unique_lock lock(flusherMutex_);
         while (!flusherWake_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; })) log_.flush();
@@ -208,6 +215,8 @@ void HttpServer::start() {
 }
 
 void HttpServer::stop() {
+    // Waiting requests are answered first: the daemon cannot stop while any is suspended.
+    if (tables_) tables_->stop();
     if (daemon_ != nullptr) {
         MHD_stop_daemon(daemon_);
         daemon_ = nullptr;
@@ -247,10 +256,18 @@ void* Callbacks::onUri(void*, const char* uri, MHD_Connection*) {
 }
 
 MHD_Result Callbacks::onRequest(void* cls, MHD_Connection* connection, const char*, const char* method, const char*,
-                               const char*, std::size_t* uploadSize, void** state) {
+                               const char* uploadData, std::size_t* uploadSize, void** state) {
     auto* self = static_cast<HttpServer*>(cls);
     auto* ex = static_cast<HttpServer::Exchange*>(*state);
     if (ex == nullptr) return MHD_NO;
+    if (self->tables_ && (ex->table || friends::isTablesTarget(ex->target))) {
+        if (!ex->seen) {
+            ex->seen = true;
+            ex->method = method;
+        }
+        return MHD_Result(self->tables_->onRequest(connection, ex->method, ex->target, uploadData, uploadSize, ex->table,
+                                                   ex->status));
+    }
     if (ex->answered) {
         *uploadSize = 0;
         return MHD_YES;
@@ -327,6 +344,7 @@ void Callbacks::onCompleted(void* cls, MHD_Connection* connection, void** state,
     auto* ex = static_cast<HttpServer::Exchange*>(*state);
     if (ex == nullptr) return;
     *state = nullptr;
+    if (ex->table) self->tables_->completed(ex->table);
     LogView view = logView(ex->method, ex->target);
     if (ex->method.empty()) view.method = "-";  // the request ended before its head was read
     const std::int64_t micros = nowMicros() - ex->started;

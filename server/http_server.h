@@ -16,6 +16,7 @@
 #include "server/error_log.h"
 #include "server/handler.h"
 #include "server/store.h"
+#include "server/tables_http.h"
 
 struct MHD_Daemon;
 struct MHD_Connection;
@@ -34,6 +35,7 @@ struct ServeOptions {
     std::int64_t tokenLifetimeSeconds = 0;  // 0: tokens never expire
     int maxConnections = 0;    // 0 = what the descriptor limit allows, at most 4000
     int requestTimeoutMs = 10'000;  // for a whole request head, and again for a body
+    std::string node;          // this node's name among several on one PostgreSQL ("" alone)
 };
 
 bool isLoopback(const std::string& address);
@@ -72,6 +74,7 @@ private:
 
     ServeOptions options_;
     std::unique_ptr<Handler> handler_;
+    std::unique_ptr<friends::TablesHttp> tables_;
     RequestLog log_;
     ErrorLog errors_;
     std::unique_ptr<ConnectionGuard> guard_;

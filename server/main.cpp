@@ -66,6 +66,7 @@ int main(int argc, char** argv) {
         serve.tokenLifetimeSeconds = std::int64_t(o.tokenLifetimeDays) * 86400;
         serve.maxConnections = o.maxConnections;
         serve.requestTimeoutMs = o.requestTimeout * 1000;
+        serve.node = o.node;
         if (!o.tlsCert.empty()) {
             serve.tlsCert = server::readFile(o.tlsCert, 1 << 20);
             serve.tlsKey = server::readFile(o.tlsKey, 1 << 20);

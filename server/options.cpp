@@ -23,7 +23,8 @@ const char* const kUsage =
     "  --log FILE           request log (standard error)\n"
     "  --max-connections N  connections held at once; past it the longest wait for a request is dropped\n"
     "  --request-timeout S  seconds a request head may take from when the connection waits for it,\n"
-    "                       and again for a body (10)\n";
+    "                       and again for a body (10)\n"
+    "  --node NAME          this node's name when several serve the friends' tables of one PostgreSQL\n";
 
 namespace {
 
@@ -47,7 +48,7 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
                                                   "--tls-cert", "--tls-key", "--import", "--log", "--add-account",
                                                   "--picture", "--generate", "--max-connections",
                                                   "--request-timeout", "--revoke-account", "--rotate-token",
-                                                  "--token-lifetime"};
+                                                  "--token-lifetime", "--node"};
         if (valued.count(a) == 0) return "unknown option: " + a;
         if (!seen.insert(a).second) return a + " given twice";
         if (i + 1 >= args.size()) return a + " needs a value";
@@ -94,6 +95,9 @@ std::variant<Options, std::string> parseOptions(const std::vector<std::string>& 
         } else if (a == "--request-timeout") {
             if (!parseInt(v, 1, 3600, n)) return "--request-timeout must be 1 to 3600";
             o.requestTimeout = n;
+        } else if (a == "--node") {
+            if (v.empty() || v.size() > 64) return std::string("--node must be 1 to 64 characters");
+            o.node = v;
         } else if (a == "--generate") {
             if (!parseInt(v, 1, 10'000'000, n)) return "--generate must be 1 to 10000000";
             o.generate = n;

@@ -27,6 +27,7 @@ struct Options {
     int tokenLifetimeDays = 0;  // 0: tokens never expire
     int maxConnections = 0;
     int requestTimeout = 10;  // seconds
+    std::string node;
     bool help = false;
 };
 

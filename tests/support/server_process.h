@@ -154,8 +154,9 @@ public:
         const std::string prefix = "listening on ";
         const std::size_t at = line.find(prefix);
         if (at == std::string::npos) {
-            stop();
-            throw std::runtime_error("mindi-server did not start: " + line + readText(errFile_));
+            const int code = stop();
+            throw std::runtime_error("mindi-server did not start (exit " + std::to_string(code) + "): " + line +
+                                     readText(errFile_));
         }
         url_ = line.substr(at + prefix.size());
         url_ = url_.substr(0, url_.find('\n'));
@@ -179,6 +180,18 @@ public:
             stdout_ = -1;
         }
         return exitCode_;
+    }
+    // SIGKILL: no chance to finish anything.
+    void kill9() {
+        if (pid_ > 0) {
+            kill(pid_, SIGKILL);
+            exitCode_ = waitExit(pid_);
+            pid_ = -1;
+        }
+        if (stdout_ >= 0) {
+            close(stdout_);
+            stdout_ = -1;
+        }
     }
     std::string errors() const { return readText(errFile_); }
 
@@ -209,6 +222,7 @@ struct HttpRequest {
     std::vector<std::string> headers;  // "Name: value"
     std::optional<std::string> body;
     bool insecure = false;  // accept a self-signed certificate
+    long timeoutSeconds = 15;
 };
 
 // One HTTP exchange with libcurl; pass the same handle to reuse its connection.
@@ -217,7 +231,7 @@ inline HttpReply fetch(const std::string& url, const HttpRequest& request = {}, 
     curl_easy_reset(curl);
     HttpReply reply;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 15L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, request.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
     if (request.method == "HEAD") {
         curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
