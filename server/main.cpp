@@ -8,6 +8,7 @@
 #include "server/http_server.h"
 #include "server/options.h"
 #include "server/store.h"
+#include "server/table_store.h"
 
 int main(int argc, char** argv) {
     auto parsed = server::parseOptions(std::vector<std::string>(argv + 1, argv + argc));
@@ -29,6 +30,7 @@ int main(int argc, char** argv) {
         {
             std::unique_ptr<server::Connection> db = server::connect(o.db);
             db->createSchema();
+            server::openTableStore(o.db)->createSchema();
             if (!o.importDir.empty()) {
                 const int added = server::importSeed(*db, o.importDir);
                 std::cerr << "mindi-server: imported " << added << " profiles\n";

@@ -41,6 +41,9 @@ public:
     ~PgTableStore() override { PQfinish(conn_); }
 
     void createSchema() override {
+        PgResult found = exec("SELECT count(*) FROM pg_tables WHERE schemaname = current_schema() AND tablename IN "
+                              "('friend_tables', 'friend_seats', 'friend_events', 'friend_nodes')", {});
+        if (found.integer(0, 0) == 4) return;
         transaction([&] {
             exec("SELECT pg_advisory_xact_lock(7272)", {});
             exec("CREATE TABLE IF NOT EXISTS friend_tables(code text PRIMARY KEY, mode integer NOT NULL, "

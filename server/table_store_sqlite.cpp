@@ -34,6 +34,10 @@ public:
     }
 
     void createSchema() override {
+        // Read first: a server starts while another program holds the write lock, once the tables are there.
+        const auto found = rows("SELECT count(*) FROM sqlite_master WHERE type = 'table' AND name IN "
+                                "('friend_tables', 'friend_seats', 'friend_events', 'friend_nodes')", {});
+        if (std::get<std::int64_t>(found[0][0]) == 4) return;
         exec("BEGIN IMMEDIATE");
         try {
             exec("CREATE TABLE IF NOT EXISTS friend_tables(code TEXT PRIMARY KEY, mode INTEGER NOT NULL, "
