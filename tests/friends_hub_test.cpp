@@ -208,6 +208,8 @@ TEST_F(FriendsHub, ARestartedHubResumesEveryTableWhereItStood) {
         }
         ASSERT_EQ(a.status, 422) << a.body;
     }
+    // No card may go while the seat cannot follow and the trump lies hidden: it calls for it.
+    if (!moved) moved = hub_->move(mover.caller(), code_, json{{"n", mine.at("last")}, {"reveal", true}}.dump()).status == 200;
     EXPECT_TRUE(moved);
 }
 
