@@ -137,6 +137,17 @@ bool proxyConfigured() {
 
 constexpr int kMaxRedirects = 10;
 
+// Where a redirect may lead: https anywhere, plain http only to this machine, where nothing
+// on the way can read or change it.
+const char* refusedRedirect(const std::string& next) {
+    const Scheme scheme = schemeOf(next);
+    if (scheme == Scheme::Https) return nullptr;
+    if (scheme != Scheme::Http) return "redirected to an unsupported address";
+    const auto target = PlainGet::parse(next);
+    if (!target || !isLoopbackHost(target->host)) return "redirected to plain http beyond this machine";
+    return nullptr;
+}
+
 bool hasOwner(const std::weak_ptr<const void>& owner) {
     const std::weak_ptr<const void> none;
     return owner.owner_before(none) || none.owner_before(owner);
@@ -286,12 +297,14 @@ const char* Http::startTransfer(Request& request, const std::string& url) {
     c.easy_setopt(easy, CURLOPT_WRITEDATA, r);
     c.easy_setopt(easy, CURLOPT_ERRORBUFFER, r->errorText);
     c.easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
-    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 1L);
-    c.easy_setopt(easy, CURLOPT_MAXREDIRS, long(kMaxRedirects - r->redirects));
     c.easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    // A secure request must not be led to plain http, where its headers would travel in clear.
+    // A secure request is never led to plain http, where its headers would travel in clear, so
+    // curl follows it on https alone. A plain one may be led to plain http only on this machine,
+    // which curl cannot tell: its redirects are followed here (see poll).
     const bool secure = schemeOf(url) == Scheme::Https;
-    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+    c.easy_setopt(easy, CURLOPT_FOLLOWLOCATION, secure ? 1L : 0L);
+    c.easy_setopt(easy, CURLOPT_MAXREDIRS, long(kMaxRedirects - r->redirects));
+    c.easy_setopt(easy, CURLOPT_REDIR_PROTOCOLS_STR, "https");
     const double left = std::max(0.001, std::chrono::duration<double>(r->deadline - Clock::now()).count());
     c.easy_setopt(easy, CURLOPT_TIMEOUT_MS, static_cast<long>(std::ceil(left * 1000.0)));
     // A declared length past the limit fails before any of the body is read.
@@ -349,25 +362,57 @@ bool Http::advancePlain(Request& request) {
         result.error = "too many redirects";
         return true;
     }
-    const Scheme scheme = schemeOf(next);
-    if (scheme == Scheme::Http) {
+    if (const char* why = refusedRedirect(next)) {
+        result.error = why;
+        return true;
+    }
+    if (schemeOf(next) == Scheme::Http) {
         if (auto target = PlainGet::parse(next)) {
             request.url = next;
             request.plain = std::make_unique<PlainGet>(std::move(*target), request.headerLines, request.enoughBytes);
             return false;
         }
     }
-    if (scheme != Scheme::Http && scheme != Scheme::Https) {
-        result.error = "redirected to an unsupported address";
-        return true;
-    }
-    // Led to https (or an unusual address): the full client takes it from there.
+    // Led to https: the full client takes it from there.
     request.url = next;
     if (const char* why = startTransfer(request, next)) {
         result.error = why;
         return true;
     }
     return false;
+}
+
+// A plain transfer's redirect, if it has one: true while the request goes on at the new address.
+bool Http::followRedirect(Request& request) {
+    const CurlApi& c = *curl();
+    char* location = nullptr;
+    if (request.easy == nullptr ||
+        c.easy_getinfo(request.easy, CURLINFO_REDIRECT_URL, &location) != CURLE_OK || location == nullptr) {
+        return false;
+    }
+    const std::string next = location;
+    HttpResult& result = request.result;
+    if (++request.redirects > kMaxRedirects) {
+        result.error = "too many redirects";
+        return false;
+    }
+    if (const char* why = refusedRedirect(next)) {
+        result.error = why;
+        return false;
+    }
+    c.multi_remove_handle(multi_, request.easy);
+    c.easy_cleanup(request.easy);
+    request.easy = nullptr;
+    if (request.headers) c.slist_free_all(request.headers);
+    request.headers = nullptr;
+    result.body.clear();
+    request.enough = request.tooLarge = false;
+    request.url = next;
+    if (const char* why = startTransfer(request, next)) {
+        result.error = why;
+        finish(request);
+    }
+    return true;
 }
 
 void Http::finish(Request& request) {
@@ -413,7 +458,10 @@ void Http::poll() {
             const CURLcode rc = msg->data.result;
             HttpResult& result = request->result;
             c.easy_getinfo(msg->easy_handle, CURLINFO_RESPONSE_CODE, &result.status);
-            if (rc == CURLE_OK || request->enough) {
+            if (rc == CURLE_OK && result.status >= 300 && result.status < 400 && followRedirect(*request)) continue;
+            if (!result.error.empty()) {
+                // a redirect refused above
+            } else if (rc == CURLE_OK || request->enough) {
                 result.ok = result.status >= 200 && result.status < 300;
                 if (!result.ok) result.error = "HTTP " + std::to_string(result.status);
             } else if (rc == CURLE_OPERATION_TIMEDOUT) {

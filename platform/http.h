@@ -57,7 +57,7 @@ public:
     Http& operator=(const Http&) = delete;
 
     // Only http and https addresses are fetched; anything else fails in the next poll. An https
-    // request is never redirected to plain http.
+    // request is never redirected to plain http, and a plain one only to this machine.
     // With an owner, the callback is dropped (and the transfer abandoned) once the owner has
     // expired. `done` may be empty: the request is sent and the reply ignored.
     void get(const std::string& url, Callback done, std::weak_ptr<const void> owner = {});
@@ -86,6 +86,7 @@ private:
     // Null when the transfer is under way, else why it could not start.
     const char* startTransfer(Request& request, const std::string& url);
     bool advancePlain(Request& request);
+    bool followRedirect(Request& request);
 
     void* multi_ = nullptr;
     bool queueFailed_ = false;

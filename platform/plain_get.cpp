@@ -489,4 +489,26 @@ PlainGet::Step PlainGet::readBody() {
     }
 }
 
+bool isLoopbackHost(std::string_view hostIn) {
+    std::string host = toLowerAscii(hostIn);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') host = host.substr(1, host.size() - 2);
+    if (host == "localhost" || host == "::1") return true;
+    // 127.x.y.z, each part a decimal number up to 255.
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 0;
+    size_t i = 0;
+    while (i <= host.size()) {
+        size_t end = host.find('.', i);
+        if (end == std::string::npos) end = host.size();
+        const std::string part = host.substr(i, end - i);
+        if (part.empty() || part.size() > 3) return false;
+        for (char c : part)
+            if (!std::isdigit(static_cast<unsigned char>(c))) return false;
+        if (std::stoi(part) > 255) return false;
+        ++parts;
+        i = end + 1;
+    }
+    return parts == 4;
+}
+
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -81,5 +82,8 @@ private:
     std::string error_;
     std::string location_;
 };
+
+// localhost, ::1 or 127.x.y.z: an address on this machine.
+bool isLoopbackHost(std::string_view host);
 
 } // namespace engine

@@ -204,6 +204,53 @@ TEST(Http, RedirectsAreFollowedAndCallbacksMayChainRequests) {
     EXPECT_EQ(second->body, "at /next");
 }
 
+// Plain http is followed only on this machine; https anywhere (not fetched here).
+TEST(Http, PlainRedirectsStayOnThisMachine) {
+    std::string here;  // this server's /new by name, once it listens
+    LoopbackServer server([&here](const LoopbackServer::Request& r) {
+        if (r.target == "/away") return LoopbackServer::Reply{302, "", "text/plain", {{"Location", "http://192.0.2.1/x"}}};
+        if (r.target == "/named") return LoopbackServer::Reply{302, "", "text/plain", {{"Location", "http://example.com/x"}}};
+        if (r.target == "/here") {
+            return LoopbackServer::Reply{302, "", "text/plain", {{"Location", here}}};
+        }
+        if (r.target == "/ftp") return LoopbackServer::Reply{302, "", "text/plain", {{"Location", "ftp://127.0.0.1/x"}}};
+        return LoopbackServer::Reply{200, "at " + r.target};
+    });
+    here = server.url("/new");
+    here.replace(here.find("127.0.0.1"), 9, "localhost");
+    Http http;
+    http.setTimeoutSeconds(3);
+    struct Case {
+        const char* target;
+        bool probe;
+        std::string body, error;
+    };
+    const Case cases[] = {
+        {"/away", false, "", "redirected to plain http beyond this machine"},
+        {"/away", true, "", "redirected to plain http beyond this machine"},
+        {"/named", false, "", "redirected to plain http beyond this machine"},
+        {"/named", true, "", "redirected to plain http beyond this machine"},
+        {"/here", false, "at /new", ""},
+        {"/here", true, "at /new", ""},
+        {"/ftp", false, "", "redirected to an unsupported address"},
+        {"/ftp", true, "", "redirected to an unsupported address"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.target) + (c.probe ? " (probe)" : ""));
+        std::optional<HttpResult> got;
+        const auto started = std::chrono::steady_clock::now();
+        http.get(server.url(c.target), c.probe ? Http::probeOptions() : engine::HttpRequestOptions{},
+                 [&](const HttpResult& r) { got = r; });
+        ASSERT_TRUE(pollUntil(http, [&] { return got.has_value(); }));
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << "refused, not tried";
+        EXPECT_EQ(got->error, c.error);
+        EXPECT_EQ(got->ok, c.error.empty());
+        if (!c.probe || c.error.empty()) {
+            EXPECT_EQ(got->body.substr(0, c.body.size()), c.body);
+        }
+    }
+}
+
 TEST(Http, RequestWithoutCallbackIsStillSent) {
     LoopbackServer server(fixedReply(200, "ignored"));
     Http http;
