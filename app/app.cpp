@@ -117,6 +117,14 @@ void applyTableOptions(const Options& o, bool startAtTable) {
         GameManager::mGameMode = o.mode == "hide" ? GameManager::HIDE_MODE : GameManager::CUT_MODE;
     }
     GameManager::sAutoplay = o.autoplay;
+    auto kind = [](const std::string& v) -> std::optional<rules::PlayerKind> {
+        if (v.empty()) return std::nullopt;
+        return v == "expert" ? rules::PlayerKind::Expert : rules::PlayerKind::Standard;
+    };
+    ExpertSeats::sPartner = kind(o.partner);
+    ExpertSeats::sOpponents = kind(o.opponents);
+    // A window waits for a decision frame by frame; a headless run, on its virtual clock, where it is due.
+    ExpertSeats::sWaitInPlace = o.headless;
     GameManager::sQuitAfterGames = o.quitAfterGames;
     Random_Change_Manager::sGiveUpAfterTries = o.autoplay ? Random_Change_Manager::kAutoplayGiveUpTries : 0;
     HighLowAutoplay::sAutoplay = o.autoplay;
@@ -211,7 +219,9 @@ int runApp(const std::vector<std::string>& args) {
             if (Log::setRotatingFile(dir + "/mindi.log", kLogFileBytes)) Log::setTerminalLevel(Log::Level::Warning);
         }
     }
-    Random::seed(o.seedGiven ? o.seed : std::random_device{}());
+    const std::uint64_t seed = o.seedGiven ? o.seed : std::random_device{}();
+    Random::seed(seed);
+    ExpertSeats::sSeed = seed;
 
     if (!o.settingsFile.empty()) {
         std::string err;

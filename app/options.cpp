@@ -23,6 +23,8 @@ const char* usageText() {
            "                         log line holding TEXT; status 4 when S seconds pass without one)\n"
            "  --table N              table index when starting at the table, 0 to 6 (0 General, 1-6 cities)\n"
            "  --mode cut|hide        table mode when starting at the table\n"
+           "  --partner expert|standard    who plays the partner's seat (default: the settings panel's)\n"
+           "  --opponents expert|standard  who plays both opponents' seats (likewise)\n"
            "  --autoplay             the computer plays the human seat; in High-Low it pays for a game\n"
            "                         (2 diamonds), guesses, collects or retries; status 3 when it cannot pay.\n"
            "                         At a city table without a connection: status 3 after 30 failed probes\n"
@@ -82,6 +84,9 @@ Options parseOptions(const std::vector<std::string>& args) {
         } else if (a == "--quit-after-games") {
             if (need(i, v) && !(optval::parseInt(v, o.quitAfterGames) && o.quitAfterGames > 0))
                 o.error = optval::badValue(a, v, "a whole number from 1 to 2147483647");
+        } else if (a == "--partner" || a == "--opponents") {
+            if (need(i, v) && v != "expert" && v != "standard") o.error = optval::badValue(a, v, "expert or standard");
+            else (a == "--partner" ? o.partner : o.opponents) = v;
         } else if (a == "--ads") {
             if (need(i, v) && v != "watch" && v != "close" && v != "player")
                 o.error = optval::badValue(a, v, "watch, close or player");

@@ -19,6 +19,9 @@ struct Options {
     int table = 0;
     std::string mode = "cut";
     bool autoplay = false;
+    // Who plays the partner's seat and the opponents' seats for this run: "expert" or
+    // "standard"; empty: the settings panel's choice.
+    std::string partner, opponents;
     bool devCheats = false;  // High-Low: every guess counts as right
     int quitAfterGames = 0;
     // How adverts end: "watch", "close" or "player"; empty: watch in headless and autoplay

@@ -39,6 +39,7 @@ Node& panelRoot(Node& parent, const std::string& name, const std::string& title,
 }
 
 std::string onOff(bool on) { return on ? "ON" : "OFF"; }
+std::string playerText(bool expert) { return expert ? "Expert" : "Standard"; }
 std::string speedText(int percent) {
     switch (percent) {
     case 150: return "1.5x";
@@ -66,6 +67,9 @@ void SettingsPanel::refresh() {
     if (mSpeed) mSpeed->setText(speedText(o.speedPercent));
     if (mLastTrick) mLastTrick->setText(onOff(o.showLastTrick));
     if (mKeyHints) mKeyHints->setText(onOff(o.keyboardHints));
+    if (mPartner) mPartner->setText(playerText(o.expertPartner));
+    if (mOpponents) mOpponents->setText(playerText(o.expertOpponents));
+    if (mCardHint) mCardHint->setText(onOff(o.cardHint));
 }
 
 void SettingsPanel::toggleFourColour() {
@@ -92,6 +96,27 @@ void SettingsPanel::toggleLastTrick() {
 void SettingsPanel::toggleKeyHints() {
     options::Options o = options::load();
     o.keyboardHints = !o.keyboardHints;
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::togglePartner() {
+    options::Options o = options::load();
+    o.expertPartner = !o.expertPartner;
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::toggleOpponents() {
+    options::Options o = options::load();
+    o.expertOpponents = !o.expertOpponents;
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::toggleCardHint() {
+    options::Options o = options::load();
+    o.cardHint = !o.cardHint;
     options::save(o);
     refresh();
 }
@@ -134,6 +159,10 @@ void StatisticsPanel::refresh() {
             mCells[row][col]->setText(v);
         }
     }
+    if (mWithHints) {
+        const statistics::Counts h = statistics::withHints();
+        mWithHints->setText("With hints: " + std::to_string(h.played) + " played, " + std::to_string(h.won) + " won");
+    }
 }
 
 // ---- Building ----
@@ -155,11 +184,11 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     ComfortPanels out;
     Node& holder = sceneRoot.addChild("Comforts");
 
-    // Settings: four rows, each a name and a button showing the value.
+    // Settings: a row for each option, a name and a button showing the value.
     auto& settings = holder.add<SettingsPanel>();
     SettingsPanel* sp = &settings;
     Node* panel = nullptr;
-    settings.mRoot = &panelRoot(holder, "SettingsPanel", "SETTINGS", {760, 460}, [sp] { sp->close(); }, panel);
+    settings.mRoot = &panelRoot(holder, "SettingsPanel", "SETTINGS", {760, 640}, [sp] { sp->close(); }, panel);
     struct Row {
         const char* node;
         const char* name;
@@ -171,14 +200,17 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         {"Speed", "Game speed", &settings.mSpeed, [sp] { sp->nextSpeed(); }},
         {"LastTrick", "Show the last trick", &settings.mLastTrick, [sp] { sp->toggleLastTrick(); }},
         {"KeyHints", "Keyboard hints", &settings.mKeyHints, [sp] { sp->toggleKeyHints(); }},
+        {"Partner", "Partner", &settings.mPartner, [sp] { sp->togglePartner(); }},
+        {"Opponents", "Opponents", &settings.mOpponents, [sp] { sp->toggleOpponents(); }},
+        {"CardHint", "Card hint (hold H or ?)", &settings.mCardHint, [sp] { sp->toggleCardHint(); }},
     };
-    float y = 92;
+    float y = 190;
     for (const Row& r : rows) {
         Node& row = place(*panel, r.node, {0, y}, {640, 64});
         label(row, "Name", r.name, 26, {-110, 0}, {400, 50}, L::kBodyText, true, engine::Align::Left);
         Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 56}, r.action);
         *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 50}, Color::white(), true);
-        y -= 74;
+        y -= 70;
     }
 
     // Statistics: a row per table and the total; a reset with its confirmation.
@@ -206,6 +238,8 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     }
     dialog_art::makeButton(*spanel, "ResetButton", "ui/button_red.svg", "RESET", {0, -262, 0}, {200, 60},
                            [st] { st->askReset(); });
+    stats.mWithHints = &label(*spanel, "WithHints", "", 18, {330, -262}, {360, 40}, L::kMutedText, false,
+                              engine::Align::Right);
     Node& confirm = place(*spanel, "Confirm", {0, 0}, {1120, 640});
     confirm.add<engine::Image>(engine::Picture{}, L::kDim).raycastTarget = true;
     Node& box = place(confirm, "Box", {0, 0}, {620, 300});

@@ -14,6 +14,9 @@ public:
     engine::Text* mSpeed = nullptr;
     engine::Text* mLastTrick = nullptr;
     engine::Text* mKeyHints = nullptr;
+    engine::Text* mPartner = nullptr;
+    engine::Text* mOpponents = nullptr;
+    engine::Text* mCardHint = nullptr;
 
     void open();
     void close();
@@ -23,6 +26,9 @@ public:
     void nextSpeed();
     void toggleLastTrick();
     void toggleKeyHints();
+    void togglePartner();
+    void toggleOpponents();
+    void toggleCardHint();
 
     // The shown values, from the store.
     void refresh();
@@ -36,6 +42,7 @@ public:
     engine::Node* mRoot = nullptr;
     engine::Node* mConfirm = nullptr;  // "reset every statistic?"
     engine::Text* mCells[kRows][kColumns] = {};
+    engine::Text* mWithHints = nullptr;  // games played with the card hint, counted apart
 
     void open();
     void close();

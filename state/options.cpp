@@ -18,6 +18,9 @@ Options load() {
     o.speedPercent = validSpeed(speed) ? speed : 100;
     o.showLastTrick = wallet::readInt(own_keys::opt_last_trick) != 0;
     o.keyboardHints = wallet::readInt(own_keys::opt_key_hints) != 0;
+    o.expertPartner = wallet::readInt(own_keys::opt_partner) == 1;
+    o.expertOpponents = wallet::readInt(own_keys::opt_opponents) == 1;
+    o.cardHint = wallet::readInt(own_keys::opt_card_hint) == 1;
     return o;
 }
 
@@ -26,6 +29,9 @@ void save(const Options& o) {
     wallet::write(own_keys::opt_speed, validSpeed(o.speedPercent) ? o.speedPercent : 100);
     wallet::write(own_keys::opt_last_trick, o.showLastTrick ? 1 : 0);
     wallet::write(own_keys::opt_key_hints, o.keyboardHints ? 1 : 0);
+    wallet::write(own_keys::opt_partner, o.expertPartner ? 1 : 0);
+    wallet::write(own_keys::opt_opponents, o.expertOpponents ? 1 : 0);
+    wallet::write(own_keys::opt_card_hint, o.cardHint ? 1 : 0);
 }
 
 int nextSpeed(int speedPercent) {

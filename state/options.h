@@ -8,6 +8,9 @@ struct Options {
     int speedPercent = 100;   // 100, 150 or 200: the table's pauses and flights run this much faster
     bool showLastTrick = true;
     bool keyboardHints = true;
+    bool expertPartner = false;    // the partner's seat played by the expert instead of the fixed choice
+    bool expertOpponents = false;  // both opponents' seats likewise
+    bool cardHint = false;         // the "?" button and the H key light the card the expert would play
 
     double speedFactor() const { return speedPercent / 100.0; }
 };

@@ -18,6 +18,11 @@ inline constexpr KeyInfo opt_four_colour{"opt_four_colour", KeyType::Int, 0, "",
 inline constexpr KeyInfo opt_speed{"opt_speed", KeyType::Int, 100, "", Persist::Flushed};
 inline constexpr KeyInfo opt_last_trick{"opt_last_trick", KeyType::Int, 1, "", Persist::Flushed};
 inline constexpr KeyInfo opt_key_hints{"opt_key_hints", KeyType::Int, 1, "", Persist::Flushed};
+// Who plays the partner's seat and the opponents' seats: 0 the fixed choice, 1 the expert.
+inline constexpr KeyInfo opt_partner{"opt_partner", KeyType::Int, 0, "", Persist::Flushed};
+inline constexpr KeyInfo opt_opponents{"opt_opponents", KeyType::Int, 0, "", Persist::Flushed};
+// The card hint at the table: 0 off, 1 on.
+inline constexpr KeyInfo opt_card_hint{"opt_card_hint", KeyType::Int, 0, "", Persist::Flushed};
 
 // ---- Window place "x,y,w,h" (desktop only; headless runs never touch it) ----
 inline constexpr KeyInfo win_place{"win_place", KeyType::String, 0, "", Persist::Flushed};
@@ -45,17 +50,22 @@ inline constexpr std::array<KeyInfo, kStatFields * kStatTables> kTableStats{
 // The streaks over every table (a streak goes on from one table to the next).
 inline constexpr KeyInfo stat_all_streak{"stat_all_streak", KeyType::Int, 0, "", Persist::ByWriter};
 inline constexpr KeyInfo stat_all_best{"stat_all_best", KeyType::Int, 0, "", Persist::ByWriter};
+// Games played with the card hint shown, every table together.
+inline constexpr KeyInfo stat_hint_played{"stat_hint_played", KeyType::Int, 0, "", Persist::ByWriter};
+inline constexpr KeyInfo stat_hint_won{"stat_hint_won", KeyType::Int, 0, "", Persist::ByWriter};
 
 // Every key of our own.
 inline constexpr auto kOwnCatalogue = [] {
-    std::array<KeyInfo, 7 + kTableStats.size() + 2> all{};
+    std::array<KeyInfo, 10 + kTableStats.size() + 4> all{};
     std::size_t i = 0;
-    for (const KeyInfo& k : {opt_four_colour, opt_speed, opt_last_trick, opt_key_hints, win_place, due_free_chips,
-                             due_free_diamonds})
+    for (const KeyInfo& k : {opt_four_colour, opt_speed, opt_last_trick, opt_key_hints, opt_partner, opt_opponents,
+                             opt_card_hint, win_place, due_free_chips, due_free_diamonds})
         all[i++] = k;
     for (const KeyInfo& k : kTableStats) all[i++] = k;
     all[i++] = stat_all_streak;
     all[i++] = stat_all_best;
+    all[i++] = stat_hint_played;
+    all[i++] = stat_hint_won;
     return all;
 }();
 

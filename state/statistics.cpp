@@ -46,8 +46,20 @@ Counts total() {
     return sum;
 }
 
+Counts withHints() {
+    Counts c;
+    c.played = wallet::readInt(own_keys::stat_hint_played);
+    c.won = wallet::readInt(own_keys::stat_hint_won);
+    return c;
+}
+
 void record(const GameRecord& game) {
     if (!validTable(game.table)) return;
+    if (game.hinted) {
+        wallet::write(own_keys::stat_hint_played, add(wallet::readInt(own_keys::stat_hint_played), 1));
+        if (game.won) wallet::write(own_keys::stat_hint_won, add(wallet::readInt(own_keys::stat_hint_won), 1));
+        return;
+    }
     Counts c = forTable(game.table);
     c.played = add(c.played, 1);
     c.mindis = add(c.mindis, game.mindis);
@@ -80,6 +92,8 @@ void reset() {
     for (const auto& k : own_keys::kTableStats) store.deleteKey(std::string(k.key));
     store.deleteKey(std::string(own_keys::stat_all_streak.key));
     store.deleteKey(std::string(own_keys::stat_all_best.key));
+    store.deleteKey(std::string(own_keys::stat_hint_played.key));
+    store.deleteKey(std::string(own_keys::stat_hint_won.key));
     store.flush();
 }
 

@@ -24,13 +24,18 @@ struct GameRecord {
     bool won = false;
     int mindis = 0;
     int trumpTens = 0;
+    bool hinted = false;  // the card hint was shown during the game: counted apart
 };
 
 Counts forTable(int table);
 // Played, won, mindis and trump tens summed over the tables; the streaks run over all of them.
 Counts total();
 
-// Adds a game to its table and to the total. Writes without flushing: the table's save of
+// Games in which the card hint was shown, every table together: played and won only. They
+// are not in the tables' counts, which stay the player's own play.
+Counts withHints();
+
+// Adds a game to its table and to the total (a hinted one to withHints alone). Writes without flushing: the table's save of
 // "totalwins" and "streak", which follows at once, flushes them together.
 void record(const GameRecord& game);
 // Every statistic back to nothing (the panel's reset, after its confirmation); flushed.

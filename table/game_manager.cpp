@@ -87,6 +87,12 @@ void GameManager::start() {
     initPlayers();
     initDiscardAngles();
     mSpeed = options::load().speedFactor();
+    {
+        const options::Options opts = options::load();
+        using rules::PlayerKind;
+        mExperts.configure(ExpertSeats::sPartner.value_or(opts.expertPartner ? PlayerKind::Expert : PlayerKind::Standard),
+                           ExpertSeats::sOpponents.value_or(opts.expertOpponents ? PlayerKind::Expert : PlayerKind::Standard));
+    }
     loadTableStats();
     getSoundSettings();
     showSoundIcon();
@@ -247,7 +253,8 @@ Routine GameManager::playAITurn(double delay) {
     // What the seat may know is all it decides by.
     rules::SeatView view = mTable.view(position);
     const rules::ComputerChoice choice = rules::computerChoice(view);
-    logComputerChoice(view, choice);
+    const bool expert = mExperts.plays(position);
+    if (!expert) logComputerChoice(view, choice);
     Node* card = choice.card ? seat->getCardObject(view.hand[*choice.card]) : nullptr;
     mTrumpSet = false;
     if (choice.requestHiddenCard) {
@@ -258,10 +265,12 @@ Routine GameManager::playAITurn(double delay) {
         mTable.view(position, view);
         const rules::ComputerChoice after = rules::computerChoice(view);
         if (after.card) card = seat->getCardObject(view.hand[*after.card]);
-    } else if (card && choice.setsTrump) {
+    } else if (card && choice.setsTrump && !expert) {
         setTrumpSuite(card);
         mTrumpSet = true;
     }
+    // The expert decides during the thinking pause.
+    if (expert) mExperts.start(view);
     if (!card) {
         // Only an empty hand gets here, which the reveal above rules out.
         Log::write("playAITurn: no card for " + seat->mName);
@@ -270,6 +279,10 @@ Routine GameManager::playAITurn(double delay) {
 
     const double pause = Level_ManagerValues::lvlcount == 0 ? 0.5 : double(Random::range(0, 5));
     co_await wait(paced(pause));
+    if (expert) {
+        while (!ExpertSeats::sWaitInPlace && !mExperts.ready()) co_await nextFrame();
+        card = takeExpertCard(view, card);
+    }
     if (mGameOver || mTurn != seat || !seat->holds(card)) co_return;
     if (applyMove(rules::Move::play(position, cardOf(card)->card)).empty()) {
         Log::write("playAITurn: no card for " + seat->mName);
@@ -309,6 +322,7 @@ void GameManager::createNewGame() {
 
     mNumOfHands = mOurScore = mTheirScore = mOurMindiScore = mTheirMindiScore = 0;
     mOurTrumpTens = 0;
+    mHintShownThisGame = false;
     mLastTrick.clear();
     mLastTrickWinner = -1;
     saveTableStats();
@@ -840,6 +854,27 @@ void GameManager::logComputerChoice(const rules::SeatView& view, const rules::Co
     const std::string name = view.hand[*choice.card].toString();
     if (!view.current.empty()) Log::write("pickFollowingCard: " + name);
     Log::write("pickBestProbableCard: " + name);
+}
+
+Node* GameManager::takeExpertCard(const rules::SeatView& view, Node* fallback) {
+    const std::optional<rules::Move> move = mExperts.take();
+    Player& seat = mPlayers[size_t(view.seat)];
+    Node* card = move && move->kind == rules::MoveKind::Play ? seat.getCardObject(move->card) : nullptr;
+    if (!card) card = fallback;
+    if (!card) return nullptr;
+    // The same log lines as the fixed choice's, naming the expert's card.
+    rules::ComputerChoice told;
+    const Card& chosen = cardOf(card)->card;
+    for (size_t i = 0; i < view.hand.size(); ++i)
+        if (rules::sameCard(view.hand[i], chosen)) told.card = i;
+    const std::span<const Card> onTable = view.current.played();
+    told.fromBestProbable = onTable.empty() || chosen.mSymbol == onTable.front().mSymbol;
+    logComputerChoice(view, told);
+    if (!onTable.empty() && rules::fixesTrump(mGameMode, mTable.trump(), chosen, onTable.front())) {
+        setTrumpSuite(card);
+        mTrumpSet = true;
+    }
+    return card;
 }
 
 void GameManager::throwAICard(Node* cardObj) {

@@ -15,6 +15,7 @@
 #include "state/scene_values.h"
 #include "state/statistics.h"
 #include "table/card.h"
+#include "table/expert_seats.h"
 #include "services/constants_new.h"
 #include "services/social_sdk.h"
 #include "table/mindi.h"
@@ -171,6 +172,10 @@ public:
 
     // ---- The game in play ----
     const rules::TableGame& tableGame() const { return mTable; }
+    // Which seats the expert plays, and its decisions.
+    ExpertSeats mExperts;
+    // The card hint lit a card during this game: the game counts with the hinted ones.
+    bool mHintShownThisGame = false;
 
 private:
     // ---- Pace ----
@@ -247,6 +252,9 @@ private:
     void throwAICard(engine::Node* cardObj);
     // The computer's picks as the log tells them (the choice itself is rules::computerChoice).
     void logComputerChoice(const rules::SeatView& view, const rules::ComputerChoice& choice) const;
+    // The expert's card once its decision is in (the fixed choice's when it has none), logged
+    // as the fixed choice's is; a card that fixes the trump in cut mode sets it.
+    engine::Node* takeExpertCard(const rules::SeatView& view, engine::Node* fallback);
 
     // ---- Trump ----
     void setTrumpSuite(engine::Node* chosenCard);

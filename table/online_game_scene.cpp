@@ -16,6 +16,7 @@
 #include "platform/ui.h"
 #include "presentation/turn_timer.h"
 #include "table/autoplay.h"
+#include "table/card_hint.h"
 #include "table/deck.h"
 #include "presentation/dialogs.h"
 #include "presentation/scene_build.h"
@@ -251,6 +252,7 @@ void buildOnlineGameScene(Node& root) {
 
     // ---- Keyboard play and the last trick, over the cards ----
     buildKeyboardPlay(table, gm, deck);
+    buildCardHint(table, gm);
 
     // ---- Sound ----
     Node& sound = table.addChild("Sound");

@@ -57,7 +57,8 @@ void GameManager::showScoreCard() {
     }
     score_card::settle(result, mChips, mTotalWins, mWinStreak);
     // Written with "totalwins" and "streak" in the next save's flush: a kill never parts them.
-    mUnsavedGame = statistics::GameRecord{Level_ManagerValues::lvlcount, result.won, mOurMindiScore, mOurTrumpTens};
+    mUnsavedGame = statistics::GameRecord{Level_ManagerValues::lvlcount, result.won, mOurMindiScore, mOurTrumpTens,
+                                          mHintShownThisGame};
     if (scene.mCoinText) scene.mCoinText->setText(groupDigits(mChips));
     clearAllGlows();
     Log::write(result.line);
