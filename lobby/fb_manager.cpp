@@ -116,6 +116,7 @@ void FbManager::DisplayProfilePic(const social::GraphResult& result) {
 
 void FbManager::LogOut() {
     social::SocialSdk::instance().logOut();
+    social::setPlayerPicture({});
     showLoggedIn(false);
     if (DialogUsername) DialogUsername->setText(kLoggedOutText);
     if (replaced_) {

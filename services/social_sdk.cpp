@@ -176,8 +176,19 @@ void requestNameAndPicture(std::weak_ptr<const void> alive, SocialSdk::GraphHand
         if (!alive.expired()) onName(r);
     });
     sdk.api("/me/picture?type=square&height=128&width=128", HttpMethod::GET, [alive, onPicture](const GraphResult& r) {
+        if (r.texture.valid() && SocialSdk::instance().isLoggedIn()) setPlayerPicture(r.texture);
         if (!alive.expired()) onPicture(r);
     });
 }
+
+namespace {
+engine::Picture& playerPictureSlot() {
+    static engine::Picture picture;
+    return picture;
+}
+} // namespace
+
+const engine::Picture& playerPicture() { return playerPictureSlot(); }
+void setPlayerPicture(const engine::Picture& picture) { playerPictureSlot() = picture; }
 
 } // namespace social

@@ -103,8 +103,14 @@ private:
     std::vector<LoginHandler> waiting_;  // answered when the notice closes
 };
 
+// The logged-in player's picture as the graph last gave it, for every scene that shows the
+// player (the lobby's panel, the own seat at a table); invalid when none came or after a logout.
+const engine::Picture& playerPicture();
+void setPlayerPicture(const engine::Picture& picture);
+
 // The logged-in player's first name and 128 px picture, asked of the graph together; each answer
-// is dropped once `alive` has expired (its owner is gone).
+// is dropped once `alive` has expired (its owner is gone). A picture that came is also kept as
+// the player's picture.
 void requestNameAndPicture(std::weak_ptr<const void> alive, SocialSdk::GraphHandler onName,
                            SocialSdk::GraphHandler onPicture);
 

@@ -94,6 +94,7 @@ void GameManager::start() {
                            ExpertSeats::sOpponents.value_or(opts.expertOpponents ? PlayerKind::Expert : PlayerKind::Standard));
     }
     loadTableStats();
+    showOwnSocialPicture();
     getSoundSettings();
     showSoundIcon();
     if (mIsSoundEnabled) playBGAudio();

@@ -295,6 +295,8 @@ private:
     void showProgress(const std::string& message);
     // Deals only once the social network and the game server have both answered.
     void getFBUserInfo();
+    // A player logged in to the social network sits with their own picture, at any table.
+    void showOwnSocialPicture();
     // Until the profiles come, the seats and the team labels name nobody.
     void showSeatsWaiting();
     // The team labels and the result dialogs' say who sits at the seats now.

@@ -86,6 +86,14 @@ void GameManager::FBUserInfoAPIcallback(const social::GraphResult& result) {
     fetchOtherPlayers();
 }
 
+void GameManager::showOwnSocialPicture() {
+    if (mPlayers.empty() || !social::SocialSdk::instance().isLoggedIn()) return;
+    const Picture& own = social::playerPicture();
+    if (!own.valid()) return;
+    mPlayers[YOU].mProfileTexture = own;
+    if (scene.mProfilePic) scene.mProfilePic->setPicture(own);
+}
+
 void GameManager::showSeatsWaiting() {
     const std::string waiting(kEllipsis);
     for (const Player& p : mPlayers)
@@ -191,6 +199,7 @@ Routine GameManager::loadImage(int seat) {
     if (!p || !(*picture)->valid()) co_return;
     // Shown whole: a picture of another size than asked is scaled into the image, not cut.
     p->mProfileTexture = **picture;
+    if (seat == YOU && social::SocialSdk::instance().isLoggedIn()) social::setPlayerPicture(p->mProfileTexture);
     if (Node* avatar = p->mProfile ? p->mProfile->find("Avatar") : nullptr)
         if (auto* image = avatar->get<Image>()) image->setPicture(p->mProfileTexture);
 }

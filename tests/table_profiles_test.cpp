@@ -312,4 +312,22 @@ TEST_F(TableProfilesTest, TheSeatsNameNobodyUntilTheProfilesComeAndTheDialogsFol
     }
 }
 
+// A player logged in to the social network sits with the picture the lobby shows, at a guest's
+// table as at the social one; a logged-out player with the chosen avatar.
+TEST_F(TableProfilesTest, TheOwnSeatShowsThePlayersSocialPicture) {
+    engine::Picture own;
+    own.pixels = std::make_shared<engine::PixelImage>();
+    own.pixels->width = own.pixels->height = 2;
+    own.pixels->rgba.assign(4, 0xff123456u);
+    social::setPlayerPicture(own);
+    ConstantsNew::IS_GUEST = true;
+    Level_Manager::lvlcount = 2;
+    openTable();
+    EXPECT_EQ(avatar(0), own);
+    sdk->loggedIn = false;
+    openTable();
+    EXPECT_NE(avatar(0), own);
+    social::setPlayerPicture({});
+}
+
 } // namespace
