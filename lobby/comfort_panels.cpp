@@ -204,13 +204,13 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         {"Opponents", "Opponents", &settings.mOpponents, [sp] { sp->toggleOpponents(); }},
         {"CardHint", "Card hint (hold H or ?)", &settings.mCardHint, [sp] { sp->toggleCardHint(); }},
     };
-    float y = 190;
+    float y = 160;
     for (const Row& r : rows) {
         Node& row = place(*panel, r.node, {0, y}, {640, 64});
         label(row, "Name", r.name, 26, {-110, 0}, {400, 50}, L::kBodyText, true, engine::Align::Left);
         Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 56}, r.action);
         *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 50}, Color::white(), true);
-        y -= 70;
+        y -= 66;
     }
 
     // Statistics: a row per table and the total; a reset with its confirmation.
