@@ -121,7 +121,7 @@ void GameManager::update() {
     if (Input::backDown()) onBack();
     // This write wins: the counter shows the stored balance, and the other writes of mChips to it
     // last only until the next frame.
-    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(wallet::readInt(wallet::keys::chips)));
+    if (scene.mCoinText) scene.mCoinText->setText(engine::groupDigits(wallet::readInt(wallet::keys::chips)));
 }
 
 // ---------------------------------------------------------------------------------------------

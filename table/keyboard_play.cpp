@@ -196,6 +196,14 @@ void buildKeyboardPlay(Node& table, GameManager& gm, Deck& deck) {
     Node& dim = root.addChild("Dim");
     dim.setSize(L::SCREEN);
     dim.add<Image>(Picture{}, L::LAST_TRICK_DIM);
+    Node& edge = root.addChild("BackdropEdge");
+    edge.setLocalPosition(L::LAST_TRICK_BACKDROP_POS);
+    edge.setSize({L::LAST_TRICK_BACKDROP_SIZE.x + 6, L::LAST_TRICK_BACKDROP_SIZE.y + 6});
+    edge.add<Image>(Picture{}, L::LAST_TRICK_BACKDROP_EDGE).cornerRadius = 23;
+    Node& backdrop = root.addChild("Backdrop");
+    backdrop.setLocalPosition(L::LAST_TRICK_BACKDROP_POS);
+    backdrop.setSize(L::LAST_TRICK_BACKDROP_SIZE);
+    backdrop.add<Image>(Picture{}, L::LAST_TRICK_BACKDROP).cornerRadius = 20;
     Node& caption = root.addChild("Caption");
     caption.setLocalPosition(L::LAST_TRICK_CAPTION_POS);
     caption.setSize(L::LAST_TRICK_CAPTION_SIZE);

@@ -77,7 +77,7 @@ inline constexpr Vec3 YOUR_DISCARD_POS{0, -60, 0};
 inline constexpr Vec3 LEFT_DISCARD_POS{-150, 20, 0};
 inline constexpr Vec3 TOP_DISCARD_POS{0, 100, 0};
 inline constexpr Vec3 RIGHT_DISCARD_POS{150, 20, 0};
-inline constexpr Vec3 YOUR_ANGLE{0, 0, -180};
+inline constexpr Vec3 YOUR_ANGLE{0, 0, 0};  // upright: the player reads their own card
 inline constexpr Vec3 LEFT_ANGLE{0, 0, 90};
 inline constexpr Vec3 RIGHT_ANGLE{0, 0, -90};
 inline constexpr Vec3 TOP_ANGLE{0, 0, 0};
@@ -88,12 +88,13 @@ inline constexpr Vec3 YOUR_CHOSEN_CARD_POS{-455, -150, 0};
 
 // Trump indicator: appears in the middle, rests in the top-right corner.
 inline constexpr Vec3 TRUMP_ORIGIN_POS{0, 20, 0};
-inline constexpr Vec3 TRUMP_DEST_POS{565, 292, 0};
+// Right of the mode label, under the "+500" button and above the right seat: apart from both.
+inline constexpr Vec3 TRUMP_DEST_POS{575, 236, 0};
 inline constexpr Vec2 TRUMP_BADGE_SIZE{92, 92};
 inline constexpr Vec2 TRUMP_SUIT_SIZE{50, 50};
 inline constexpr Vec3 TRUMP_SUIT_POS{0, 2, 0};
-inline constexpr Vec3 TRUMP_CAPTION_POS{0, -60, 0};  // under the badge
-inline constexpr Vec2 TRUMP_CAPTION_SIZE{110, 24};
+inline constexpr Vec3 TRUMP_CAPTION_POS{-100, 0, 0};  // left of the badge
+inline constexpr Vec2 TRUMP_CAPTION_SIZE{100, 24};
 inline constexpr float TRUMP_CAPTION_FONT = 16;
 
 // Score panels (top left): hands of each team, mindis of each team.
@@ -121,8 +122,9 @@ inline constexpr Vec3 COIN_ICON_POS{325, 322, 0};
 inline constexpr Vec2 COIN_ICON_SIZE{34, 34};
 inline constexpr float COIN_FONT = 26;
 inline constexpr float MODE_FONT = 20;
-inline constexpr Vec3 COIN_TEXT_POS{405, 322, 0};
-inline constexpr Vec2 COIN_TEXT_SIZE{130, 36};
+// Nine grouped digits between the coin and the "+500" button.
+inline constexpr Vec3 COIN_TEXT_POS{420, 322, 0};
+inline constexpr Vec2 COIN_TEXT_SIZE{150, 36};
 inline constexpr Vec3 COIN500_POS{560, 322, 0};
 inline constexpr Vec2 COIN500_SIZE{110, 46};
 inline constexpr Vec3 MODE_TEXT_POS{380, 282, 0};
@@ -236,6 +238,11 @@ inline constexpr float KEY_HINT_FONT = 19;
 inline constexpr Vec3 LAST_TRICK_AREA_POS{0, 25, 0};
 inline constexpr Vec2 LAST_TRICK_AREA_SIZE{440, 320};
 inline constexpr Color LAST_TRICK_DIM = Color::rgba8(0, 0, 0, 90);
+// Under the last trick's cards, over the trick in play: one trick at a time is read.
+inline constexpr Vec3 LAST_TRICK_BACKDROP_POS{0, 20, 0};
+inline constexpr Vec2 LAST_TRICK_BACKDROP_SIZE{470, 320};
+inline constexpr Color LAST_TRICK_BACKDROP = Color::rgba8(12, 62, 38, 255);
+inline constexpr Color LAST_TRICK_BACKDROP_EDGE = Color::rgba8(214, 170, 74, 255);
 inline constexpr Vec3 LAST_TRICK_CAPTION_POS{0, 20, 0};  // between the four cards
 inline constexpr Vec2 LAST_TRICK_CAPTION_SIZE{200, 40};
 inline constexpr float LAST_TRICK_CAPTION_FONT = 22;

@@ -7,12 +7,14 @@
 #include "ads/ad_helper.h"
 #include "state/avatars.h"
 #include "state/options.h"
+#include "state/wallet.h"
 #include "table/loss_dialog.h"
 #include "table/random_change_manager.h"
 #include "table/win_dialog.h"
 #include "platform/animator.h"
 #include "platform/audio.h"
 #include "platform/engine.h"
+#include "platform/text_util.h"
 #include "platform/ui.h"
 #include "presentation/turn_timer.h"
 #include "table/autoplay.h"
@@ -158,7 +160,9 @@ void buildOnlineGameScene(Node& root) {
         &mindiPanel(table, "TheirMindiPanel", L::THEIR_MINDI_POS, L::THEIR_COLOR, &objects.mTheirMindiPanel);
 
     picture(table, "CoinIcon", L::COIN_ICON, L::COIN_ICON_POS, L::COIN_ICON_SIZE);
-    objects.mCoinText = &label(table, "CoinText", "0", L::COIN_FONT, L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
+    objects.mCoinText = &label(table, "CoinText", engine::groupDigits(wallet::readInt(wallet::keys::chips)), L::COIN_FONT,
+                               L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
+    objects.mCoinText->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     objects.mModeText = &label(table, "ModeText", "", L::MODE_FONT, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
 
     // ---- Seats ----

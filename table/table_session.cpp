@@ -114,7 +114,7 @@ void GameManager::showInterstitialAds() {
 bool GameManager::refillEmptyPurse() {
     if (!wallet::needsRefill(mChips)) return false;
     mChips = wallet::kRefillChips;
-    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(groupDigits(mChips));
     saveTableStats();
     setShown(scene.mDialogBG, true);
     if (scene.mMessageBox) scene.mMessageBox->show(score_card::kRefillMessage);
@@ -156,7 +156,7 @@ void GameManager::onRewardAdClosed() {
         rewardAdWatched = false;
         return;
     }
-    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(groupDigits(mChips));
     rewardAdWatched = false;
     Log::write("rewardAdWatched is false, game mgr: onRewardAdClosed: " + std::to_string(mChips));
     createNewGame();
@@ -177,7 +177,7 @@ Routine GameManager::rewardChips() {
 
 void GameManager::onStopRewardAnimation(ClipPlayer&) {
     Log::write("onStopRewardAnimation");
-    if (scene.mCoinText) scene.mCoinText->setText(std::to_string(mChips));
+    if (scene.mCoinText) scene.mCoinText->setText(groupDigits(mChips));
     createNewGame();
 }
 

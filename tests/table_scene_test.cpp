@@ -548,3 +548,83 @@ TEST_F(TableSceneTest, TapsDuringTheDrawTheDealOrOutOfTurnAreIgnored) {
 }
 
 } // namespace
+
+namespace {
+engine::Rect boxOf(const Node& n) {
+    const engine::Rect r = n.localRect();
+    const engine::Affine m = n.worldMatrix();
+    float x0 = 1e9f, y0 = 1e9f, x1 = -1e9f, y1 = -1e9f;
+    for (engine::Vec2 c : {engine::Vec2{r.x, r.y}, engine::Vec2{r.x + r.w, r.y}, engine::Vec2{r.x, r.y + r.h},
+                           engine::Vec2{r.x + r.w, r.y + r.h}}) {
+        const engine::Vec2 p = m.apply(c);
+        x0 = std::min(x0, p.x), x1 = std::max(x1, p.x), y0 = std::min(y0, p.y), y1 = std::max(y1, p.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+bool overlaps(const engine::Rect& a, const engine::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+} // namespace
+
+// What the player reads at the table: the trump badge apart from the "+500" button and the
+// balance, their own played card upright, the balance from the first frame, and the last
+// trick shown over a backdrop that hides the trick in play.
+TEST_F(TableSceneTest, TheTrumpBadgeYourCardAndTheLastTrickReadClearly) {
+    engine::Store::instance().setInt("chips", 12345);
+    Hands hands = kFourMindisEarly;
+    std::replace(hands[0].begin(), hands[0].end(), std::string("D10"), std::string("H4"));
+    std::replace(hands[2].begin(), hands[2].end(), std::string("H4"), std::string("D10"));
+    GameManager::mGameMode = GameManager::CUT_MODE;
+    load("OnlineGame");
+    EXPECT_EQ(node("Table/CoinText")->get<engine::Text>()->text(), "12,345") << "no 0 before the first update";
+    for (auto& s : {shoeWithTop({"S1", "H13", "C5", "D9"}), dealShoe(hands)}) deck().mStackedShoes.push_back(s);
+    step();
+    play("C10");
+    ASSERT_TRUE(waitYourTurn());
+    play("C2");  // fixes the trump
+    ASSERT_TRUE(waitFor([&] { return loggedCount("Winning Card: ") == 2; }, 6));
+    advance(1.5);  // the badge has flown to its corner
+    Node* badge = gm().scene.mTrumpSuite;
+    ASSERT_TRUE(badge->activeInHierarchy());
+    const engine::Rect badgeBox = boxOf(*badge), captionBox = boxOf(*badge->find("Caption"));
+    for (const char* other : {"Table/Coin500Button", "Table/CoinText", "Table/CoinIcon", "Table/ModeText",
+                              "Table/RightPlayer", "Table/LeaveButton"}) {
+        Node* o = node(other);
+        ASSERT_NE(o, nullptr) << other;
+        EXPECT_FALSE(overlaps(badgeBox, boxOf(*o))) << "the badge meets " << other;
+        EXPECT_FALSE(overlaps(captionBox, boxOf(*o))) << "HUKUM meets " << other;
+    }
+    const engine::Rect screen{-engine::Engine::kWidth / 2, -engine::Engine::kHeight / 2, engine::Engine::kWidth,
+                              engine::Engine::kHeight};
+    EXPECT_TRUE(badgeBox.x + badgeBox.w <= screen.x + screen.w && badgeBox.y + badgeBox.h <= screen.y + screen.h);
+
+    // The next trick: the human's card lies upright on the felt.
+    ASSERT_TRUE(waitYourTurn());
+    Node* card = nullptr;
+    for (Node* c : gm().you().mCards)
+        if (!c->get<CardObject>()->card.mSelected) { card = c; break; }
+    ASSERT_NE(card, nullptr);
+    const std::string played = nameOf(card);
+    ASSERT_TRUE(eng().tapUncovered(*card));
+    advance(0.6);
+    const float angle = std::fmod(std::fabs(card->localEulerAngles().z), 360.f);
+    EXPECT_TRUE(angle < 0.5f || angle > 359.5f) << played << " lies at " << card->localEulerAngles().z;
+
+    // Held L: the last trick over a backdrop that covers every card of the trick in play.
+    eng().pressKey("L");
+    step();
+    ASSERT_TRUE(shown("Table/LastTrick"));
+    const engine::Rect backdrop = boxOf(*node("Table/LastTrick/Backdrop"));
+    ASSERT_FALSE(gm().mDiscardPile.empty());
+    for (Node* c : gm().mDiscardPile) {
+        const engine::Rect r = boxOf(*c);
+        EXPECT_TRUE(r.x >= backdrop.x && r.y >= backdrop.y && r.x + r.w <= backdrop.x + backdrop.w &&
+                    r.y + r.h <= backdrop.y + backdrop.h)
+            << nameOf(c) << " shows beside the backdrop";
+    }
+    EXPECT_GT(node("Table/LastTrick")->siblingIndex(), node("Table/Deck")->siblingIndex())
+        << "the view is drawn over the cards in play";
+    eng().releaseKey("L");
+    step();
+    EXPECT_FALSE(shown("Table/LastTrick"));
+}

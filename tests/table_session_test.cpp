@@ -248,7 +248,7 @@ TEST_F(TableSessionTest, WinPaysThePrizeAndRaisesTheStatisticsWhenTheNextGameSta
         EXPECT_EQ(stored("totalwins"), 8);
         EXPECT_EQ(stored("streak"), 3);
         step();
-        EXPECT_EQ(textOf("Table/CoinText"), std::to_string(c.chipsAfter)) << "the counter follows the store";
+        EXPECT_EQ(textOf("Table/CoinText"), engine::groupDigits(c.chipsAfter)) << "the counter follows the store";
     }
 }
 
