@@ -175,15 +175,44 @@ void requestVideo(const std::string& placement) {
     else if (placement == AdRewardManager::kDubbleCoinHighlow) ads.DubbleCoinHighlow();
 }
 
-} // namespace
+// The scene's controllers and what every part of the screen hands on to the next.
+struct HighLowBuild {
+    Node& canvas;
+    Node& ctl;
+    Diamond_Manager& diamonds;
+    GameServicesManager& services;
+    SoundManagerNew& sfx;
+    GameManagerNew& gm;
+    Dealer& dealer;
+    PlayerNew& player;
+    LivesManager& lives;
+    Animator& livesAnim;
+    UIManager& ui;
+    Animator& anim;
+    Node* bar = nullptr;
+    Node* play = nullptr;
+    HandUI* hand = nullptr;
+    Node* higher = nullptr;
+    Node* lower = nullptr;
+    Node* playButton = nullptr;
 
-void buildHighLowScene(Node& root) {
+    // A button's action, after the menu's click.
+    std::function<void()> click(std::function<void()> f) const {
+        SoundManagerNew* s = &sfx;
+        return [s, f = std::move(f)] {
+            s->ButtonClick();
+            f();
+        };
+    }
+};
+
+// The controllers, in the order they wake: the wallet and the services first.
+HighLowBuild buildControllers(Node& root) {
     Node& hl = root.addChild("HighLow");
     hl.setSize(L::SCREEN);
     Node& canvas = place(hl, "Canvas", {0, 0, 0}, L::SCREEN);
     Node& ctl = hl.addChild("Controllers");
 
-    // ---- Controllers, in the order they wake: the wallet and the services first ----
     GamePrefs& prefs = ctl.add<GamePrefs>();
     Diamond_Manager& diamonds = ctl.add<Diamond_Manager>();
     CardSpriteManager& sprites = ctl.add<CardSpriteManager>();
@@ -217,13 +246,6 @@ void buildHighLowScene(Node& root) {
     // Every death raises the game over twice: its clip starts once.
     sfx.playOn(GameManagerNew::GameOver, &SoundManagerNew::gameOver, true);
     sfx.playOn(GameManagerNew::LvlCompleted, &SoundManagerNew::levelUp);
-    auto click = [&sfx](std::function<void()> f) {
-        SoundManagerNew* s = &sfx;
-        return [s, f = std::move(f)] {
-            s->ButtonClick();
-            f();
-        };
-    };
 
     GameManagerNew& gm = ctl.add<GameManagerNew>();
     gm.devCheats = HighLowAutoplay::sDevCheats;
@@ -254,19 +276,33 @@ void buildHighLowScene(Node& root) {
     dealer.ui = &ui;
     scorer.dealer = &dealer;
     scorer.lives = &lives;
+    return {canvas, ctl, diamonds, services, sfx, gm, dealer, player, lives, livesAnim, ui, anim};
+}
 
-    // ---- Background and the always-shown bar ----
+// The background and the always-shown bar.
+void buildTopBar(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    Diamond_Manager& diamonds = b.diamonds;
+    UIManager& ui = b.ui;
     picture(canvas, "Background", L::BACKGROUND, {0, 0, 0}, L::SCREEN).get<Image>()->preserveAspect = false;
     Node& bar = canvas.addChild("TopBar");
+    b.bar = &bar;
     picture(bar, "DiamondIcon", L::DIAMOND, L::DIAMONDS_POS, {40, 40});
     Text& diamondText = label(bar, "DiamondText", "0", 28, L::DIAMONDS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
                               L::BALANCE_LABEL_SIZE, L::GOLD, Align::Left);
     diamondText.setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     diamonds.Daimontxt = &diamondText;
     ui.Daimontxt = &diamondText;
+}
 
-    // ---- Play screen ----
+// The play screen: the deck and its counters.
+void buildPlayCounters(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    GameManagerNew& gm = b.gm;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
     Node& play = screen(canvas, "InGame", false);
+    b.play = &play;
     screenStates(anim, AnimBool::InGame, play);
     picture(play, "Deck", L::DECK, L::HAND_POS + L::DECK_POS, L::DECK_SIZE);
     Text& cardsLeft = label(play, "CardsLeft", "0", 24, L::CARDS_LEFT_POS, {200, 34}, L::TEXT);
@@ -280,10 +316,17 @@ void buildHighLowScene(Node& root) {
     picture(play, "CoinIcon", L::COIN, L::WINNINGS_POS + Vec3{-80, 0, 0}, {34, 34});
     label(play, "WinningsCaption", "WON", 16, L::WINNINGS_POS + Vec3{0, 24, 0}, {160, 24}, L::GOLD);
     gm.counttxt = &label(play, "Winnings", "0", 30, L::WINNINGS_POS, {160, 40}, L::GOLD);
+}
 
-    // The hand: views fly from the deck into the pile.
+// The hand: views fly from the deck into the pile.
+void buildHand(HighLowBuild& b) {
+    Node& ctl = b.ctl;
+    GameManagerNew& gm = b.gm;
+    Dealer& dealer = b.dealer;
+    Node& play = *b.play;
     Node& handNode = place(play, "Hand", L::HAND_POS);
     HandUI& hand = handNode.add<HandUI>();
+    b.hand = &hand;
     hand._startPos = L::DECK_POS;
     hand._endPos = {0, 0, 0};
     hand._rotationOffset = L::TWIST_DEGREES;
@@ -309,23 +352,38 @@ void buildHighLowScene(Node& root) {
     pool.cardUITemplate = &cardView(templates, "CardTemplate");
     for (int i = 0; i < L::POOLED_VIEWS; ++i)
         pool.cardPool.push_back(cardView(poolNode, ("Card" + std::to_string(i)).c_str()).get<CardUI>());
+}
 
-    // Guess buttons and pause.
+// The guess buttons and pause.
+void buildGuessButtons(HighLowBuild& b) {
+    PlayerNew& player = b.player;
+    UIManager& ui = b.ui;
+    Node& play = *b.play;
     Node& higher = button(play, "HigherButton", L::BUTTON_UP, "HIGHER", L::HIGHER_POS, L::GUESS_SIZE, [&player] { player.Higher(); });
     Node& lower = button(play, "LowerButton", L::BUTTON_DOWN, "LOWER", L::LOWER_POS, L::GUESS_SIZE, [&player] { player.Lower(); });
     for (Node* b : {&higher, &lower}) b->find("Label")->get<Text>()->setFontSize(36);
     higher.add<KeyShortcut>().keys = {"Up", "H"};
     lower.add<KeyShortcut>().keys = {"Down", "L"};
-    roundButton(play, "PauseButton", L::PAUSE_POS, L::ICON_PAUSE, click([&ui] { ui.OnBackButtonPress(); }));
+    roundButton(play, "PauseButton", L::PAUSE_POS, L::ICON_PAUSE, b.click([&ui] { ui.OnBackButtonPress(); }));
+    b.higher = &higher;
+    b.lower = &lower;
+}
 
-    // The run's one life, shown while the lives animator's "Popup" is set.
+// The run's one life, shown while the lives animator's "Popup" is set.
+void buildLife(HighLowBuild& b) {
+    Animator& livesAnim = b.livesAnim;
+    Node& play = *b.play;
     Node& heartsRow = place(play, "Lives", L::LIVES_POS);
     LifeHeart& life = heartsRow.add<LifeHeart>();
     life.heart = &picture(heartsRow, "Heart", L::HEART, {0, 0, 0}, L::HEART_SIZE);
     heartsRow.setActive(false);
     livesAnim.transitions = [&heartsRow](Animator& a) { heartsRow.setActive(a.getBool("Popup")); };
+}
 
-    // Combo lamps: five for the extra life, five more for double score.
+// Combo lamps: five for the extra life, five more for double score.
+void buildCombo(HighLowBuild& b) {
+    Node& ctl = b.ctl;
+    Node& play = *b.play;
     Node& combo = place(play, "Combo", L::COMBO_POS);
     ComboUI& comboUI = ctl.add<ComboUI>();
     comboUI._comboPointOn = pic(L::LAMP_ON);
@@ -353,8 +411,13 @@ void buildHighLowScene(Node& root) {
                             if (auto* g = n.get<CanvasGroup>()) g->setAlpha(t < 0.75f ? 1.f : (1 - t) / 0.25f);
                         }});
     comboUI._animator = &comboAnim;
+}
 
-    // "+N" over the newest card: two texts so a second can rise while the first still shows.
+// "+N" over the newest card: two texts so a second can rise while the first still shows.
+void buildScorePopups(HighLowBuild& b) {
+    Node& ctl = b.ctl;
+    HandUI& hand = *b.hand;
+    Node& play = *b.play;
     Node& popups = place(play, "ScorePopups", {0, 0, 0});
     ScoreUI& scoreUI = ctl.add<ScoreUI>();
     scoreUI.color_1 = L::POPUP_1;
@@ -380,16 +443,28 @@ void buildHighLowScene(Node& root) {
     scoreUI._animator = &popupAnim;
     scoreUI._popupText_1 = texts[0];
     scoreUI._popupText_2 = texts[1];
+}
 
-    // The sweep: the pile slides off to the right.
+// The sweep: the pile slides off to the right.
+void buildSweep(HighLowBuild& b) {
+    Animator& anim = b.anim;
+    HandUI& hand = *b.hand;
     Node* pile = hand._cardPile;
     anim.addState({"MoveCardpileOpen", L::SWEEP_SECONDS, false,
                    [pile](Node&, float t) { pile->setLocalPosition({900 * t * t, 0, 0}); }},
                   animLayer(AnimBool::MoveCardpile));
     anim.addState({"MoveCardpileClose", 0.01, false, [pile](Node&, float) { pile->setLocalPosition({0, 0, 0}); }},
                   animLayer(AnimBool::MoveCardpile));
+}
 
-    // ---- Level intro ----
+// The level intro.
+void buildLevelIntro(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    Node& ctl = b.ctl;
+    GameManagerNew& gm = b.gm;
+    Dealer& dealer = b.dealer;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
     Node& intro = screen(canvas, "Feedback", true);
     screenStates(anim, AnimBool::Feedback, intro);
     Node& introPanel = panel(intro, "GET READY", {760, 470});
@@ -410,15 +485,20 @@ void buildHighLowScene(Node& root) {
     feedback._cardsValue = &label(introPanel, "CardsValue", "13", 34, {-72, -115, 0}, {120, 44}, L::GOLD, Align::Right);
     label(introPanel, "CardsCaption", "CARDS", 30, {84, -115, 0}, {140, 44}, L::TEXT, Align::Left);
     feedback._skipButton = &button(introPanel, "SkipButton", L::BLUE, "SKIP", {0, -190, 0}, {200, 66},
-                                   click([&ui] { ui.DisableFeedback(); }));
+                                   b.click([&ui] { ui.DisableFeedback(); }));
     feedback.dealer = &dealer;
     gm.feedback = &feedback;
     dealer.feedback = &feedback;
     AchievementManager& achievements = ctl.add<AchievementManager>();
     achievements.hand = &dealer.dealerHand;
+}
 
-    // ---- Game over ----
-    // Beside the losing card, which stays in sight undimmed; the layer still takes every tap.
+// Game over: beside the losing card, which stays in sight undimmed; the layer still takes every tap.
+void buildGameOver(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    GameManagerNew& gm = b.gm;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
     Node& over = screen(canvas, "GameOver", false);
     over.add<Image>(Picture{}, Color{0, 0, 0, 0}).raycastTarget = true;
     screenStates(anim, AnimBool::GameOver, over);
@@ -433,24 +513,36 @@ void buildHighLowScene(Node& root) {
     ui._tryAgainRefusal = &refusal;
     const Vec2 wide{380, 76};
     gm.btntryagain = &button(overPanel, "TryAgainButton", L::GREEN, "TRY AGAIN: 2 DIAMONDS", {0, -45, 0}, wide,
-                             click([&ui] { ui.EnableInGame(); }), 28);
+                             b.click([&ui] { ui.EnableInGame(); }), 28);
     Node& videoAgain = button(overPanel, "VideoTryAgainButton", L::GOLD_BUTTON, "TRY AGAIN: VIDEO", {0, -130, 0},
-                              wide, click([&ui] { ui.ADPlayGame(); }), 28);
+                              wide, b.click([&ui] { ui.ADPlayGame(); }), 28);
     gm.btncollect = &button(overPanel, "CollectButton", L::GREEN, "COLLECT", {0, -45, 0}, wide,
-                            click([&ui] { ui.Home(); }), 28);
+                            b.click([&ui] { ui.Home(); }), 28);
     gm.btndubblecollect = &button(overPanel, "DoubleCollectButton", L::GOLD_BUTTON, "COLLECT x2 (VIDEO)",
-                                  {0, -130, 0}, wide, click([&ui] { ui.Dubblecoin_watchad(); }), 28);
+                                  {0, -130, 0}, wide, b.click([&ui] { ui.Dubblecoin_watchad(); }), 28);
     ui._videoTryAgain = &videoAgain;
     ui._winningsNote = &label(overPanel, "Note", "Already added to your chips.", 20, {0, -190, 0}, {460, 30}).node();
+}
 
-    // ---- Pause ----
+// The pause panel.
+void buildPause(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
     Node& pause = screen(canvas, "Popup", true);
     screenStates(anim, AnimBool::Popup, pause);
     Node& pausePanel = panel(pause, "PAUSED", {600, 400});
-    button(pausePanel, "ResumeButton", L::GREEN, "RESUME", {0, 20, 0}, {300, 80}, click([&ui] { ui.DisablePopup(); }));
-    button(pausePanel, "MenuButton", L::BLUE, "MENU", {0, -90, 0}, {300, 80}, click([&ui] { ui.EnableMainMenu(); }));
+    button(pausePanel, "ResumeButton", L::GREEN, "RESUME", {0, 20, 0}, {300, 80}, b.click([&ui] { ui.DisablePopup(); }));
+    button(pausePanel, "MenuButton", L::BLUE, "MENU", {0, -90, 0}, {300, 80}, b.click([&ui] { ui.EnableMainMenu(); }));
+}
 
-    // ---- Main menu ----
+// The main menu.
+void buildMainMenu(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    GameServicesManager& services = b.services;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
+    Node& bar = *b.bar;
     Node& menu = screen(canvas, "MainMenu", true);
     screenStates(anim, AnimBool::MainMenu, menu);
     // The diamonds stay bright over the menu's dimming: the price on it is paid from them.
@@ -468,28 +560,33 @@ void buildHighLowScene(Node& root) {
           "Guess whether the next card ranks higher or lower. Each right guess wins 500 chips. One wrong guess ends "
           "the run.",
           20, {0, 45, 0}, {860, 60}).wrap = true;
-    Node& playButton = button(menu, "PlayButton", L::GREEN, "PLAY: 2 DIAMONDS", {-200, -40, 0}, {380, 92},
-                              click([&ui] { ui.EnableInGame(); }));
-    button(menu, "VideoButton", L::GOLD_BUTTON, "PLAY: VIDEO", {200, -40, 0}, {380, 92}, click([&ui] { ui.ADPlayGame(); }));
+    b.playButton = &button(menu, "PlayButton", L::GREEN, "PLAY: 2 DIAMONDS", {-200, -40, 0}, {380, 92},
+                              b.click([&ui] { ui.EnableInGame(); }));
+    button(menu, "VideoButton", L::GOLD_BUTTON, "PLAY: VIDEO", {200, -40, 0}, {380, 92}, b.click([&ui] { ui.ADPlayGame(); }));
     for (const char* b : {"PlayButton", "VideoButton"}) menu.find(b)->find("Label")->get<Text>()->setFontSize(32);
-    button(menu, "GetDiamondsButton", L::BLUE, "GET DIAMONDS", {0, -150, 0}, {300, 72}, click([&ui] { ui.EnableUpsell(); }));
-    roundButton(menu, "HomeButton", {-590, 300, 0}, L::HOME, click([&ui] { ui.MainHome(); }));
-    Node& soundButton = roundButton(menu, "SoundButton", {-230, -270, 0}, L::SOUND_ON, click([&ui] { ui.ToggleMuteButton(); }));
+    button(menu, "GetDiamondsButton", L::BLUE, "GET DIAMONDS", {0, -150, 0}, {300, 72}, b.click([&ui] { ui.EnableUpsell(); }));
+    roundButton(menu, "HomeButton", {-590, 300, 0}, L::HOME, b.click([&ui] { ui.MainHome(); }));
+    Node& soundButton = roundButton(menu, "SoundButton", {-230, -270, 0}, L::SOUND_ON, b.click([&ui] { ui.ToggleMuteButton(); }));
     ui._muteIcon = &picture(soundButton, "Muted", L::SOUND_OFF, {0, 0, 0}, L::ICON_SIZE);
     ui._muteIcon->setActive(false);
     Node& vibButton = roundButton(menu, "VibrationButton", {-130, -270, 0}, L::ICON_VIBRATE,
-                                  click([&ui] { ui.ToggleVibrationButton(); }));
+                                  b.click([&ui] { ui.ToggleVibrationButton(); }));
     ui._vibrationMuteIcon = &picture(vibButton, "Off", L::ICON_SLASH, {0, 0, 0}, L::ICON_SIZE);
     ui._vibrationMuteIcon->setActive(false);
     services.gameServiceButton = &roundButton(menu, "GameServiceButton", {130, -270, 0}, "",
-                                              click([&services] { services.ToggleSignInOut(); }));
+                                              b.click([&services] { services.ToggleSignInOut(); }));
     services.gameServiceButton->get<Image>()->setPicture(pic(L::GS_OFF));
     services.leaderboardsButton = &roundButton(menu, "LeaderboardButton", {230, -270, 0}, "",
-                                               click([&services] { services.ShowLeaderboard(); }));
+                                               b.click([&services] { services.ShowLeaderboard(); }));
     services.achievementsButton = &roundButton(menu, "AchievementsButton", {330, -270, 0}, "",
-                                               click([&services] { services.ShowAchievements(); }));
+                                               b.click([&services] { services.ShowAchievements(); }));
+}
 
-    // ---- Offer panel ----
+// The offer panel.
+void buildOffer(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
     Node& offer = screen(canvas, "Upsell", true);
     screenStates(anim, AnimBool::Upsell, offer);
     Node& offerPanel = panel(offer, "GET DIAMONDS", {760, 470});
@@ -499,11 +596,17 @@ void buildHighLowScene(Node& root) {
                                            26, {0, 30, 0}, {620, 160});
     offerText.get<Text>()->wrap = true;
     button(offerPanel, "VideoButton", L::GOLD_BUTTON, "WATCH VIDEO", {-150, -130, 0}, {260, 76},
-           click([&ui] { ui.ADPlayGame(); }));
-    button(offerPanel, "CloseButton", L::RED, "CLOSE", {150, -130, 0}, {220, 76}, click([&ui] { ui.DisableUpsell(); }));
+           b.click([&ui] { ui.ADPlayGame(); }));
+    button(offerPanel, "CloseButton", L::RED, "CLOSE", {150, -130, 0}, {220, 76}, b.click([&ui] { ui.DisableUpsell(); }));
+}
 
-    // ---- The on-screen back button, the card-picture panel, splash and loading ----
-    Node& back = roundButton(canvas, "BackButton", {590, -300, 0}, L::HOME, click([&ui] { ui.OnBackButtonPress(); }));
+// The on-screen back button, the card-picture panel, splash and loading.
+void buildBackAndPanels(HighLowBuild& b) {
+    Node& canvas = b.canvas;
+    Node& ctl = b.ctl;
+    UIManager& ui = b.ui;
+    Animator& anim = b.anim;
+    Node& back = roundButton(canvas, "BackButton", {590, -300, 0}, L::HOME, b.click([&ui] { ui.OnBackButtonPress(); }));
     back.add<CanvasGroup>();
     back.setActive(false);
     screenStates(anim, AnimBool::BackButton, back);
@@ -526,7 +629,18 @@ void buildHighLowScene(Node& root) {
     label(loading, "Label", "LOADING...", 30, {0, 0, 0}, {400, 50}, L::GOLD);
     loading.setActive(false);
     ui.Loading = &loading;
+}
 
+// The video grants and the autoplayer, which drives the screens built above.
+void buildAutoplay(HighLowBuild& b) {
+    Node& ctl = b.ctl;
+    GameManagerNew& gm = b.gm;
+    Dealer& dealer = b.dealer;
+    PlayerNew& player = b.player;
+    UIManager& ui = b.ui;
+    Node& higher = *b.higher;
+    Node& lower = *b.lower;
+    Node& playButton = *b.playButton;
     ctl.add<VideoGrants>().ui = &ui;
 
     HighLowAutoplay& autoplay = ctl.add<HighLowAutoplay>();
@@ -539,6 +653,27 @@ void buildHighLowScene(Node& root) {
     autoplay.lowerButton = &lower;
     autoplay.tryAgainButton = gm.btntryagain;
     autoplay.collectButton = gm.btncollect;
+}
+
+} // namespace
+
+void buildHighLowScene(Node& root) {
+    HighLowBuild b = buildControllers(root);
+    buildTopBar(b);
+    buildPlayCounters(b);
+    buildHand(b);
+    buildGuessButtons(b);
+    buildLife(b);
+    buildCombo(b);
+    buildScorePopups(b);
+    buildSweep(b);
+    buildLevelIntro(b);
+    buildGameOver(b);
+    buildPause(b);
+    buildMainMenu(b);
+    buildOffer(b);
+    buildBackAndPanels(b);
+    buildAutoplay(b);
 }
 
 void registerHighLowScenes() { Engine::instance().registerScene("HighLow", buildHighLowScene); }
