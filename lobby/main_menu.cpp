@@ -6,11 +6,6 @@
 #include "platform/log.h"
 #include "platform/text_util.h"
 
-namespace {
-void upper(engine::Text* t) {
-    if (t) t->setText(engine::toUpperUnicode(t->text()));
-}
-} // namespace
 
 void MainMenu::awake() {
     if (InputField) {
@@ -23,7 +18,7 @@ void MainMenu::awake() {
         InputField->onSubmit = [this](const std::string&) { SaveTxt(); };
     }
     if (wallet::has(wallet::keys::username)) {
-        username = wallet::readText(wallet::keys::username);
+        username = wallet::storedName();
         if (txt) txt->setText(username);
         if (fildtxt) fildtxt->setText(username);
         // The field holds the saved name, so saving without editing keeps it.
@@ -41,8 +36,8 @@ void MainMenu::start() {
 }
 
 void MainMenu::update() {
-    upper(txt);
-    upper(fildtxt);
+    txtCapitals_.keep(txt);
+    fildtxtCapitals_.keep(fildtxt);
 }
 
 void MainMenu::SaveTxt() {
@@ -60,7 +55,7 @@ void MainMenu::SaveTxt() {
     engine::Log::write("Text has been entered");
     username = typed;
     wallet::write(wallet::keys::username, username);
-    if (txt) txt->setText(wallet::readText(wallet::keys::username));
+    if (txt) txt->setText(wallet::storedName());
     if (invalidtxt) invalidtxt->setActive(false);
     if (mProfileDialog) mProfileDialog->hide();
 }

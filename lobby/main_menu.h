@@ -29,4 +29,8 @@ public:
     void Sratch();
     void highLow();
     void ChangeScen();
+
+private:
+    engine::CapitalLabel txtCapitals_;
+    engine::CapitalLabel fildtxtCapitals_;
 };

@@ -11,7 +11,7 @@ void NameMAnager::awake() {
         Text->setText(std::string(wallet::kNameInLabel));
         return;
     }
-    const std::string name = wallet::readText(wallet::keys::username);
+    const std::string name = wallet::storedName();
     if (name.empty()) {
         Text->setText("YOU");
         wallet::write(wallet::keys::username, MainMenu::username);
@@ -21,5 +21,5 @@ void NameMAnager::awake() {
 }
 
 void NameMAnager::update() {
-    if (Text) Text->setText(engine::toUpperUnicode(Text->text()));
+    capitals_.keep(Text);
 }

@@ -8,4 +8,7 @@ public:
 
     void awake() override;
     void update() override;
+
+private:
+    engine::CapitalLabel capitals_;
 };

@@ -12,6 +12,7 @@
 #include "lobby/name_manager.h"
 #include "lobby/profile_dialog.h"
 #include "state/stakes.h"
+#include "state/wallet.h"
 #include "lobby/title_layout.h"
 #include "lobby/title_scene_script.h"
 #include "platform/engine.h"
@@ -291,6 +292,7 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     flat(field, L::kFieldColour, 14);
     auto& input = field.add<engine::InputField>();
     input.placeholder = "Your name";
+    input.characterLimit = wallet::kNameCharacters;
     auto& shown = text(field, "Text", "", 28, {0, 0}, {350, 50}, L::kFieldText, true);
     // A long name keeps its end in view, where the typing goes on.
     shown.setFit(engine::TextFit::ShrinkThenEllipsis, 20, true);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/text_util.h"
 #include "platform/time.h"
 
 namespace engine {
@@ -269,6 +270,12 @@ void ScrollView::scrollBy(float dy) {
         auto p = content->localPosition();
         content->setLocalPosition({p.x, top - contentTop + scrollY, p.z});
     }
+}
+
+void CapitalLabel::keep(Text* label) {
+    if (!label || label->text() == written_) return;
+    written_ = toUpperUnicode(label->text());
+    label->setText(written_);
 }
 
 } // namespace engine

@@ -119,6 +119,16 @@ public:
     bool pressed = false;  // pointer is down on it (drawn slightly smaller)
 };
 
+// Keeps a label in capitals, as some labels are every frame: the text is upper-cased only when
+// it is not the one this keeper last wrote.
+class CapitalLabel {
+public:
+    void keep(Text* label);
+
+private:
+    std::string written_;
+};
+
 // Pointer handlers on any node (cards use them).
 class TapHandler : public ComponentOf<TapHandler> {
 public:

@@ -28,7 +28,7 @@ void Fb_Img_Set::DisplayUsername(const social::GraphResult& result) {
         return;
     }
     // The name the login panel stored, not the reply's.
-    if (DialogUsername) DialogUsername->setText(wallet::readText(wallet::keys::username));
+    if (DialogUsername) DialogUsername->setText(wallet::storedName());
 }
 
 void Fb_Img_Set::DisplayProfilePic(const social::GraphResult& result) {

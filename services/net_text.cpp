@@ -2,12 +2,15 @@
 
 #include <unicode/utf8.h>
 
+#include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdint>
 #include <regex>
 
 #include "platform/plain_get.h"
 #include "platform/text_util.h"
+#include "state/wallet.h"
 
 namespace net {
 namespace {
@@ -73,25 +76,25 @@ bool isAllowedServiceAddress(std::string_view url) {
 namespace {
 // The characters of `text` that `keep` accepts; a byte that starts no valid character is dropped.
 template <class Keep>
-std::string keptCharacters(std::string_view text, Keep keep) {
+std::string keptCharacters(std::string_view text, Keep keep, size_t limit = SIZE_MAX) {
     std::string out;
-    out.reserve(text.size());
     const auto* s = reinterpret_cast<const uint8_t*>(text.data());
-    const int32_t length = int32_t(text.size());
+    const int32_t length = int32_t(std::min<size_t>(text.size(), INT32_MAX));
     int32_t i = 0;
-    while (i < length) {
+    for (size_t kept = 0; i < length && kept < limit;) {
         const int32_t start = i;
         UChar32 c;
         U8_NEXT(s, i, length, c);
         if (c < 0 || !keep(c)) continue;
         out.append(text.data() + start, size_t(i - start));
+        ++kept;
     }
     return out;
 }
 } // namespace
 
 std::string sanitiseName(std::string_view text) {
-    return keptCharacters(text, [](UChar32 c) { return !isControl(c); });
+    return keptCharacters(text, [](UChar32 c) { return !isControl(c); }, wallet::kNameCharacters);
 }
 
 std::string withoutInvalidUtf8(std::string_view text) {

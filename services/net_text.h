@@ -18,7 +18,8 @@ std::string hostOf(std::string_view url);
 // only to this machine.
 bool isAllowedServiceAddress(std::string_view url);
 
-// Without control characters (C0, DEL, C1) and invalid UTF-8.
+// Without control characters (C0, DEL, C1) and invalid UTF-8, and cut to the longest name the
+// game shows (wallet::kNameCharacters characters).
 std::string sanitiseName(std::string_view text);
 // Only the bytes of valid UTF-8 characters.
 std::string withoutInvalidUtf8(std::string_view text);

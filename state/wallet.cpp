@@ -220,8 +220,20 @@ std::optional<int> storedAvatar(int avatarCount) {
 
 void saveAvatar(int index) { write(keys::profile, index, true); }
 
+std::string cutName(std::string_view name) {
+    size_t characters = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        // A character starts at every byte that does not continue one.
+        if ((static_cast<unsigned char>(name[i]) & 0xC0) != 0x80 && ++characters > kNameCharacters)
+            return std::string(name.substr(0, i));
+    }
+    return std::string(name);
+}
+
+std::string storedName() { return cutName(readText(keys::username)); }
+
 std::string playerName(std::string_view fallback) {
-    if (has(keys::username)) return readText(keys::username);
+    if (has(keys::username)) return storedName();
     return std::string(fallback);
 }
 

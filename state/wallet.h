@@ -64,6 +64,9 @@ inline constexpr std::array<KeyInfo, 17> kCatalogue{
 };
 
 // Fallbacks of the readers of "username".
+// The longest player name, in characters: what the name field takes and where profile and
+// server names are cut.
+inline constexpr std::size_t kNameCharacters = 24;
 inline constexpr std::string_view kNameAtTable = "YOU";  // seat, result dialogs, team labels
 inline constexpr std::string_view kNameInEntry = "You";  // the name entry field
 inline constexpr std::string_view kNameInLabel = "you";  // the lobby's name label
@@ -156,6 +159,10 @@ void saveAvatar(int index);
 
 // The stored "username", or the reader's fallback when the key is absent.
 std::string playerName(std::string_view fallback = kNameAtTable);
+// At most kNameCharacters characters of a name (whole characters).
+std::string cutName(std::string_view name);
+// The stored "username" as shown: a longer one, stored before names were limited, is cut.
+std::string storedName();
 
 // The "True"/"False" flags of the High-Low preferences.
 bool isTrueText(const std::string& text);    // only "True" is true

@@ -113,7 +113,7 @@ void Random_Change_Manager::start() {
 }
 
 void Random_Change_Manager::update() {
-    if (Team1) Team1->setText(engine::toUpperUnicode(Team1->text()));
+    team1Capitals_.keep(Team1);
     // Frozen, no computer card comes to start a probe: without this the freeze never ends.
     if (NetworkPenal && NetworkPenal->activeSelf()) retryProbe();
 }

@@ -79,6 +79,7 @@ private:
     bool mProbeInFlight = false;  // the table's probe or the frozen table's retry
     double mLastRetry = -1e9;
     int mFailedTries = 0;
+    engine::CapitalLabel team1Capitals_;
     void seat(int index, engine::Image* image, const std::vector<NamedPicture>& candidates, engine::Text* label,
               std::string& name);
 };

@@ -525,7 +525,8 @@ TEST_F(NameEntryKeysTest, TheCaretStaysInViewInANameLongerThanTheField) {
     auto* field = node(lobby_paths::kNameField)->get<engine::InputField>();
     while (!field->text.empty()) field->backspace();
     // Typed in small letters, shown in capitals.
-    eng().typeText("abcdefgh\u00e9ijklmnopqrstuvwxyz0123456789");
+    // Wide letters: the field takes 24 characters, and these are wider than it.
+    eng().typeText("wmwmwmwm\u00e9wmwmwmwmwmwmwmw");
     step();
     engine::Node& fieldNode = *node(lobby_paths::kNameField);
     engine::Node& caret = *fieldNode.find("Caret");

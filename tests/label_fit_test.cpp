@@ -139,8 +139,9 @@ TEST_F(LabelFitTest, LongNamesShrinkOrEndInAnEllipsisAndNeverLeaveTheirLabel) {
             }
             ASSERT_FALSE(exact.empty());
         }
-        const std::string names[] = {"Ana", exact, "Maximilian Alexander Thompson-", "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWW",
-                                     "Zoë", "Zoë Ångström-Łukasiewicz Øster"};
+        // Names are at most 24 characters; the longest of them are wider than any label.
+        const std::string names[] = {"Ana", exact, "Maximilian Thompson-Hale", "WWWWWWWWWWWWWWWWWWWWWWWW",
+                                     "Zoë", "Zoë Ångström-Łukasiewicz"};
         for (const std::string& name : names) {
             SCOPED_TRACE(std::string(label.what) + ", \"" + name + "\"");
             engine::Store::instance().setString("username", name);

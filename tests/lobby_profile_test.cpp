@@ -74,16 +74,25 @@ TEST_F(LobbyProfileTest, TypedNamesAreStoredAsTypedAndShownInCapitals) {
     }
 }
 
-TEST_F(LobbyProfileTest, WhateverIsTypedIsStoredWithNoCheckOfLengthOrSpaces) {
-    for (const std::string& typed : {std::string("   "), std::string(" padded "),
-                                    std::string("Abcdefghijklmnopqrstuvwxyz1234"), std::string("Zoë Ångström-Łukasiewicz")}) {
+// The field takes 24 characters (a longer name typed or pasted stops there); within that,
+// whatever is typed is stored with no check of spaces or letters.
+TEST_F(LobbyProfileTest, WhateverFitsTheFieldIsStoredWithNoCheckOfSpaces) {
+    struct Case {
+        std::string typed, kept;
+    };
+    for (const Case& c : {Case{"   ", "   "}, Case{" padded ", " padded "},
+                          Case{"Abcdefghijklmnopqrstuvwxyz1234", "Abcdefghijklmnopqrstuvwx"},
+                          Case{"Zoë Ångström-Łukasiewicz", "Zoë Ångström-Łukasiewicz"},
+                          Case{std::string(100000, 'n'), std::string(24, 'n')},
+                          Case{"ऋतिक रोशन ऋतिक रोशन ऋतिक रोशन", "ऋतिक रोशन ऋतिक रोशन ऋतिक"}}) {
+        const std::string& typed = c.kept;
         SCOPED_TRACE("\"" + typed + "\"");
         TearDown();
         SetUp();
         openLobby(1000);
         openProfile();
-        typeName(typed);
-        EXPECT_EQ(node(kNameField)->get<engine::InputField>()->text, typed) << "typing is not capped";
+        typeName(c.typed);
+        EXPECT_EQ(node(kNameField)->get<engine::InputField>()->text, c.kept) << "the field stops at 24 characters";
         ASSERT_TRUE(tap(kSave));
         step();
         EXPECT_EQ(storedName(), typed);
@@ -116,8 +125,10 @@ TEST_F(LobbyProfileTest, NameLabelFallsBackAndWritesBackAnEmptyName) {
     // An empty stored name shows "YOU" and the shared name is written back: the label wakes
     // before the name entry has read the store, so that is still the run's first "You".
     for (const Case& c : {Case{std::nullopt, "YOU", "<absent>"}, Case{std::string(""), "YOU", "You"},
-                          Case{std::string("anita"), "ANITA", "anita"}}) {
-        SCOPED_TRACE(c.stored ? "\"" + *c.stored + "\"" : "absent");
+                          Case{std::string("anita"), "ANITA", "anita"},
+                          // Stored before names were limited: shown cut, left as it is until saved.
+                          Case{std::string(100000, 'z'), std::string(24, 'Z'), std::string(100000, 'z')}}) {
+        SCOPED_TRACE(c.stored ? "\"" + c.stored->substr(0, 40) + "\"" : "absent");
         TearDown();
         SetUp();
         if (c.stored) engine::Store::instance().setString("username", *c.stored);

@@ -58,6 +58,12 @@ TEST(NetText, NamesLoseControlCharactersAndBrokenUtf8) {
     EXPECT_EQ(net::sanitiseName("\xed\xa0\x80x"), "x") << "an encoded surrogate is not UTF-8";
     EXPECT_EQ(net::sanitiseName("\xc0\xafx"), "x") << "overlong";
     EXPECT_EQ(net::sanitiseName("日本 🙂"), "日本 🙂");
+    // Names from a profile or the server are cut where a typed one stops, at a whole character.
+    EXPECT_EQ(net::sanitiseName(std::string(1 << 20, 'a')), std::string(24, 'a'));
+    std::string umlauts;
+    for (int i = 0; i < 30; ++i) umlauts += "ö";
+    EXPECT_EQ(net::sanitiseName(umlauts), umlauts.substr(0, 48));
+    EXPECT_EQ(net::sanitiseName("\x01" + std::string(30, 'b')), std::string(24, 'b')) << "what is left out does not count";
 }
 
 TEST(NetText, TokenValuesAreMasked) {
