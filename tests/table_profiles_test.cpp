@@ -132,7 +132,7 @@ TEST_F(TableProfilesTest, AServerNameTooLongToReadIsCutNotShrunkToALine) {
     openTable();
     ASSERT_TRUE(stepUntilReal([&] { return label(2) == "Ravi"; }));
     const auto* text = seat(1).mProfile->find("Name")->get<engine::Text>();
-    EXPECT_EQ(text->text(), std::string(5000, 'W'));
+    EXPECT_EQ(text->text(), std::string(24, 'W')) << "cut where a typed name stops";
     EXPECT_GE(text->fitted().fontSize, table_layout::NAME_MIN_FONT);
     const std::string& shown = text->fitted().text;
     ASSERT_GE(shown.size(), engine::kEllipsis.size());
