@@ -288,7 +288,9 @@ private:
     void open() {
         bool ok = deferred_ ? Store::instance().openKeeping(path_) : Store::instance().open(path_);
         deferred_ = false;
-        if (!ok) Log::warn("Saved game unavailable; playing without saving");
+        if (!ok && Store::instance().trouble() == Store::Trouble::Reopening)
+            Log::warn("Saved game unavailable for now; playing on and saving once it opens");
+        else if (!ok) Log::warn("Saved game unavailable; playing without saving");
     }
     std::string path_;
     bool deferred_ = false;
