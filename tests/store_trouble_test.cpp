@@ -61,6 +61,19 @@ public:
         std::ifstream in(path_, std::ios::binary);
         return {std::istreambuf_iterator<char>(in), {}};
     }
+    // An exclusive lock on the saved game, taken the way another program would take it.
+    bool lockAsAnotherProgram(sqlite3** holder) const {
+        if (sqlite3_open(path_.c_str(), holder) != SQLITE_OK) return false;
+        return sqlite3_exec(*holder,
+                            "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
+                            "UPDATE kv SET value = value WHERE key = 'chips';",
+                            nullptr, nullptr, nullptr) == SQLITE_OK;
+    }
+    static void releaseLock(sqlite3** holder) {
+        sqlite3_exec(*holder, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(*holder);
+        *holder = nullptr;
+    }
     size_t asideCount() const {
         size_t n = 0;
         for (const auto& e : fs::directory_iterator(dir_))
@@ -153,18 +166,7 @@ TEST_F(StoreTroubleTest, ReadableButNotWritableLoadsTheSavedValues) {
          [](auto& t) { return fs::create_directory(t.path_ + "-shm"); },
          [](auto& t) { fs::remove(t.path_ + "-shm"); }, Store::Trouble::MemoryOnly},
         {"locked by another program",
-         [&](auto& t) {
-             // An exclusive lock taken the way another program would take it.
-             if (sqlite3_open(t.path_.c_str(), &holder) != SQLITE_OK) return false;
-             return sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                         "UPDATE kv SET value = value WHERE key = 'chips';",
-                                 nullptr, nullptr, nullptr) == SQLITE_OK;
-         },
-         [&](auto&) {
-             sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-             sqlite3_close(holder);
-             holder = nullptr;
-         },
+         [&](auto& t) { return t.lockAsAnotherProgram(&holder); }, [&](auto&) { releaseLock(&holder); },
          Store::Trouble::Reopening},
         {"read-only directory", [](auto& t) { return makeReadOnly(t.dir_); }, [](auto& t) { undoReadOnly(t.dir_); },
          Store::Trouble::MemoryOnly},
@@ -263,17 +265,7 @@ TEST_F(StoreTroubleTest, AStoreThatCouldNotOpenAtStartOpensAtTheNextSave) {
          },
          [] { store_files::setCapacity(std::nullopt); }},
         {"locked by another connection", true,
-         [&] {
-             if (sqlite3_open(path_.c_str(), &holder) != SQLITE_OK) return false;
-             return sqlite3_exec(holder, "PRAGMA locking_mode=EXCLUSIVE; BEGIN EXCLUSIVE; "
-                                         "UPDATE kv SET value = value WHERE key = 'chips';",
-                                 nullptr, nullptr, nullptr) == SQLITE_OK;
-         },
-         [&] {
-             sqlite3_exec(holder, "COMMIT", nullptr, nullptr, nullptr);
-             sqlite3_close(holder);
-             holder = nullptr;
-         }},
+         [&] { return lockAsAnotherProgram(&holder); }, [&] { releaseLock(&holder); }},
     };
     engine::Engine::instance().reset();
     SaveNotice& notice = *installSaveNotice().get<SaveNotice>();
