@@ -25,14 +25,6 @@
 #include "table/table_scene_objects.h"
 
 class CardObject;
-class Deck;
-class InfoDialog;
-class LossDialog;
-class MessageBox;
-class ProgressDialog;
-class QuitDialog;
-class Random_Change_Manager;
-class WinDialog;
 
 // The controller of the Mindi table: seats, the first-turn draw, the deal, the turn cycle,
 // tricks, both trump modes, the human's taps and the computer seats' play. The game itself is

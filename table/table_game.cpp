@@ -19,6 +19,10 @@ bool validCard(const Card& card, int numOfDeck) {
     return suit >= 0 && suit < 4 && faceOk && card.mDeck >= 0 && card.mDeck < numOfDeck;
 }
 
+std::size_t cardKey(const Card& card) {
+    return std::size_t(card.mDeck) * CARDS_IN_PACK + std::size_t(card.mSymbol) * 13 + std::size_t(card.mFaceValue - 1);
+}
+
 auto keyOf(const Card& c) { return std::tuple(int(c.mSymbol), c.mFaceValue, c.mDeck, c.mPlayerID); }
 
 bool sameCards(std::span<const Card> a, std::span<const Card> b) {
@@ -155,6 +159,84 @@ TableGame TableGame::nextGame() const {
     return TableGame(next);
 }
 
+std::optional<TableGame> TableGame::resume(const SeatView& view, std::array<std::vector<Card>, NUM_OF_PLAYERS> hands,
+                                           std::optional<Card> hiddenCard) {
+    if (!isSeat(view.seat) || view.phase == Phase::Draw || view.phase == Phase::Deal) return std::nullopt;
+    if (!sameCards(hands[std::size_t(view.seat)], view.hand) || hiddenCard.has_value() != view.trumpHidden)
+        return std::nullopt;
+    if (view.ownHiddenCard && !(hiddenCard && sameCard(*hiddenCard, *view.ownHiddenCard))) return std::nullopt;
+    for (std::size_t s = 0; s < hands.size(); ++s)
+        if (int(hands[s].size()) != view.handSizes[s]) return std::nullopt;
+
+    TableGame g(Options{view.gameMode, view.numOfDeck, view.firstTurn});
+    g.phase_ = view.phase;
+    g.turn_ = view.toMove;
+    g.firstTurn_ = view.firstTurn;
+    g.draw_ = view.drawCards;
+    g.hider_ = view.phase == Phase::Hide ? view.firstTurn : view.hider;
+    g.hidden_ = hiddenCard;
+    g.revealed_ = view.revealedCard;
+    g.revealedBy_ = view.revealedBy;
+    g.trump_ = view.trump;
+    g.mindi_.setTrumpSuite(view.trump);
+    g.trumpFixedBy_ = view.trumpFixedBy;
+    g.trumpTrick_ = view.trumpTrick;
+    g.tricks_ = view.tricks;
+    g.current_ = view.current;
+    g.score_ = view.score;
+    g.won_ = view.won;
+    // The seat to move brought the trump out this turn and has not played since: every seat saw it.
+    const auto played = g.current_.played();
+    g.mustTrump_ = isSeat(g.turn_) && g.revealedBy_ == g.turn_ && g.trumpTrick_ == int(g.tricks_.size()) &&
+                   std::none_of(played.begin(), played.end(), [&](const Card& c) { return c.mPlayerID == g.turn_; });
+    for (auto& hand : hands)
+        for (Card& card : hand) card.mPlayerID = 0;
+    g.hands_ = std::move(hands);
+
+    // What each seat held this game; every card of the shoe at most once.
+    std::bitset<std::size_t(MAX_PACKS) * CARDS_IN_PACK> seen;
+    auto hold = [&](int seat, Card card) {
+        if (!validCard(card, g.options_.numOfDeck)) return false;
+        const std::size_t key = cardKey(card);
+        if (seen.test(key)) return false;
+        seen.set(key);
+        card.mPlayerID = 0;
+        g.dealt_[std::size_t(seat)].push_back(card);
+        return true;
+    };
+    for (const Trick& t : g.tricks_)
+        for (const Card& c : t.played())
+            if (!hold(c.mPlayerID, c)) return std::nullopt;
+    for (const Card& c : played)
+        if (!hold(c.mPlayerID, c)) return std::nullopt;
+    if (g.hidden_ && (!isSeat(g.hider_) || !hold(g.hider_, *g.hidden_))) return std::nullopt;
+    for (std::size_t s = 0; s < g.hands_.size(); ++s)
+        for (const Card& c : g.hands_[s])
+            if (!hold(int(s), c)) return std::nullopt;
+    // A seat that did not follow the led suit holds none of it since (the hidden card given back
+    // to its owner aside), and one that called for the reveal held none of the suit led to it.
+    std::array<std::array<bool, 4>, NUM_OF_PLAYERS> voids{};
+    auto showOut = [&](const Trick& t) {
+        if (t.empty()) return;
+        const CardSymbols led = t.cards[0].mSymbol;
+        for (const Card& c : t.played())
+            if (c.mSymbol != led && isSeat(c.mPlayerID)) voids[std::size_t(c.mPlayerID)][std::size_t(led)] = true;
+    };
+    for (const Trick& t : g.tricks_) showOut(t);
+    showOut(g.current_);
+    if (isSeat(g.revealedBy_) && g.trumpTrick_ >= 0) {
+        const Trick& t = g.trumpTrick_ < int(g.tricks_.size()) ? g.tricks_[std::size_t(g.trumpTrick_)] : g.current_;
+        if (!t.empty() && t.cards[0].mPlayerID != g.revealedBy_)
+            voids[std::size_t(g.revealedBy_)][std::size_t(t.cards[0].mSymbol)] = true;
+    }
+    for (std::size_t s = 0; s < g.hands_.size(); ++s)
+        for (const Card& c : g.hands_[s]) {
+            const bool givenBack = int(s) == g.hider_ && g.revealed_ && sameCard(c, *g.revealed_);
+            if (voids[s][std::size_t(c.mSymbol)] && !givenBack) return std::nullopt;
+        }
+    return g;
+}
+
 EligibleCards TableGame::eligible(int seat) const {
     return eligibleCards(hands_[std::size_t(seat)], current_.played(), options_.gameMode, trump_, mustTrump_);
 }
@@ -199,8 +281,7 @@ bool TableGame::isLegal(const Move& move) const {
         std::bitset<std::size_t(MAX_PACKS) * CARDS_IN_PACK> seen;
         for (const Card& card : move.cards) {
             if (!validCard(card, options_.numOfDeck)) return false;
-            const std::size_t key = std::size_t(card.mDeck) * CARDS_IN_PACK + std::size_t(card.mSymbol) * 13 +
-                                    std::size_t(card.mFaceValue - 1);
+            const std::size_t key = cardKey(card);
             if (seen.test(key)) return false;
             seen.set(key);
         }

@@ -86,6 +86,15 @@ public:
     // The next game at the same table: the first lead passes one seat on.
     TableGame nextGame() const;
 
+    // A game that goes on from what `view`'s seat knows, with every hand and the hidden card
+    // filled in (its own as the view has them, the others as a search samples them): the
+    // public part comes from the view. Absent when the cards do not fit the view: a hand of
+    // the wrong size, the view's own hand changed, a card twice, a hidden card missing or
+    // extra, a card of a suit its seat has shown it lacks. Its moves() start here, and its
+    // dealtHands() are what each seat held this game, cards played first, in no deal order.
+    static std::optional<TableGame> resume(const SeatView& view, std::array<std::vector<Card>, NUM_OF_PLAYERS> hands,
+                                           std::optional<Card> hiddenCard);
+
     Phase phase() const { return phase_; }
     bool isOver() const { return phase_ == Phase::Over; }
     // The seat whose move it is, CHANCE for the draw and the deal, NO_SEAT once over.

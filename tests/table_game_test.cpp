@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,14 @@ std::vector<Card> cardsOf(std::initializer_list<const char*> names) {
     std::vector<Card> cards;
     for (const char* n : names) cards.push_back(named(n));
     return cards;
+}
+
+// A deal named by hands: each seat's cards in the order it receives them.
+Move dealOf(const std::array<std::vector<const char*>, 4>& names) {
+    std::array<std::vector<Card>, 4> hands;
+    for (size_t s = 0; s < 4; ++s)
+        for (const char* n : names[s]) hands[s].push_back(named(n));
+    return Move::deal(hands);
 }
 
 int countOf(const std::vector<Card>& cards, const Card& card) {
@@ -105,6 +115,60 @@ void checkViews(const TableGame& g, const std::vector<Event>& events) {
     }
 }
 
+bool sameCardList(std::span<const Card> a, std::span<const Card> b) {
+    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                      [](const Card& x, const Card& y) { return sameCard(x, y) && x.mPlayerID == y.mPlayerID; });
+}
+
+// Everything a seat sees, compared.
+void expectSameView(const SeatView& a, const SeatView& b) {
+    EXPECT_TRUE(sameCardList(a.hand, b.hand));
+    EXPECT_EQ(a.handSizes, b.handSizes);
+    EXPECT_EQ(a.phase, b.phase);
+    EXPECT_EQ(a.toMove, b.toMove);
+    EXPECT_EQ(a.hider, b.hider);
+    EXPECT_EQ(a.trumpHidden, b.trumpHidden);
+    EXPECT_EQ(a.ownHiddenCard.has_value(), b.ownHiddenCard.has_value());
+    EXPECT_EQ(a.trump, b.trump);
+    EXPECT_EQ(a.mustTrump, b.mustTrump);
+    EXPECT_EQ(a.revealedBy, b.revealedBy);
+    EXPECT_TRUE(sameCardList(a.current.played(), b.current.played()));
+    ASSERT_EQ(a.tricks.size(), b.tricks.size());
+    EXPECT_EQ(a.score.mOurMindiScore, b.score.mOurMindiScore);
+    EXPECT_EQ(a.score.mNumOfHands, b.score.mNumOfHands);
+}
+
+// The game as `seat` could imagine it: its own hand kept, every card it cannot see dealt out
+// again at random into hands of the same sizes (and the hidden card, when it is not the hider).
+// Deals that break what the seat has seen (a suit a seat showed it lacks) are refused and dealt
+// again; the true deal always fits, so a fit is found.
+std::optional<TableGame> sampledFor(const TableGame& g, int seat, std::mt19937& rng) {
+    const SeatView v = g.view(seat);
+    std::vector<Card> unseen;
+    for (int s = 0; s < NUM_OF_PLAYERS; ++s)
+        if (s != seat) unseen.insert(unseen.end(), g.hand(s).begin(), g.hand(s).end());
+    const bool hiddenUnseen = v.trumpHidden && !v.ownHiddenCard;
+    if (hiddenUnseen) unseen.push_back(*g.hiddenCard());
+    for (int attempt = 0; attempt < 2000; ++attempt) {
+        std::shuffle(unseen.begin(), unseen.end(), rng);
+        std::array<std::vector<Card>, 4> hands;
+        size_t next = 0;
+        for (int s = 0; s < NUM_OF_PLAYERS; ++s) {
+            if (s == seat) {
+                hands[size_t(s)] = v.hand;
+                continue;
+            }
+            for (int k = 0; k < v.handSizes[size_t(s)]; ++k) hands[size_t(s)].push_back(unseen[next++]);
+        }
+        std::optional<Card> hidden = v.ownHiddenCard;
+        if (hiddenUnseen) hidden = unseen[next++];
+        if (auto resumed = TableGame::resume(v, hands, hidden)) return resumed;
+    }
+    std::array<std::vector<Card>, 4> truth;
+    for (int s = 0; s < NUM_OF_PLAYERS; ++s) truth[size_t(s)] = g.hand(s);
+    return TableGame::resume(v, truth, g.hiddenCard());
+}
+
 struct RandomCase {
     const char* name;
     int mode;
@@ -137,9 +201,30 @@ TEST_P(TableGameRandom, EveryLegalMoveKeepsTheInvariantsAndReplays) {
             ASSERT_FALSE(e.empty());
             events.insert(events.end(), e.begin(), e.end());
         }
+        int step = 0;
         while (!game.isOver()) {
             checkInvariants(game);
             if (::testing::Test::HasFatalFailure()) return;
+            if (++step % 11 == 0) {
+                // Resumed from a seat's view with the true cards, the game is the same to every seat.
+                const int seat = int(pick() % 4);
+                std::array<std::vector<Card>, 4> hands;
+                for (int s = 0; s < 4; ++s) hands[size_t(s)] = game.hand(s);
+                const auto resumed = TableGame::resume(game.view(seat), hands, game.hiddenCard());
+                ASSERT_TRUE(resumed.has_value()) << "step " << step;
+                for (int s = 0; s < 4; ++s) {
+                    SCOPED_TRACE("seat " + std::to_string(s));
+                    expectSameView(resumed->view(s), game.view(s));
+                }
+                EXPECT_EQ(resumed->legalMoves(game.toMove()).size(), game.legalMoves(game.toMove()).size());
+                // With the unseen cards sampled, a search's game plays to its end like any other.
+                std::optional<TableGame> sampled = sampledFor(game, seat, pick);
+                ASSERT_TRUE(sampled.has_value()) << "step " << step;
+                playComputerMoves(*sampled);
+                EXPECT_TRUE(sampled->isOver());
+                checkInvariants(*sampled);
+                if (::testing::Test::HasFatalFailure()) return;
+            }
             const std::vector<Move> moves = game.legalMoves(game.toMove());
             ASSERT_FALSE(moves.empty());
             const Move move = moves[std::uniform_int_distribution<size_t>(0, moves.size() - 1)(pick)];
@@ -174,6 +259,7 @@ TEST_P(TableGameRandom, EveryLegalMoveKeepsTheInvariantsAndReplays) {
         if (::testing::Test::HasFatalFailure()) return;
     }
     EXPECT_GT(fullGames, 0);
+    EXPECT_GT(earlyEnds, 0) << "no game ended on four mindis";
     if (c.mode != CUT_MODE) {
         EXPECT_GT(reveals, c.games / 2);
     }
@@ -221,19 +307,62 @@ TEST(TableGame, IllegalMovesChangeNothing) {
     EXPECT_TRUE(game.apply(Move::reveal(YOU)).empty());
 }
 
-TEST(TableGame, CutModeFirstCardOffSuitFixesTheTrumpAndWins) {
-    // You lead hearts; left has no heart and cuts with a club; top and right follow with hearts.
+TEST(TableGame, ResumeRefusesCardsThatDoNotFitTheView) {
+    engine::Random::seed(9);
+    TableGame game({HIDE_MODE, 1, LEFT});
+    game.apply(randomDeal(1));
+    game.apply(Move::hide(LEFT, game.hand(LEFT)[3]));
+    const SeatView you = game.view(YOU);
     std::array<std::vector<Card>, 4> hands;
-    const std::array<std::vector<const char*>, 4> names = {{
+    for (int s = 0; s < 4; ++s) hands[size_t(s)] = game.hand(s);
+    ASSERT_TRUE(TableGame::resume(you, hands, game.hiddenCard()).has_value());
+
+    auto shortHand = hands;
+    shortHand[TOP].pop_back();
+    auto ownChanged = hands;
+    std::swap(ownChanged[YOU][0], ownChanged[TOP][0]);
+    auto twice = hands;
+    twice[TOP][0] = twice[RIGHT][0];
+    const struct {
+        const char* what;
+        std::array<std::vector<Card>, 4> hands;
+        std::optional<Card> hidden;
+    } cases[] = {
+        {"a hand of the wrong size", shortHand, game.hiddenCard()},
+        {"the seat's own hand changed", ownChanged, game.hiddenCard()},
+        {"a card twice", twice, game.hiddenCard()},
+        {"no hidden card while one lies hidden", hands, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_FALSE(TableGame::resume(you, c.hands, c.hidden).has_value()) << c.what;
+}
+
+TEST(TableGame, ResumeRefusesASuitASeatShowedItLacks) {
+    // One suit per seat: after the first trick every seat but you has shown it holds no heart.
+    TableGame game({CUT_MODE, 1, YOU});
+    game.apply(dealOf({{
         {"H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "H13", "H1"},
         {"C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "C13", "C1"},
         {"S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "S13", "S1"},
         {"D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13", "D1"},
-    }};
-    for (size_t s = 0; s < 4; ++s)
-        for (const char* n : names[s]) hands[s].push_back(named(n));
+    }}));
+    for (int seat : {YOU, LEFT, TOP, RIGHT}) game.apply(game.legalMoves(seat).front());
+    std::array<std::vector<Card>, 4> hands;
+    for (int s = 0; s < 4; ++s) hands[size_t(s)] = game.hand(s);
+    ASSERT_TRUE(TableGame::resume(game.view(TOP), hands, std::nullopt).has_value());
+    std::swap(hands[YOU][0], hands[LEFT][0]);  // a heart to left, a club to you
+    EXPECT_FALSE(TableGame::resume(game.view(TOP), hands, std::nullopt).has_value());
+}
+
+TEST(TableGame, CutModeFirstCardOffSuitFixesTheTrumpAndWins) {
+    // One suit per seat: you lead a heart, left cuts with a club, top and right throw away.
+    const Move deal = dealOf({{
+        {"H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "H13", "H1"},
+        {"C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "C13", "C1"},
+        {"S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "S13", "S1"},
+        {"D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13", "D1"},
+    }});
     TableGame game({CUT_MODE, 1, YOU});
-    ASSERT_FALSE(game.apply(Move::deal(hands)).empty());
+    ASSERT_FALSE(game.apply(deal).empty());
     ASSERT_EQ(game.legalMoves(YOU).size(), 13u);
     game.apply(Move::play(YOU, named("H1")));
     const auto cut = game.apply(Move::play(LEFT, named("C2")));
@@ -253,17 +382,14 @@ TEST(TableGame, CutModeFirstCardOffSuitFixesTheTrumpAndWins) {
 
 TEST(TableGame, HideModeRevealComesFirstAndTheRevealerMustTrump) {
     // Top hides its king of spades and leads its only club; right holds no club.
-    std::array<std::vector<Card>, 4> hands;
-    const std::array<std::vector<const char*>, 4> names = {{
+    const Move deal = dealOf({{
         {"H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "H13", "H1"},
         {"C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "D13", "C1"},
         {"S2", "S3", "S13", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "C13", "S1"},
         {"D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "S4", "D1"},
-    }};
-    for (size_t s = 0; s < 4; ++s)
-        for (const char* n : names[s]) hands[s].push_back(named(n));
+    }});
     TableGame game({HIDE_MODE, 1, TOP});
-    game.apply(Move::deal(hands));
+    game.apply(deal);
     ASSERT_EQ(game.phase(), Phase::Hide);
     EXPECT_EQ(game.legalMoves(TOP).size(), 13u);
     EXPECT_TRUE(game.legalMoves(YOU).empty());
