@@ -128,9 +128,17 @@ ClipPlayer& wordClip(Node& parent, const char* name, const std::string& word, fl
     return celebration(n, false);
 }
 
-} // namespace
+// What the parts of the table hand on to each other while it is built.
+struct TableBuild {
+    Node& table;
+    Random_Change_Manager& rcm;
+    GameManager& gm;
+    TableSceneObjects& objects;  // every object the table's controller plays with, filled in here
+    Deck* deck = nullptr;
+};
 
-void buildOnlineGameScene(Node& root) {
+// The ad facade, the table and its controllers.
+TableBuild buildTableController(Node& root) {
     // The ad facade lives across scenes; the table asks it for adverts.
     AdHelper::create();
 
@@ -139,11 +147,15 @@ void buildOnlineGameScene(Node& root) {
     // The opponent chooser names the seats before the table reads the names.
     Random_Change_Manager& rcm = table.add<Random_Change_Manager>();
     GameManager& gm = table.add<GameManager>();
-    // Every object the table's controller plays with is filled in here.
     TableSceneObjects& objects = gm.scene;
     objects.mRandomChangeManager = &rcm;
+    return {table, rcm, gm, objects};
+}
 
-    // ---- The felt and the score corner ----
+// The felt and the score corner.
+void buildFeltAndScores(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     // Each table has its own cloth; with no table chosen the felt stays as laid out.
     Node& felt = picture(table, "Felt", L::FELT, {0, 0, 0}, L::SCREEN);
     felt.add<Change_Img>().randomImage = felt.get<Image>();
@@ -164,9 +176,13 @@ void buildOnlineGameScene(Node& root) {
                                L::COIN_TEXT_POS, L::COIN_TEXT_SIZE, L::GOLD, Align::Left);
     objects.mCoinText->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     objects.mModeText = &label(table, "ModeText", "", L::MODE_FONT, L::MODE_TEXT_POS, L::MODE_TEXT_SIZE, L::NAME_COLOR);
+}
 
-    // ---- Seats ----
-    // The player's avatars are the lobby's list; the General table's opponents sit as laid out.
+// The seats: the player's avatars are the lobby's list; the General table's opponents sit as laid out.
+void buildSeats(TableBuild& b) {
+    Node& table = b.table;
+    Random_Change_Manager& rcm = b.rcm;
+    TableSceneObjects& objects = b.objects;
     objects.mProfilePics.clear();
     for (int i = 0; i < avatars::kCount; ++i) objects.mProfilePics.push_back(avatars::picture(i));
     objects.mYourBase = &seat(table, "YourBase", L::YOUR_BASE_POS, objects.mProfilePics.front(), &objects.mYourTurnGlow);
@@ -190,8 +206,12 @@ void buildOnlineGameScene(Node& root) {
                        L::THEIR_COLOR, Align::Left);
     rcm.Team1->setFit(TextFit::ShrinkThenEllipsis, L::TEAM_LABEL_MIN_FONT);
     rcm.Team2->setFit(TextFit::ShrinkThenEllipsis, L::TEAM_LABEL_MIN_FONT);
+}
 
-    // ---- Spots on the table ----
+// Where hidden, chosen and discarded cards go.
+void buildSpots(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     Node& hidden = table.addChild("HiddenCardPositions");
     const char* hiddenNames[4] = {"You", "Left", "Top", "Right"};
     for (size_t i = 0; i < 4; ++i) objects.mHiddenCardPositions[i] = &place(hidden, hiddenNames[i], L::HIDDEN_CARD_POS[i]);
@@ -202,8 +222,12 @@ void buildOnlineGameScene(Node& root) {
     objects.mLeftDiscard = &place(spots, "LeftDiscard", L::LEFT_DISCARD_POS);
     objects.mTopDiscard = &place(spots, "TopDiscard", L::TOP_DISCARD_POS);
     objects.mRightDiscard = &place(spots, "RightDiscard", L::RIGHT_DISCARD_POS);
+}
 
-    // ---- Chips on the table ----
+// The chips on the table.
+void buildChips(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     objects.mBetPosition = &picture(table, "BetPosition", L::CHIP_PILE, L::BET_POS, L::BET_SIZE);
     objects.mBetPosition->setActive(false);
     Node& chips = table.addChild("Chips");
@@ -212,12 +236,17 @@ void buildOnlineGameScene(Node& root) {
         chip.setActive(false);
         objects.mCoinObjects[i] = &chip;
     }
+}
 
-    // ---- The pile, the played cards, the hand ----
+// The pile, the played cards, the hand.
+void buildCards(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     objects.mDeckImage = &picture(table, "DeckImage", L::DECK_PILE, L::DECK_POS, L::DECK_IMAGE_SIZE);
     Node& deckNode = place(table, "Deck", L::DECK_POS);
     objects.mDeck = &deckNode;
     Deck& deck = deckNode.add<Deck>();
+    b.deck = &deck;
     deck.NUM_OF_DECK = L::NUM_OF_DECK;
     deck.CARD_THEME = L::CARD_THEME;
     deck.mDeckParent = &deckNode;
@@ -229,8 +258,12 @@ void buildOnlineGameScene(Node& root) {
     objects.mYourPick = &place(table, "YourPick", L::YOUR_PICK_POS);
     Node& handArea = place(table, "HandArea", L::HAND_AREA_POS);
     objects.mPlayerTarget = &place(handArea, "PlayerTarget", L::PLAYER_TARGET_POS);
+}
 
-    // ---- Trump indicator ----
+// The trump indicator.
+void buildTrump(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     objects.mTrumpOrigin = &place(table, "TrumpOrigin", L::TRUMP_ORIGIN_POS);
     objects.mTrumpDest = &place(table, "TrumpDest", L::TRUMP_DEST_POS);
     Node& trump = picture(table, "TrumpSuite", L::TRUMP_BADGE, L::TRUMP_DEST_POS, L::TRUMP_BADGE_SIZE);
@@ -240,8 +273,12 @@ void buildOnlineGameScene(Node& root) {
     label(trump, "Caption", "HUKUM", L::TRUMP_CAPTION_FONT, L::TRUMP_CAPTION_POS, L::TRUMP_CAPTION_SIZE, L::GOLD);
     trump.setActive(false);
     objects.mTrumpSuite = &trump;
+}
 
-    // ---- Celebrations and end-of-game effects ----
+// Celebrations and end-of-game effects.
+void buildEffects(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     Node& effects = table.addChild("Effects");
     objects.mOurMindiAnimation = &burstClip(effects, "OurMindiAnimation", L::OUR_MINDI_POS);
     objects.mTheirMindiAnimation = &burstClip(effects, "TheirMindiAnimation", L::THEIR_MINDI_POS);
@@ -253,12 +290,21 @@ void buildOnlineGameScene(Node& root) {
         &wordClip(effects, "TheirMindiCotAnimation", "MINDI COT!", L::MINDI_COT_FONT, L::THEIR_COLOR);
     Node& coins = picture(effects, "RewardCoinAnimation", L::COINS_PILE, {0, 0, 0}, L::REWARD_COINS_SIZE);
     objects.mRewardCoinAnimation = &celebration(coins, false);
+}
 
-    // ---- Keyboard play and the last trick, over the cards ----
+// Keyboard play and the last trick, over the cards.
+void buildKeyboardAndHint(TableBuild& b) {
+    Node& table = b.table;
+    GameManager& gm = b.gm;
+    Deck& deck = *b.deck;
     buildKeyboardPlay(table, gm, deck);
     buildCardHint(table, gm);
+}
 
-    // ---- Sound ----
+// The table's effects and music.
+void buildSound(TableBuild& b) {
+    Node& table = b.table;
+    TableSceneObjects& objects = b.objects;
     Node& sound = table.addChild("Sound");
     objects.mAudioSource = &sound.addChild("Effects").add<AudioSource>();
     Node& music = sound.addChild("Music");
@@ -268,8 +314,13 @@ void buildOnlineGameScene(Node& root) {
     objects.mBGAudio->setVolume(L::MUSIC_VOLUME);
     objects.mAudioClips.clear();
     for (std::string_view clip : L::EFFECT_CLIPS) objects.mAudioClips.push_back(AudioClip::asset(std::string(clip)));
+}
 
-    // ---- Buttons: sound toggle and leave ----
+// The buttons: sound toggle, the 500-chip video and leave.
+void buildButtons(TableBuild& b) {
+    Node& table = b.table;
+    GameManager& gm = b.gm;
+    TableSceneObjects& objects = b.objects;
     Node& toggle = roundButton(table, "SoundToggle", L::SOUND_BUTTON_POS, [&gm] { gm.onSoundSettingChanged(); });
     objects.mSoundOnIcon = &picture(toggle, "sound", L::SOUND_ON_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
     objects.mSoundOffIcon = &picture(toggle, "mute", L::SOUND_OFF_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
@@ -281,8 +332,13 @@ void buildOnlineGameScene(Node& root) {
     picture(coin500, "Icon", "ui/icon_coin.svg", {-30, 1, 0}, {26, 26});
     Node& leave = roundButton(table, "LeaveButton", L::LEAVE_BUTTON_POS, [&gm] { gm.ShowQuite(); });
     picture(leave, "Icon", L::LEAVE_ICON, {0, 0, 0}, L::ROUND_ICON_SIZE);
+}
 
-    // ---- Dialogs, over everything on the table ----
+// The dialogs, over everything on the table.
+void buildDialogs(TableBuild& b) {
+    Node& table = b.table;
+    GameManager& gm = b.gm;
+    TableSceneObjects& objects = b.objects;
     objects.mDialogBG = &buildDialogBackground(table);
     Node& info = buildInfoDialog(table);
     info.setLocalPosition(L::INFO_DIALOG_POS);
@@ -292,7 +348,13 @@ void buildOnlineGameScene(Node& root) {
     box.setLocalScale({L::MESSAGE_BOX_SCALE, L::MESSAGE_BOX_SCALE, 1});
     objects.mMessageBox = box.get<MessageBox>();
     objects.mProgressDialog = buildProgressDialog(table).get<ProgressDialog>();
+}
 
+// The win burst and the two result dialogs.
+void buildResultDialogs(TableBuild& b) {
+    Node& table = b.table;
+    GameManager& gm = b.gm;
+    TableSceneObjects& objects = b.objects;
     objects.mWinAnimations = &picture(table, "WinAnimations", L::BURST, L::WIN_BURST_POS, L::WIN_BURST_SIZE);
     objects.mWinAnimations->setActive(false);
     // The team labels of the result dialogs: the opponent chooser's names, else the seats'.
@@ -312,15 +374,27 @@ void buildOnlineGameScene(Node& root) {
                          .get<LossDialog>();
     for (ResultDialog* d : {static_cast<ResultDialog*>(objects.mWinDialog), static_cast<ResultDialog*>(objects.mLossDialog)})
         d->playerName = [&gm] { return gm.mPlayers.empty() ? gm.playerNames[GameManager::YOU] : gm.mPlayers[GameManager::YOU].mName; };
+}
 
-    // The turn timer: its ring on the human's seat, its notice and end panel over the table.
+// The turn timer: its ring on the human's seat, its notice and end panel over the table.
+void buildTableTurnTimer(TableBuild& b) {
+    Node& table = b.table;
+    GameManager& gm = b.gm;
+    TableSceneObjects& objects = b.objects;
     TurnTimerNodes timer = buildTurnTimer(*objects.mYourBase, table, [&gm] { gm.OkExite(); }, L::TURN_TIMER_SIZE);
     timer.timer.setLocalPosition(L::AVATAR_POS);
     timer.timeout.setLocalPosition(L::TIMEOUT_POS);
     objects.mTurnTimer = &timer.timer;
     objects.Timeout = &timer.timeout;
     objects.GameOver = &timer.gameOver;
+}
 
+// The quit question, the network panel and the loading screen, over the end panel too.
+void buildLeaving(TableBuild& b) {
+    Node& table = b.table;
+    Random_Change_Manager& rcm = b.rcm;
+    GameManager& gm = b.gm;
+    TableSceneObjects& objects = b.objects;
     // Over the end panel too, so the back key's question is always seen.
     objects.mQuitDialog = buildQuitDialog(table, [&gm] { gm.OkExite(); }, [&gm] { gm.dontQuit(); }).get<QuitDialog>();
 
@@ -333,14 +407,40 @@ void buildOnlineGameScene(Node& root) {
     label(loading, "Label", "LOADING...", L::LOADING_FONT, {0, 0, 0}, L::LOADING_LABEL_SIZE, L::GOLD);
     loading.setActive(false);
     objects.Loading = &loading;
+}
 
-    // ---- Card templates, kept switched off ----
+// The card templates, kept switched off, and the autoplayer.
+void buildTemplatesAndAutoplay(TableBuild& b) {
+    Node& table = b.table;
+    GameManager& gm = b.gm;
+    Deck& deck = *b.deck;
     Node& templates = table.addChild("CardTemplates");
     templates.setActive(false);
     deck.mCardTemplates = {&Deck::buildCardTemplate(templates, "Card")};
 
     Autoplay& autoplay = table.add<Autoplay>();
     autoplay.mGameManager = &gm;
+}
+
+} // namespace
+
+void buildOnlineGameScene(Node& root) {
+    TableBuild b = buildTableController(root);
+    buildFeltAndScores(b);
+    buildSeats(b);
+    buildSpots(b);
+    buildChips(b);
+    buildCards(b);
+    buildTrump(b);
+    buildEffects(b);
+    buildKeyboardAndHint(b);
+    buildSound(b);
+    buildButtons(b);
+    buildDialogs(b);
+    buildResultDialogs(b);
+    buildTableTurnTimer(b);
+    buildLeaving(b);
+    buildTemplatesAndAutoplay(b);
 }
 
 void registerTableScenes() { Engine::instance().registerScene("OnlineGame", buildOnlineGameScene); }
