@@ -100,6 +100,13 @@ protected:
             guess(true);
         }
     }
+    // `n` right guesses, then the run ends with a wrong one.
+    void winThenLose(int n) {
+        gm().devCheats = true;
+        correctGuesses(n);
+        gm().devCheats = false;
+        loseRun();
+    }
     // Ends the run with a wrong guess (no cheat): waits for an ace or a two and guesses past it.
     void loseRun(bool forfeit = false) {
         for (int i = 0; i < 60 && gm().currentState == GameState::InGame; ++i) {
@@ -190,10 +197,7 @@ TEST_F(HighLowSceneTest, CollectPressedTwicePaysOnceWithOneInterstitial) {
     GameManagerValues::mChips = 1000;
     openMenu(2);
     startPaid();
-    gm().devCheats = true;
-    correctGuesses(3);
-    gm().devCheats = false;
-    loseRun();
+    winThenLose(3);
     const int won = GameManagerNew::lastRunWinnings;
     ASSERT_GE(won, 1500);
     EXPECT_TRUE(shown("HighLow/Canvas/GameOver/Panel/CollectButton"));
@@ -593,10 +597,7 @@ TEST_F(HighLowSceneTest, EverySaveIsOnDiskWhenLoggedAndAFinishedRunIsPaidAtItsGa
     diskMatchesLog("after the charge");
 
     ASSERT_TRUE(advanceUntil([&] { return playerTurn(); }, 10));
-    gm().devCheats = true;
-    correctGuesses(3);
-    gm().devCheats = false;
-    loseRun();
+    winThenLose(3);
     const int won = GameManagerNew::lastRunWinnings;
     ASSERT_GE(won, 1500);
     // Killed on the game-over screen, before COLLECT: the winnings are already kept.
@@ -698,10 +699,7 @@ TEST_F(HighLowSceneTest, TheLosingCardStaysInSightOneLifeIsShownAndEveryLineFits
         return n;
     };
     EXPECT_EQ(heartsShown(), 1);
-    gm().devCheats = true;
-    correctGuesses(2);
-    gm().devCheats = false;
-    loseRun();
+    winThenLose(2);
     step();
     EXPECT_EQ(heartsShown(), 0) << "the one life is gone";
     overflowing(*node("HighLow/Canvas"), wide);

@@ -3,8 +3,6 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
-#include <jpeglib.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -18,6 +16,7 @@
 #include "platform/sdl/sdl_front.h"
 #include "platform/tween.h"
 #include "tests/support/loopback_server.h"
+#include "tests/support/jpeg_bytes.h"
 #include "tests/support/picture_bytes.h"
 
 using namespace engine;
@@ -38,21 +37,8 @@ bool pollUntil(const std::function<bool()>& done) {
     }
     return true;
 }
-// A progressive JPEG of `w` x `h` grey pixels in 1 + 3 x 63 scans: each AC coefficient of each
-// component alone.
+// A progressive JPEG in 1 + 3 x 63 scans: each AC coefficient of each component alone.
 std::string manyScanJpeg(int w, int h) {
-    jpeg_compress_struct info;
-    jpeg_error_mgr err;
-    info.err = jpeg_std_error(&err);
-    jpeg_create_compress(&info);
-    unsigned char* out = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&info, &out, &size);
-    info.image_width = JDIMENSION(w);
-    info.image_height = JDIMENSION(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
     std::vector<jpeg_scan_info> scans;
     jpeg_scan_info dc{};
     dc.comps_in_scan = 3;
@@ -67,20 +53,7 @@ std::string manyScanJpeg(int w, int h) {
             ac.Se = k;
             scans.push_back(ac);
         }
-    info.scan_info = scans.data();
-    info.num_scans = int(scans.size());
-    jpeg_start_compress(&info, TRUE);
-    std::vector<unsigned char> row(size_t(w) * 3);
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w * 3; ++x) row[size_t(x)] = static_cast<unsigned char>((x * 7 + y * 13) & 0xff);
-        JSAMPROW r = row.data();
-        jpeg_write_scanlines(&info, &r, 1);
-    }
-    jpeg_finish_compress(&info);
-    std::string bytes(reinterpret_cast<char*>(out), size);
-    jpeg_destroy_compress(&info);
-    std::free(out);
-    return bytes;
+    return testsupport::noiseJpeg(w, h, false, &scans);
 }
 } // namespace
 

@@ -21,6 +21,7 @@
 #include "server/picture.h"
 #include "server/request.h"
 #include "server/store.h"
+#include "tests/support/jpeg_bytes.h"
 
 namespace {
 
@@ -251,34 +252,7 @@ std::string encodedPng(int w, int h) {
     return out;
 }
 
-std::string encodedJpeg(int w, int h, bool progressive = false) {
-    jpeg_compress_struct c{};
-    jpeg_error_mgr err{};
-    c.err = jpeg_std_error(&err);
-    jpeg_create_compress(&c);
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    jpeg_mem_dest(&c, &buffer, &size);
-    c.image_width = JDIMENSION(w);
-    c.image_height = JDIMENSION(h);
-    c.input_components = 3;
-    c.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&c);
-    if (progressive) jpeg_simple_progression(&c);
-    jpeg_start_compress(&c, TRUE);
-    std::vector<JSAMPLE> row(std::size_t(w) * 3);
-    std::uint32_t noise = 777;
-    while (c.next_scanline < c.image_height) {
-        for (auto& b : row) b = JSAMPLE((noise = noise * 1103515245u + 12345u) >> 24);
-        JSAMPROW rows[1] = {row.data()};
-        jpeg_write_scanlines(&c, rows, 1);
-    }
-    jpeg_finish_compress(&c);
-    std::string out(reinterpret_cast<const char*>(buffer), size);
-    jpeg_destroy_compress(&c);
-    std::free(buffer);
-    return out;
-}
+std::string encodedJpeg(int w, int h, bool progressive = false) { return testsupport::noiseJpeg(w, h, progressive); }
 
 // The PNG with its first IDAT's data overwritten; `fixCrc` keeps the chunk's checksum right.
 std::string damagedPng(bool fixCrc) {

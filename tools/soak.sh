@@ -126,7 +126,7 @@ hl_run() {
 kills() {
   local name=$1 count=$2 head=$3 sql=$4
   shift 4
-  local data=$tmp/killed-$name expected="" previous="" exact=0 inside=0 fail=""
+  local data=$tmp/killed-$name expected="" previous="" exact=0 inside=0 unsaved=0 fail=""
   [ "$name" = highlow ] && seed_highlow "$data"
   local i
   for i in $(seq "$count"); do
@@ -145,6 +145,7 @@ kills() {
       [ "$(printf '%s\n' "$saves" | wc -l)" -lt 2 ] && previous=$expected
       expected=$(printf '%s\n' "$saves" | tail -n 1)
     fi
+    [ -n "$saves" ] || unsaved=$((unsaved + 1))
     [ -z "$expected" ] && continue
     local stored
     stored=$(sqlite3 "file:$data/mindi.sqlite3?mode=ro" "$sql" 2>&1 || true)
@@ -158,8 +159,9 @@ kills() {
       break
     fi
   done
-  printf 'kill-9 %-8s %2s kills at random moments: store equal to the last logged save %s times, killed inside it %s%s\n' \
-    "$name" "$count" "$exact" "$inside" "${fail:+  FAIL: $fail}" >"$tmp/kill-$name.result"
+  # A kill before a run's first save (a slow start on a busy machine) checks the save before it.
+  printf 'kill-9 %-8s %2s kills at random moments: store equal to the last logged save %s times, killed inside it %s, before any save of its run %s%s\n' \
+    "$name" "$count" "$exact" "$inside" "$unsaved" "${fail:+  FAIL: $fail}" >"$tmp/kill-$name.result"
 }
 
 short=$((games < 100 ? games : 100))
