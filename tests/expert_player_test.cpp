@@ -13,6 +13,7 @@
 #include "table/deck_codes.h"
 #include "table/expert_player.h"
 #include "table/table_game.h"
+#include "tests/support/seat_view_checks.h"
 
 using namespace rules;
 
@@ -74,20 +75,6 @@ std::optional<TableGame> replayOn(const TableGame& game, const World& world) {
         if (other.apply(move).empty()) return std::nullopt;
     }
     return other;
-}
-
-// What every seat has been shown in public, and the seat's own hand.
-void expectSameView(const SeatView& a, const SeatView& b) {
-    ASSERT_EQ(a.hand.size(), b.hand.size());
-    for (size_t i = 0; i < a.hand.size(); ++i) EXPECT_TRUE(sameCard(a.hand[i], b.hand[i]));
-    EXPECT_EQ(a.handSizes, b.handSizes);
-    EXPECT_EQ(a.toMove, b.toMove);
-    EXPECT_EQ(a.trump, b.trump);
-    EXPECT_EQ(a.trumpHidden, b.trumpHidden);
-    EXPECT_EQ(a.mustTrump, b.mustTrump);
-    ASSERT_EQ(a.tricks.size(), b.tricks.size());
-    ASSERT_EQ(a.current.count, b.current.count);
-    for (int p = 0; p < a.current.count; ++p) EXPECT_TRUE(sameCard(a.current.cards[size_t(p)], b.current.cards[size_t(p)]));
 }
 
 std::array<bool, NUM_OF_PLAYERS> opponentsOf(int seat) {
@@ -164,7 +151,7 @@ TEST(ExpertPlayer, SampledDealsFitEveryVoidTheHiddenCardAndThePlayedCards) {
                 }
                 const std::optional<TableGame> other = replayOn(game, world);
                 ASSERT_TRUE(other.has_value()) << "game " << n << ": a move of the game is illegal on the imagined deal";
-                expectSameView(view, other->view(seat));
+                tabletest::expectSameView(view, other->view(seat));
             }
         }
         EXPECT_GT(constrained, 100) << "the positions showed too little to test the reading";

@@ -14,6 +14,7 @@
 #include "table/computer_player.h"
 #include "table/deck_codes.h"
 #include "table/table_game.h"
+#include "tests/support/seat_view_checks.h"
 
 using namespace rules;
 
@@ -34,6 +35,14 @@ Move dealOf(const std::array<std::vector<const char*>, 4>& names) {
         for (const char* n : names[s]) hands[s].push_back(named(n));
     return Move::deal(hands);
 }
+
+// Hearts, clubs, spades, diamonds: nobody can follow anybody else.
+const std::array<std::vector<const char*>, 4> kOneSuitEach = {{
+    {"H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "H13", "H1"},
+    {"C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "C13", "C1"},
+    {"S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "S13", "S1"},
+    {"D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13", "D1"},
+}};
 
 int countOf(const std::vector<Card>& cards, const Card& card) {
     return int(std::count_if(cards.begin(), cards.end(), [&](const Card& c) { return sameCard(c, card); }));
@@ -115,29 +124,6 @@ void checkViews(const TableGame& g, const std::vector<Event>& events) {
     }
 }
 
-bool sameCardList(std::span<const Card> a, std::span<const Card> b) {
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const Card& x, const Card& y) { return sameCard(x, y) && x.mPlayerID == y.mPlayerID; });
-}
-
-// Everything a seat sees, compared.
-void expectSameView(const SeatView& a, const SeatView& b) {
-    EXPECT_TRUE(sameCardList(a.hand, b.hand));
-    EXPECT_EQ(a.handSizes, b.handSizes);
-    EXPECT_EQ(a.phase, b.phase);
-    EXPECT_EQ(a.toMove, b.toMove);
-    EXPECT_EQ(a.hider, b.hider);
-    EXPECT_EQ(a.trumpHidden, b.trumpHidden);
-    EXPECT_EQ(a.ownHiddenCard.has_value(), b.ownHiddenCard.has_value());
-    EXPECT_EQ(a.trump, b.trump);
-    EXPECT_EQ(a.mustTrump, b.mustTrump);
-    EXPECT_EQ(a.revealedBy, b.revealedBy);
-    EXPECT_TRUE(sameCardList(a.current.played(), b.current.played()));
-    ASSERT_EQ(a.tricks.size(), b.tricks.size());
-    EXPECT_EQ(a.score.mOurMindiScore, b.score.mOurMindiScore);
-    EXPECT_EQ(a.score.mNumOfHands, b.score.mNumOfHands);
-}
-
 // The game as `seat` could imagine it: its own hand kept, every card it cannot see dealt out
 // again at random into hands of the same sizes (and the hidden card, when it is not the hider).
 // Deals that break what the seat has seen (a suit a seat showed it lacks) are refused and dealt
@@ -214,7 +200,7 @@ TEST_P(TableGameRandom, EveryLegalMoveKeepsTheInvariantsAndReplays) {
                 ASSERT_TRUE(resumed.has_value()) << "step " << step;
                 for (int s = 0; s < 4; ++s) {
                     SCOPED_TRACE("seat " + std::to_string(s));
-                    expectSameView(resumed->view(s), game.view(s));
+                    tabletest::expectSameView(resumed->view(s), game.view(s));
                 }
                 EXPECT_EQ(resumed->legalMoves(game.toMove()).size(), game.legalMoves(game.toMove()).size());
                 // With the unseen cards sampled, a search's game plays to its end like any other.
@@ -339,12 +325,7 @@ TEST(TableGame, ResumeRefusesCardsThatDoNotFitTheView) {
 TEST(TableGame, ResumeRefusesASuitASeatShowedItLacks) {
     // One suit per seat: after the first trick every seat but you has shown it holds no heart.
     TableGame game({CUT_MODE, 1, YOU});
-    game.apply(dealOf({{
-        {"H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "H13", "H1"},
-        {"C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "C13", "C1"},
-        {"S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "S13", "S1"},
-        {"D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13", "D1"},
-    }}));
+    game.apply(dealOf(kOneSuitEach));
     for (int seat : {YOU, LEFT, TOP, RIGHT}) game.apply(game.legalMoves(seat).front());
     std::array<std::vector<Card>, 4> hands;
     for (int s = 0; s < 4; ++s) hands[size_t(s)] = game.hand(s);
@@ -355,12 +336,7 @@ TEST(TableGame, ResumeRefusesASuitASeatShowedItLacks) {
 
 TEST(TableGame, CutModeFirstCardOffSuitFixesTheTrumpAndWins) {
     // One suit per seat: you lead a heart, left cuts with a club, top and right throw away.
-    const Move deal = dealOf({{
-        {"H2", "H3", "H4", "H5", "H6", "H7", "H8", "H9", "H10", "H11", "H12", "H13", "H1"},
-        {"C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9", "C10", "C11", "C12", "C13", "C1"},
-        {"S2", "S3", "S4", "S5", "S6", "S7", "S8", "S9", "S10", "S11", "S12", "S13", "S1"},
-        {"D2", "D3", "D4", "D5", "D6", "D7", "D8", "D9", "D10", "D11", "D12", "D13", "D1"},
-    }});
+    const Move deal = dealOf(kOneSuitEach);
     TableGame game({CUT_MODE, 1, YOU});
     ASSERT_FALSE(game.apply(deal).empty());
     ASSERT_EQ(game.legalMoves(YOU).size(), 13u);
