@@ -158,7 +158,8 @@ void HttpServer::start() {
 
     unsigned threads = options_.threads > 0 ? unsigned(options_.threads) : std::max(1u, std::thread::hardware_concurrency());
     rlimit files{};
-    unsigned connectionLimit = 4096;
+    // Waiting events requests hold their connections: --max-connections may ask for more than 4096.
+    unsigned connectionLimit = std::max(4096u, options_.maxConnections > 0 ? unsigned(options_.maxConnections) + 96 : 0u);
     if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur != RLIM_INFINITY) {
         connectionLimit = unsigned(std::min<rlim_t>(connectionLimit, files.rlim_cur > 64 ? files.rlim_cur - 64 : 16));
     }

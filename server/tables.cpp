@@ -438,6 +438,26 @@ json startedJson(const Hub::Table::Core& core) {
 
 // ---- The hub ----
 
+void StorePool::open(const std::string& db, int size) {
+    for (int i = 0; i < size; ++i) idle_.push_back(openTableStore(db));
+}
+
+StorePool::Held StorePool::take() {
+    std::unique_lock lock(mutex_);
+    free_.wait(lock, [this] { return !idle_.empty(); });
+    std::unique_ptr<TableStore> store = std::move(idle_.back());
+    idle_.pop_back();
+    return Held(*this, std::move(store));
+}
+
+void StorePool::give(std::unique_ptr<TableStore> store) {
+    {
+        std::lock_guard lock(mutex_);
+        idle_.push_back(std::move(store));
+    }
+    free_.notify_one();
+}
+
 Hub::Hub(HubOptions options)
     : options_(std::move(options)),
       guesses_(options_.guessBurst, options_.guessRefillMs),
@@ -459,12 +479,12 @@ std::size_t Hub::liveTables() const {
 }
 
 void Hub::start() {
-    store_ = openTableStore(options_.db);
-    store_->createSchema();
+    stores_.open(options_.db, isPostgresUrl(options_.db) ? 8 : 1);
+    stores_.take()->createSchema();
     std::vector<std::string> codes;
     {
-        std::lock_guard lock(storeMutex_);
-        codes = store_->liveCodes();
+        auto store = stores_.take();
+        codes = store->liveCodes();
     }
     for (const std::string& code : codes) {
         std::shared_ptr<Table> t = adopt(code);
@@ -478,8 +498,8 @@ void Hub::start() {
 void Hub::announce(const std::string& url) {
     options_.publicUrl = url;
     if (!shared_) return;
-    std::lock_guard lock(storeMutex_);
-    store_->announceNode(options_.node, url);
+    auto store = stores_.take();
+    store->announceNode(options_.node, url);
 }
 
 // Rebuilds a table from its stored events, when this node may serve it; nullptr otherwise.
@@ -487,12 +507,12 @@ std::shared_ptr<Hub::Table> Hub::adopt(const std::string& code) {
     const std::int64_t nowMs = now();
     std::optional<StoredTable> stored;
     {
-        std::lock_guard lock(storeMutex_);
+        auto store = stores_.take();
         if (shared_) {
-            const Lease l = store_->takeLease(code, options_.node, nowMs, nowMs + kLeaseMs);
+            const Lease l = store->takeLease(code, options_.node, nowMs, nowMs + kLeaseMs);
             if (l.owner != options_.node) return nullptr;
         }
-        stored = store_->load(code);
+        stored = store->load(code);
     }
     if (!stored) return nullptr;
     auto t = std::make_shared<Table>();
@@ -574,10 +594,10 @@ std::shared_ptr<Hub::Table> Hub::find(const Caller& caller, const std::string& r
                 auto [it, fresh] = tables_.try_emplace(code, t);
                 t = it->second;
             } else if (shared_) {
-                std::lock_guard lock(storeMutex_);
-                const Lease l = store_->lease(code);
+                auto store = stores_.take();
+                const Lease l = store->lease(code);
                 if (!l.owner.empty() && l.owner != options_.node) {
-                    const std::string url = store_->nodeUrl(l.owner);
+                    const std::string url = store->nodeUrl(l.owner);
                     if (!url.empty()) {
                         refusal = error(307, "the table is served by another node");
                         refusal.location = url;
@@ -597,11 +617,10 @@ std::shared_ptr<Hub::Table> Hub::find(const Caller& caller, const std::string& r
 namespace {
 
 // Writes a step and makes it the table's; false (with the refusal) when the store fails.
-bool commit(std::mutex& storeMutex, TableStore& store, Step& step, Answer& refusal) {
+bool commit(StorePool& stores, Step& step, Answer& refusal) {
     if (!step.change.events.empty() || !step.change.seats.empty()) {
         try {
-            std::lock_guard lock(storeMutex);
-            store.record(step.change);
+            stores.take()->record(step.change);
         } catch (const std::exception& e) {
             std::cerr << "mindi-server: table " << step.table.code << ": " << e.what() << "\n";
             refusal = error(503, "the table could not be saved; try again");
@@ -659,16 +678,16 @@ Answer Hub::create(const Caller& caller, std::string_view body) {
         step.add({{"type", "joined"}, {"seat", 0}, {"name", *name}});
         bool made = false;
         try {
-            std::lock_guard lock(storeMutex_);
-            made = store_->createTable(t->code, t->mode, nowMs / 1000, step.change);
+            auto store = stores_.take();
+            made = store->createTable(t->code, t->mode, nowMs / 1000, step.change);
         } catch (const std::exception& e) {
             std::cerr << "mindi-server: new table: " << e.what() << "\n";
             return error(503, "the table could not be saved; try again");
         }
         if (!made) continue;  // the code was taken
         if (shared_) {
-            std::lock_guard lock(storeMutex_);
-            store_->takeLease(t->code, options_.node, nowMs, nowMs + kLeaseMs);
+            auto store = stores_.take();
+            store->takeLease(t->code, options_.node, nowMs, nowMs + kLeaseMs);
         }
         t->core = std::move(step.core);
         for (auto& e : step.entries) t->entries.push_back(std::move(e));
@@ -709,7 +728,7 @@ Answer Hub::join(const Caller& caller, const std::string& code, std::string_view
     s.tokenSha256 = tokenHash(token);
     step.change.seats.push_back({seat, s.tokenSha256});
     step.add({{"type", "joined"}, {"seat", seat}, {"name", *name}});
-    if (!commit(storeMutex_, *store_, step, refusal)) return refusal;
+    if (!commit(stores_, step, refusal)) return refusal;
     t->lastHumanMs = nowMs;
     wakeAll(*t);
     return ok({{"code", t->code}, {"seat", seat}, {"seat_token", token}});
@@ -751,7 +770,7 @@ Answer Hub::startTable(const Caller& caller, const std::string& code) {
     step.core.state = Table::State::Playing;
     step.add(startedJson(step.core));
     step.advance();
-    if (!commit(storeMutex_, *store_, step, refusal)) return refusal;
+    if (!commit(stores_, step, refusal)) return refusal;
     t->lastHumanMs = nowMs;
     wakeAll(*t);
     return ok({{"last", t->last()}});
@@ -805,7 +824,7 @@ Answer Hub::move(const Caller& caller, const std::string& code, std::string_view
         Step back(*t, nowMs);
         back.core.seats[std::size_t(seat)].away = false;
         back.add({{"type", "back"}, {"seat", seat}});
-        if (!commit(storeMutex_, *store_, back, refusal)) return refusal;
+        if (!commit(stores_, back, refusal)) return refusal;
         wakeAll(*t);
     }
     Step step(*t, nowMs);
@@ -835,7 +854,7 @@ Answer Hub::move(const Caller& caller, const std::string& code, std::string_view
         step.apply(m);
         step.advance();
     }
-    if (!commit(storeMutex_, *store_, step, refusal)) return refusal;
+    if (!commit(stores_, step, refusal)) return refusal;
     wakeAll(*t);
     return ok({{"last", t->last()}});
 }
@@ -861,7 +880,7 @@ Answer Hub::leave(const Caller& caller, const std::string& code) {
     } else if (step.core.state == Table::State::Playing) {
         step.advance();
     }
-    if (!commit(storeMutex_, *store_, step, refusal)) return refusal;
+    if (!commit(stores_, step, refusal)) return refusal;
     wakeAll(*t);
     return ok({{"last", t->last()}});
 }
@@ -881,7 +900,7 @@ std::optional<Answer> Hub::events(const Caller& caller, const std::string& code,
         Step step(*t, nowMs);
         step.core.seats[std::size_t(seat)].away = false;
         step.add({{"type", "back"}, {"seat", seat}});
-        if (!commit(storeMutex_, *store_, step, refusal)) return refusal;
+        if (!commit(stores_, step, refusal)) return refusal;
         // Everyone else hears of it; this request answers with it below.
         wakeAll(*t);
     }
@@ -941,6 +960,15 @@ void Hub::tick() {
             if (nowMs - t->endedAtMs > options_.idleEndMs && t->waits.empty()) drop.push_back(t->code);
             continue;
         }
+        // Most tables have nothing due: look before copying anything.
+        const Table::Core& c = t->core;
+        const int turn = c.game.toMove();
+        const bool humanTurn = turn >= 0 && turn < kSeats && c.seats[std::size_t(turn)].present();
+        const bool due = nowMs - t->lastHumanMs >= options_.idleEndMs ||
+                         (c.state == Table::State::Playing &&
+                          (c.game.isOver() ? nowMs - c.overAtMs >= options_.nextGameMs
+                                           : humanTurn && nowMs - c.turnStartedMs >= options_.awayAfterMs));
+        if (!due) continue;
         Step step(*t, nowMs);
         if (nowMs - t->lastHumanMs >= options_.idleEndMs) {
             step.end("idle");
@@ -957,7 +985,7 @@ void Hub::tick() {
         }
         if (step.entries.empty()) continue;
         Answer refusal;
-        if (!commit(storeMutex_, *store_, step, refusal)) continue;  // tried again at the next tick
+        if (!commit(stores_, step, refusal)) continue;  // tried again at the next tick
         if (t->core.state == Table::State::Ended) t->endedAtMs = nowMs;
         wakeAll(*t);
     }
@@ -970,8 +998,8 @@ void Hub::tick() {
         for (const std::shared_ptr<Table>& t : all) {
             Lease l;
             try {
-                std::lock_guard lock(storeMutex_);
-                l = store_->takeLease(t->code, options_.node, nowMs, nowMs + kLeaseMs);
+                auto store = stores_.take();
+                l = store->takeLease(t->code, options_.node, nowMs, nowMs + kLeaseMs);
             } catch (const std::exception&) {
                 continue;
             }
@@ -997,8 +1025,8 @@ void Hub::tick() {
         guesses_.sweep(nowMs);
         creates_.sweep(nowMs);
         try {
-            std::lock_guard lock(storeMutex_);
-            store_->purgeEndedBefore(nowMs / 1000 - kKeepSeconds);
+            auto store = stores_.take();
+            store->purgeEndedBefore(nowMs / 1000 - kKeepSeconds);
         } catch (const std::exception& e) {
             std::cerr << "mindi-server: purge: " << e.what() << "\n";
         }

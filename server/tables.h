@@ -4,6 +4,7 @@
 // Away from HTTP so tests drive it directly; server/tables_http.cpp puts it on libmicrohttpd.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -18,6 +19,32 @@
 #include "server/table_store.h"
 
 namespace server::friends {
+
+// A few store connections shared by every request: a change takes one for its transaction. One
+// for SQLite (a file has one writer at a time), several for PostgreSQL.
+class StorePool {
+public:
+    class Held {
+    public:
+        Held(StorePool& pool, std::unique_ptr<TableStore> store) : pool_(pool), store_(std::move(store)) {}
+        ~Held() { pool_.give(std::move(store_)); }
+        Held(const Held&) = delete;
+        Held& operator=(const Held&) = delete;
+        TableStore* operator->() { return store_.get(); }
+
+    private:
+        StorePool& pool_;
+        std::unique_ptr<TableStore> store_;
+    };
+    void open(const std::string& db, int size);
+    Held take();
+
+private:
+    void give(std::unique_ptr<TableStore> store);
+    std::mutex mutex_;
+    std::condition_variable free_;
+    std::vector<std::unique_ptr<TableStore>> idle_;
+};
 
 inline constexpr std::size_t kMaxBody = 4096;
 inline constexpr std::int64_t kKeepSeconds = 7 * 24 * 3600; // an ended table is kept this long
@@ -103,8 +130,7 @@ private:
     void wakeAll(Table& table);
 
     HubOptions options_;
-    std::mutex storeMutex_;
-    std::unique_ptr<TableStore> store_;
+    StorePool stores_;
     mutable std::mutex tablesMutex_;
     std::unordered_map<std::string, std::shared_ptr<Table>> tables_;
     RateLimit guesses_;
