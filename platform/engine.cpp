@@ -441,17 +441,25 @@ bool Engine::tapNode(Node& n) {
     const Rect r = n.localRect();
     const Vec2 point = n.worldMatrix().apply({r.x + r.w / 2, r.y + r.h / 2});
     Node* hit = hitTest(point);
-    const bool reaches = hit && (hit == &n || n.isAncestorOf(hit) || hit->isAncestorOf(&n));
+    const bool reaches = frontmostAt(n, hit);
     if (!reaches)
         Log::write("Tap on " + n.path() + ": its middle is covered by " + (hit ? hit->path() : std::string("nothing")));
+    pressNow(point);
+    return reaches;
+}
+
+bool Engine::frontmostAt(const Node& n, const Node* hit) {
+    return hit && (hit == &n || n.isAncestorOf(hit) || hit->isAncestorOf(&n));
+}
+
+void Engine::pressNow(Vec2 p) {
     // Delivered now, as a finger would be at the start of a frame.
     auto saved = std::move(events_);
     events_.clear();
-    pointerDown(point);
-    pointerUp(point);
+    pointerDown(p);
+    pointerUp(p);
     processInput();
     events_ = std::move(saved);
-    return reaches;
 }
 
 bool Engine::tapUncovered(Node& n) {
@@ -461,14 +469,8 @@ bool Engine::tapUncovered(Node& n) {
     for (int gy = 1; gy <= 7; ++gy)
         for (int gx = 1; gx <= 7; ++gx) {
             const Vec2 p = m.apply({r.x + r.w * gx / 8.f, r.y + r.h * (8 - gy) / 8.f});
-            Node* h = hitTest(p);
-            if (!h || !(h == &n || n.isAncestorOf(h) || h->isAncestorOf(&n))) continue;
-            auto saved = std::move(events_);
-            events_.clear();
-            pointerDown(p);
-            pointerUp(p);
-            processInput();
-            events_ = std::move(saved);
+            if (!frontmostAt(n, hitTest(p))) continue;
+            pressNow(p);
             return true;
         }
     Log::write("Tap on " + n.path() + ": covered everywhere");

@@ -143,6 +143,10 @@ public:
 private:
     Engine() = default;
     void processInput();
+    // A press and release at p, handled at once.
+    void pressNow(Vec2 p);
+    // Whether a hit there is n, inside n, or what n is drawn inside.
+    static bool frontmostAt(const Node& n, const Node* hit);
     void sweepDestroyed();
     void switchScene();
 

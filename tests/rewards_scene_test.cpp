@@ -47,6 +47,11 @@ protected:
         Diamond_Manager::Daimond = 0;
     }
     void TearDown() override {
+        if (!fileStoreDir_.empty()) {
+            engine::Store::instance().close();
+            engine::Store::instance().deleteAll();
+            std::filesystem::remove_all(fileStoreDir_);
+        }
         AdNetwork::set(nullptr);
         engine::TrustedClock::setOffsetSeconds(0);
         engine::TrustedClock::setUtcOffsetOverride(std::nullopt);
@@ -77,7 +82,17 @@ protected:
         return *Spinner::Instance;
     }
 
+    // A store file of the test's own, removed (with the store closed) when the test ends.
+    std::string fileStorePath(const std::string& name) {
+        fileStoreDir_ = std::filesystem::temp_directory_path() / ("mindi-" + name + "-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(fileStoreDir_);
+        return (fileStoreDir_ / "store.sqlite3").string();
+    }
+
     FakeAdNetwork* fake = nullptr;
+
+private:
+    std::filesystem::path fileStoreDir_;
 };
 
 // ---- wheel -------------------------------------------------------------------------------
@@ -236,9 +251,7 @@ TEST_F(RewardsTest, AStoreReopenedMidSpinHoldsThePrizeAndTheClock) {
 // A video spin's prize is drawn, paid and on disk at the grant, while the advert is still up; the
 // wheel turns to it once the advert has gone.
 TEST_F(RewardsTest, AVideoSpinIsPaidAtTheGrantAndTurnsAfterTheClose) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mindi-vspin-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "store.sqlite3").string();
+    const std::string file = fileStorePath("vspin");
     auto& store = engine::Store::instance();
     ASSERT_TRUE(store.open(file));
     Spinner& wheel = openWheel();
@@ -269,9 +282,6 @@ TEST_F(RewardsTest, AVideoSpinIsPaidAtTheGrantAndTurnsAfterTheClose) {
     eng().holdScene(nullptr);
     step(2);
     EXPECT_TRUE(wheel.spinning()) << "the wheel turns once the advert has gone";
-    store.close();
-    store.deleteAll();
-    std::filesystem::remove_all(dir);
 }
 
 // ---- free chips and diamonds ------------------------------------------------------------
@@ -279,9 +289,7 @@ TEST_F(RewardsTest, AVideoSpinIsPaidAtTheGrantAndTurnsAfterTheClose) {
 // Every reward and every price is on disk as soon as it is credited or charged: a game killed a
 // moment later keeps it.
 TEST_F(RewardsTest, EveryRewardAndChargeIsOnDiskAtOnce) {
-    const auto dir = std::filesystem::temp_directory_path() / ("mindi-flush-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string file = (dir / "store.sqlite3").string();
+    const std::string file = fileStorePath("flush");
     auto& store = engine::Store::instance();
     struct Case {
         const char* what;
@@ -345,7 +353,6 @@ TEST_F(RewardsTest, EveryRewardAndChargeIsOnDiskAtOnce) {
         store.deleteAll();
     }
     EXPECT_TRUE(logged("Diamonds collected: "));
-    std::filesystem::remove_all(dir);
 }
 
 // A reward earned but not collected: the back key on its panel collects it, and a game that ends
