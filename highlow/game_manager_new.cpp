@@ -55,6 +55,8 @@ void GameManagerNew::unsubscribe() {
 void GameManagerNew::onDestroy() {
     unsubscribe();
     if (!_registered) return;
+    // The scene goes as a whole: its labels may already be gone, so the score is kept, not shown.
+    ui = nullptr;
     if (currentState == GameState::InGame) ScoreRun();
     // Announced winnings are not lost by leaving without collecting them.
     creditPendingWinnings();

@@ -309,6 +309,16 @@ TEST_F(PacingTest, EachSceneStartProbesUntilTheNetworkIsUsableThenInitialisesOnc
     FakeAdNetwork::interstitialClosed();
     AdEvents::interstitialReady.raise(nullptr);
     EXPECT_EQ(fake->count("loadInterstitial"), 4u);
+
+    // An interstitial is said shown when the network reports it showing, not when it is asked.
+    fake->interstitialReady = true;
+    engine::Store::instance().setInt("Adcount", 0);
+    IronInter::ShowInst();
+    ASSERT_EQ(fake->calls.back(), "showInterstitial");
+    AdEvents::interstitialShowFailed.raise(nullptr, AdError{520, "x"});
+    EXPECT_FALSE(logged("Ad shown: interstitial")) << "a failed show was never shown";
+    AdEvents::interstitialShowSucceeded.raise(nullptr);
+    EXPECT_TRUE(logged("Ad shown: interstitial"));
     engine::Http::instance().cancelAll();
 }
 
