@@ -138,8 +138,9 @@ bool proxyConfigured() {
 constexpr int kMaxRedirects = 10;
 
 // Where a redirect may lead: https anywhere, plain http only to this machine, where nothing
-// on the way can read or change it.
-const char* refusedRedirect(const std::string& next) {
+// on the way can read or change it; and not endlessly. Counts the hop.
+const char* refusedRedirect(int& redirects, const std::string& next) {
+    if (++redirects > kMaxRedirects) return "too many redirects";
     const Scheme scheme = schemeOf(next);
     if (scheme == Scheme::Https) return nullptr;
     if (scheme != Scheme::Http) return "redirected to an unsupported address";
@@ -358,11 +359,7 @@ bool Http::advancePlain(Request& request) {
     result.status = plain.status();
     const std::string next = PlainGet::resolveLocation(request.url, plain.location());
     request.plain.reset();
-    if (++request.redirects > kMaxRedirects) {
-        result.error = "too many redirects";
-        return true;
-    }
-    if (const char* why = refusedRedirect(next)) {
+    if (const char* why = refusedRedirect(request.redirects, next)) {
         result.error = why;
         return true;
     }
@@ -392,11 +389,7 @@ bool Http::followRedirect(Request& request) {
     }
     const std::string next = location;
     HttpResult& result = request.result;
-    if (++request.redirects > kMaxRedirects) {
-        result.error = "too many redirects";
-        return false;
-    }
-    if (const char* why = refusedRedirect(next)) {
+    if (const char* why = refusedRedirect(request.redirects, next)) {
         result.error = why;
         return false;
     }

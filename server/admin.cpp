@@ -42,17 +42,27 @@ CheckedPicture loadPicture(const std::string& path) {
     return CheckedPicture{sha256Hex(bytes), std::get<PictureInfo>(checked).mime, std::move(bytes)};
 }
 
-std::string newToken() {
-    unsigned char secret[32];
-    randomBytes(secret, sizeof secret);
-    static constexpr char hex[] = "0123456789abcdef";
-    std::string token;
-    for (unsigned char b : secret) {
-        token.push_back(hex[b >> 4]);
-        token.push_back(hex[b & 15]);
+// Profiles written a thousand at a time, the stop flag checked between them.
+class ProfileBatches {
+public:
+    explicit ProfileBatches(Connection& db) : db_(db) {}
+    void add(Connection::NewProfile p) {
+        batch_.push_back(std::move(p));
+        if (batch_.size() == 1000) flush();
     }
-    return token;
-}
+    void flush() {
+        checkStop();
+        db_.addProfiles(batch_);
+        batch_.clear();
+        checkStop();
+    }
+
+private:
+    Connection& db_;
+    std::vector<Connection::NewProfile> batch_;
+};
+
+std::string newToken() { return randomHex(32); }
 
 bool safeRelative(const std::string& path) {
     if (path.empty() || path[0] == '/') return false;
@@ -182,21 +192,15 @@ int importSeed(Connection& db, const std::string& dir) {
     // Rows already stored are known by name and picture, looked up in a set rather than one query each.
     std::unordered_set<std::string> known;
     for (auto& [name, pictureId] : db.profileKeys()) known.insert(std::to_string(pictureId) + "\t" + name);
-    std::vector<Connection::NewProfile> batch;
+    ProfileBatches batches(db);
     int added = 0;
     for (const Row& row : rows) {
         const std::int64_t pictureId = pictureIds.at(row.picture);
         if (!known.insert(std::to_string(pictureId) + "\t" + row.name).second) continue;
-        batch.push_back({row.name, pictureId, randomKey()});
+        batches.add({row.name, pictureId, randomKey()});
         ++added;
-        if (batch.size() == 1000) {
-            checkStop();
-            db.addProfiles(batch);
-            batch.clear();
-        }
     }
-    db.addProfiles(batch);
-    checkStop();
+    batches.flush();
     tx.commit();
     return added;
 }
@@ -208,7 +212,7 @@ void generateProfiles(Connection& db, int n) {
     static constexpr const char* ends[] = {"", "n", "ya", "r", "sh", "l", "a", "o", "m", "th", "s", "ka"};
     const std::vector<std::int64_t> pictures = db.pictureIds();
     Transaction tx(db);
-    std::vector<Connection::NewProfile> batch;
+    ProfileBatches batches(db);
     for (int i = 0; i < n; ++i) {
         std::uint32_t r[4];
         randomBytes(r, sizeof r);
@@ -216,15 +220,9 @@ void generateProfiles(Connection& db, int n) {
                            ends[r[2] % std::size(ends)];
         std::optional<std::int64_t> picture;
         if (!pictures.empty()) picture = pictures[r[3] % pictures.size()];
-        batch.push_back({std::move(name), picture, randomKey()});
-        if (batch.size() == 1000) {
-            checkStop();
-            db.addProfiles(batch);
-            batch.clear();
-        }
+        batches.add({std::move(name), picture, randomKey()});
     }
-    db.addProfiles(batch);
-    checkStop();
+    batches.flush();
     tx.commit();
 }
 

@@ -238,6 +238,19 @@ void randomBytes(void* out, std::size_t size) {
     }
 }
 
+std::string randomHex(std::size_t bytes) {
+    std::string raw(bytes, '\0');
+    randomBytes(raw.data(), raw.size());
+    static constexpr char hex[] = "0123456789abcdef";
+    std::string out;
+    out.reserve(bytes * 2);
+    for (unsigned char b : raw) {
+        out.push_back(hex[b >> 4]);
+        out.push_back(hex[b & 15]);
+    }
+    return out;
+}
+
 std::int64_t randomKey() {
     std::uint64_t v = 0;
     randomBytes(&v, sizeof v);

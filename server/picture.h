@@ -29,5 +29,7 @@ std::string sha256Hex(std::string_view data);
 // Bytes from the kernel's random source; throws when it fails.
 void randomBytes(void* out, std::size_t size);
 std::int64_t randomKey();  // uniform in [0, 2^63)
+// `bytes` random bytes in lower-case hex (a secret's text form).
+std::string randomHex(std::size_t bytes);
 
 }  // namespace server

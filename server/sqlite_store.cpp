@@ -2,6 +2,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -119,24 +120,30 @@ public:
 
     std::vector<Profile> randomProfiles(std::int64_t seed, std::int64_t exclude, int count) override {
         Statements& s = statements();
-        std::int64_t maxId = 0;
-        {
+        // The highest id is read at most once a second: profiles added since wait that long to be drawn.
+        const auto now = std::chrono::steady_clock::now();
+        if (maxIdAt_ == std::chrono::steady_clock::time_point{} || now - maxIdAt_ > std::chrono::seconds(1)) {
             auto use = s.maxId.use();
-            if (s.maxId.step()) maxId = s.maxId.integer(0);
+            maxId_ = s.maxId.step() ? s.maxId.integer(0) : 0;
+            maxIdAt_ = now;
         }
         std::vector<Profile> out;
-        if (maxId <= 0 || count <= 0) return out;
-        IdDraw draw(std::uint64_t(seed), maxId);
+        if (maxId_ <= 0 || count <= 0) return out;
+        IdDraw draw(std::uint64_t(seed), maxId_);
         const auto chosen = [&](std::int64_t id) {
             return id == exclude ||
                    std::any_of(out.begin(), out.end(), [id](const Profile& p) { return p.id == id; });
         };
-        // Each draw is uniform over the ids; those that name no profile, or one already taken, are
-        // drawn again, so every remaining profile is equally likely at each step.
-        for (int attempt = 0; attempt < 8 * count + 16 && int(out.size()) < count; ++attempt) {
-            const std::int64_t id = draw.next();
-            if (chosen(id)) continue;
-            if (auto p = walkProfile(id)) out.push_back(std::move(*p));
+        // A handful of uniform draws looked up in one statement and taken in the order drawn; those
+        // that name no profile, or one already taken, are passed over, so every remaining profile is
+        // equally likely at each step.
+        for (int round = 0; round < 8 && int(out.size()) < count; ++round) {
+            auto use = s.byIds.use();
+            for (int i = 0; i < kCandidates; ++i) s.byIds.bind(i + 1, draw.next());
+            // Rows come in the order drawn (a missing id gives none).
+            while (s.byIds.step()) {
+                if (int(out.size()) < count && !chosen(s.byIds.integer(0))) out.push_back(walkRow(s.byIds));
+            }
         }
         if (int(out.size()) < count) {
             // Few profiles, or many gaps: draw from the ids themselves.
@@ -270,6 +277,10 @@ private:
         explicit Statements(sqlite3* db)
             : maxId(db, "SELECT max(id) FROM profiles"),
               byId(db, "SELECT id, name, picture_id FROM profiles WHERE id = ?1"),
+              // Three seeks in one statement, in the order asked, without the sorting an IN list costs.
+              byIds(db, "SELECT id, name, picture_id FROM profiles WHERE id = ?1 UNION ALL "
+                        "SELECT id, name, picture_id FROM profiles WHERE id = ?2 UNION ALL "
+                        "SELECT id, name, picture_id FROM profiles WHERE id = ?3"),
               allIds(db, "SELECT id FROM profiles"),
               pictureMeta(db, "SELECT sha256, mime FROM pictures WHERE id = ?1"),
               profile(db, (std::string(kProfileColumns) + "WHERE p.id = ?1").c_str()),
@@ -280,7 +291,7 @@ private:
                            "JOIN accounts a ON a.profile_id = p.id WHERE a.token_sha256 = ?1 AND a.issued_at >= ?2")
                               .c_str()),
               addProfile(db, "INSERT INTO profiles(name, picture_id, rk) VALUES (?1, ?2, ?3)") {}
-        Statement maxId, byId, allIds, pictureMeta, profile, pictureBySha, profilePicture, account, addProfile;
+        Statement maxId, byId, byIds, allIds, pictureMeta, profile, pictureBySha, profilePicture, account, addProfile;
     };
 
     // Prepared on first use, after the schema exists.
@@ -339,7 +350,10 @@ private:
         }
     }
 
+    static constexpr int kCandidates = 3;  // as many as byIds takes
     sqlite3* db_ = nullptr;
+    std::int64_t maxId_ = 0;
+    std::chrono::steady_clock::time_point maxIdAt_{};
     std::unique_ptr<Statements> statements_;
     std::unordered_map<std::int64_t, std::pair<std::string, std::string>> pictures_;
 };

@@ -212,17 +212,7 @@ rules::Move ownRecord(const rules::TableGame& game, rules::Move m) {
 
 std::string tokenHash(const std::string& token) { return sha256Hex(token); }
 
-std::string newToken() {
-    unsigned char bytes[16];
-    randomBytes(bytes, sizeof bytes);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char b : bytes) {
-        out += kHex[b >> 4];
-        out += kHex[b & 15];
-    }
-    return out;
-}
+std::string newToken() { return randomHex(16); }
 
 std::string trimmed(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
