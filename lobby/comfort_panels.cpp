@@ -70,6 +70,7 @@ void SettingsPanel::refresh() {
     if (mPartner) mPartner->setText(playerText(o.expertPartner));
     if (mOpponents) mOpponents->setText(playerText(o.expertOpponents));
     if (mCardHint) mCardHint->setText(onOff(o.cardHint));
+    if (mTurnTimer) mTurnTimer->setText(onOff(o.turnTimer));
 }
 
 void SettingsPanel::toggleFourColour() {
@@ -110,6 +111,13 @@ void SettingsPanel::togglePartner() {
 void SettingsPanel::toggleOpponents() {
     options::Options o = options::load();
     o.expertOpponents = !o.expertOpponents;
+    options::save(o);
+    refresh();
+}
+
+void SettingsPanel::toggleTurnTimer() {
+    options::Options o = options::load();
+    o.turnTimer = !o.turnTimer;
     options::save(o);
     refresh();
 }
@@ -203,14 +211,15 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         {"Partner", "Partner", &settings.mPartner, [sp] { sp->togglePartner(); }},
         {"Opponents", "Opponents", &settings.mOpponents, [sp] { sp->toggleOpponents(); }},
         {"CardHint", "Card hint (hold H or ?)", &settings.mCardHint, [sp] { sp->toggleCardHint(); }},
+        {"TurnTimer", "Turn timer", &settings.mTurnTimer, [sp] { sp->toggleTurnTimer(); }},
     };
-    float y = 160;
+    float y = 178;
     for (const Row& r : rows) {
         Node& row = place(*panel, r.node, {0, y}, {640, 64});
         label(row, "Name", r.name, 26, {-110, 0}, {400, 50}, L::kBodyText, true, engine::Align::Left);
         Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 56}, r.action);
         *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 50}, Color::white(), true);
-        y -= 66;
+        y -= 60;
     }
 
     // Statistics: a row per table and the total; a reset with its confirmation.

@@ -17,6 +17,7 @@ public:
     engine::Text* mPartner = nullptr;
     engine::Text* mOpponents = nullptr;
     engine::Text* mCardHint = nullptr;
+    engine::Text* mTurnTimer = nullptr;
 
     void open();
     void close();
@@ -29,6 +30,7 @@ public:
     void togglePartner();
     void toggleOpponents();
     void toggleCardHint();
+    void toggleTurnTimer();
 
     // The shown values, from the store.
     void refresh();

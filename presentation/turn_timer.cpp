@@ -4,6 +4,14 @@
 #include "platform/log.h"
 #include "platform/time.h"
 #include "presentation/dialogs.h"
+#include "state/own_keys.h"
+#include "state/wallet.h"
+
+void On_Eneble::onEnable() {
+    if (!forfeits || !tip || wallet::readInt(own_keys::opt_turn_timer_told) != 0) return;
+    tip->setActive(true);
+    wallet::write(own_keys::opt_turn_timer_told, 1);
+}
 
 void On_Eneble::update() {
     if (!cooldown) return;
@@ -14,6 +22,11 @@ void On_Eneble::update() {
     lastUs_ = now;
     cooldown->setFillAmount(cooldown->fillAmount() - float(double(passed) * 1e-6) / wait);
     if (cooldown->fillAmount() > 0) return;
+    if (!forfeits) {
+        cooldown->setFillAmount(1);
+        return;
+    }
+    if (tip) tip->setActive(false);
     if (i == 1) {
         engine::Log::write("Turn timer: time out");
         if (Timeouttxt) Timeouttxt->setActive(true);
@@ -31,6 +44,7 @@ void On_Eneble::update() {
 
 void On_Eneble::onDisable() {
     lastUs_ = -1;
+    if (tip) tip->setActive(false);
     if (cooldown) cooldown->setFillAmount(1);
 }
 
@@ -60,6 +74,17 @@ TurnTimerNodes buildTurnTimer(engine::Node& seat, engine::Node& overlay, std::fu
     timeout.setActive(false);
     t.Timeouttxt = &timeout;
 
+    engine::Node& tip = overlay.addChild("TimerTip");
+    tip.setLocalPosition({0, -120, 0});
+    tip.setSize({640, 64});
+    tip.add<engine::Image>(engine::Picture::asset("ui/panel_dark.svg"));
+    dialog_art::makeText(tip, "Label", "Play within 24 seconds or the game is lost", 26, {0, 0, 0}, {610, 56},
+                         dialog_art::kTextColor, true)
+        .get<engine::Text>()
+        ->wrap = false;
+    tip.setActive(false);
+    t.tip = &tip;
+
     engine::Node& over = overlay.addChild("GameOver");
     over.setSize({engine::Engine::kWidth, engine::Engine::kHeight});
     over.add<engine::Image>(engine::Picture{}, Color(0, 0, 0, 0.7f)).raycastTarget = true;
@@ -75,5 +100,5 @@ TurnTimerNodes buildTurnTimer(engine::Node& seat, engine::Node& overlay, std::fu
     over.setActive(false);
     t.Gameover = &over;
 
-    return {timer, timeout, over};
+    return {timer, timeout, over, tip};
 }

@@ -16,7 +16,14 @@ public:
     engine::Node* Gameover = nullptr;    // the game-over panel
     // Which time-out comes next: 1 the notice, 2 the game-over panel.
     static inline int i = 1;
+    // Off in the settings: the ring still empties over the turn and fills again, and nothing
+    // is forfeited.
+    bool forfeits = true;
+    // "Play within 24 seconds or the game is lost": shown over the player's first turn of the
+    // install, while the timer forfeits.
+    engine::Node* tip = nullptr;
 
+    void onEnable() override;
     void update() override;
     // Switching the timer off refills it; the stage counter stays.
     void onDisable() override;
@@ -36,6 +43,7 @@ struct TurnTimerNodes {
     engine::Node& timer;     // "TurnTimer" (the component and the ring)
     engine::Node& timeout;   // "Timeout"
     engine::Node& gameOver;  // "GameOver", with "GameOver/Panel/LeaveButton"
+    engine::Node& tip;       // "TimerTip"
 };
 TurnTimerNodes buildTurnTimer(engine::Node& seat, engine::Node& overlay, std::function<void()> onLeave,
                               engine::Vec2 ringSize = {150, 150});

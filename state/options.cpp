@@ -21,6 +21,7 @@ Options load() {
     o.expertPartner = wallet::readInt(own_keys::opt_partner) == 1;
     o.expertOpponents = wallet::readInt(own_keys::opt_opponents) == 1;
     o.cardHint = wallet::readInt(own_keys::opt_card_hint) == 1;
+    o.turnTimer = wallet::readInt(own_keys::opt_turn_timer) != 0;
     return o;
 }
 
@@ -32,6 +33,7 @@ void save(const Options& o) {
     wallet::write(own_keys::opt_partner, o.expertPartner ? 1 : 0);
     wallet::write(own_keys::opt_opponents, o.expertOpponents ? 1 : 0);
     wallet::write(own_keys::opt_card_hint, o.cardHint ? 1 : 0);
+    wallet::write(own_keys::opt_turn_timer, o.turnTimer ? 1 : 0);
 }
 
 int nextSpeed(int speedPercent) {

@@ -11,6 +11,7 @@ struct Options {
     bool expertPartner = false;    // the partner's seat played by the expert instead of the fixed choice
     bool expertOpponents = false;  // both opponents' seats likewise
     bool cardHint = false;         // the "?" button and the H key light the card the expert would play
+    bool turnTimer = true;         // off: the ring shows the turn and nothing is forfeited
 
     double speedFactor() const { return speedPercent / 100.0; }
 };

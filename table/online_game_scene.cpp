@@ -384,6 +384,9 @@ void buildTableTurnTimer(TableBuild& b) {
     TurnTimerNodes timer = buildTurnTimer(*objects.mYourBase, table, [&gm] { gm.OkExite(); }, L::TURN_TIMER_SIZE);
     timer.timer.setLocalPosition(L::AVATAR_POS);
     timer.timeout.setLocalPosition(L::TIMEOUT_POS);
+    timer.tip.setLocalPosition(L::TIMEOUT_POS);
+    // The player's choice as the table starts, like the card set.
+    timer.timer.get<On_Eneble>()->forfeits = options::load().turnTimer;
     objects.mTurnTimer = &timer.timer;
     objects.Timeout = &timer.timeout;
     objects.GameOver = &timer.gameOver;

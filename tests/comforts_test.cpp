@@ -376,6 +376,11 @@ TEST_F(LobbyComfortsTest, SettingsAndStatisticsPanelsStoreTheirValuesAndCloseOnT
     EXPECT_EQ(textOf("Comforts/SettingsPanel/Panel/Speed/Button/Value"), "2x");
     EXPECT_EQ(engine::Store::instance().getInt("opt_four_colour", 0), 1);
     EXPECT_EQ(engine::Store::instance().getInt("opt_speed", 0), 200);
+    EXPECT_EQ(textOf("Comforts/SettingsPanel/Panel/TurnTimer/Button/Value"), "ON") << "on unless turned off";
+    ASSERT_TRUE(tap("Comforts/SettingsPanel/Panel/TurnTimer/Button"));
+    EXPECT_EQ(textOf("Comforts/SettingsPanel/Panel/TurnTimer/Button/Value"), "OFF");
+    EXPECT_EQ(engine::Store::instance().getInt("opt_turn_timer", 1), 0);
+    EXPECT_FALSE(options::load().turnTimer);
     // The open panel covers the lobby's round buttons too: no second panel by tap or by Tab.
     for (engine::Node* b : KeyboardFocus::reachableButtons())
         EXPECT_TRUE(b->path().rfind("Comforts/SettingsPanel/", 0) == 0) << b->path() << " is reachable";

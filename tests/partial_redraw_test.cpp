@@ -89,6 +89,8 @@ TEST_F(PartialRedraw, AChangeDrawsItsRegionAgainAndMatchesAWholeFrame) {
         {"seat panel", "Table/TopPlayer/Panel", [](Node& n) { n.setActive(false); }},
         {"turn ring", "Table/YourBase/TurnTimer",
          [](Node& n) {
+             // The ring alone: the one-off line about the timer was shown at an earlier table.
+             engine::Store::instance().setInt("opt_turn_timer_told", 1);
              n.setActive(true);
              n.get<Image>()->setFillAmount(0.37f);
          },

@@ -19,6 +19,7 @@
 #include "table/deck.h"
 #include "table/deck_codes.h"
 #include "presentation/dialogs.h"
+#include "presentation/turn_timer.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
 #include "table/rules.h"
@@ -627,4 +628,15 @@ TEST_F(TableSceneTest, TheTrumpBadgeYourCardAndTheLastTrickReadClearly) {
     eng().releaseKey("L");
     step();
     EXPECT_FALSE(shown("Table/LastTrick"));
+}
+
+TEST_F(TableSceneTest, TheTurnTimerSettingDecidesWhetherTheTimerForfeits) {
+    for (const int stored : {-1, 1, 0}) {
+        SCOPED_TRACE(stored);
+        TearDown();
+        SetUp();
+        if (stored >= 0) engine::Store::instance().setInt("opt_turn_timer", stored);
+        openTable(GameManager::CUT_MODE);
+        EXPECT_EQ(node("Table/YourBase/TurnTimer")->get<On_Eneble>()->forfeits, stored != 0);
+    }
 }

@@ -128,3 +128,31 @@ TEST_F(TurnTimerTest, AFrozenClockFreezesTheTimer) {
 }
 
 } // namespace
+
+// Off in the settings the ring still runs round the turn, but nothing is forfeited; on, the
+// first turn of the install says what the timer does, once, until the turn ends.
+TEST_F(TurnTimerTest, OffTheRingOnlyShowsTheTurnAndOnTheFirstTurnSaysWhatItDoes) {
+    auto& t = *timer->get<On_Eneble>();
+    EXPECT_TRUE(shown("Overlay/TimerTip")) << "the first turn says it";
+    EXPECT_EQ(engine::Store::instance().getInt("opt_turn_timer_told", 0), 1);
+    advance(12.1);
+    EXPECT_FALSE(shown("Overlay/TimerTip")) << "the time-out notice takes its place";
+    EXPECT_TRUE(timeoutShown());
+    timer->setActive(false);
+    computerCard();
+    timer->setActive(true);
+    EXPECT_FALSE(shown("Overlay/TimerTip")) << "only once";
+
+    timer->setActive(false);
+    t.forfeits = false;
+    engine::Store::instance().setInt("opt_turn_timer_told", 0);
+    timer->setActive(true);
+    EXPECT_FALSE(shown("Overlay/TimerTip")) << "nothing to warn of";
+    advance(30);
+    EXPECT_FALSE(timeoutShown());
+    EXPECT_FALSE(gameOverShown());
+    EXPECT_EQ(leaves, 0);
+    EXPECT_FALSE(logged("Turn timer: game over"));
+    advance(3);
+    EXPECT_NEAR(ring->fillAmount(), 1.f - 9.f / 12, 0.02f) << "the ring goes round again and again";
+}
