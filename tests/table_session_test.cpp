@@ -732,9 +732,11 @@ protected:
         GameManager::sAutoplay = true;
         openTable(GameManager::CUT_MODE);
     }
-    // Plays until `requests` probes have been sent.
+    // Plays until `requests` probes have reached the server. In frames with real time between
+    // them: the request goes out on a worker and the server counts it on its own thread, which a
+    // loaded machine schedules late, so game time alone can run out before either has run.
     bool playUntilProbes(LoopbackServer& server, size_t requests) {
-        return waitFor([&] { return server.requestCount() >= requests; }, 120);
+        return stepUntilReal([&] { return server.requestCount() >= requests; }, 30);
     }
 };
 
