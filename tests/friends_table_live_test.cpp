@@ -350,3 +350,94 @@ TEST(FriendsTableDurability, KilledServerLosesNoAcknowledgedMove) {
 }
 
 }  // namespace
+
+namespace {
+
+// Two nodes on one PostgreSQL serve the same tables. The owner of a table is killed mid-game; the
+// clients, which know both addresses, carry on at the other node once the lease lapses, and no
+// acknowledged move is lost.
+TEST(FriendsTableFailover, TheOtherNodeTakesTheTableOverWhenItsOwnerIsKilled) {
+    testsupport::ThrowawayPostgres pg;
+    if (!pg.why().empty()) GTEST_SKIP() << "PostgreSQL cases skipped: " << pg.why();
+    const std::string db = pg.createDatabase("failover_test");
+    testsupport::TempDir dirA, dirB;
+    auto nodeA = std::make_unique<testsupport::ServerProcess>(
+        std::vector<std::string>{"--db", db, "--port", "0", "--node", "a"}, dirA.path);
+    testsupport::ServerProcess nodeB({"--db", db, "--port", "0", "--node", "b"}, dirB.path);
+
+    std::vector<std::unique_ptr<FriendsClient>> clients;
+    for (int i = 0; i < 4; ++i) {
+        clients.push_back(std::make_unique<FriendsClient>(nodeA->url()));
+        clients.back()->alsoAt(nodeB.url());
+    }
+    ASSERT_TRUE(clients[0]->create("hide", "Asha"));
+    for (int i = 1; i < 4; ++i) ASSERT_TRUE(clients[std::size_t(i)]->join(clients[0]->code, "P" + std::to_string(i)));
+    // Node B knows where the table is: it sends the client to its owner.
+    const HttpReply elsewhere = testsupport::fetch(nodeB.url() + "/tables/" + clients[0]->code + "/start",
+                                                   testsupport::HttpRequest("POST", {"Authorization: Bearer " + clients[0]->token}, ""));
+    EXPECT_EQ(elsewhere.status, 307);
+    EXPECT_EQ(elsewhere.header("location"), nodeA->url());
+    ASSERT_EQ(clients[0]->start().status, 200);
+
+    std::mutex ackMutex;
+    std::vector<std::int64_t> acknowledged;
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> players;
+    for (auto& c : clients)
+        players.emplace_back([&, client = c.get()] {
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(90);
+            while (!stop && client->games < 2 && std::chrono::steady_clock::now() < deadline) {
+                if (!client->poll()) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+                    continue;
+                }
+                if (client->myTurn()) {
+                    const HttpReply r = client->play();
+                    if (r.status == 200) {
+                        std::lock_guard lock(ackMutex);
+                        acknowledged.push_back(json::parse(r.body).at("last").get<std::int64_t>());
+                    }
+                } else if (client->over) {
+                    client->next();
+                }
+            }
+        });
+    struct JoinAll {
+        std::atomic<bool>& stop;
+        std::vector<std::thread>& threads;
+        ~JoinAll() {
+            stop = true;
+            for (auto& t : threads)
+                if (t.joinable()) t.join();
+        }
+    } joinAll{stop, players};
+    // Mid-game: some moves made, the first game not over.
+    while (true) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        std::lock_guard lock(ackMutex);
+        if (acknowledged.size() >= 10) break;
+    }
+    nodeA->kill9();
+    std::int64_t ackedBeforeKill = 0;
+    {
+        std::lock_guard lock(ackMutex);
+        for (std::int64_t n : acknowledged) ackedBeforeKill = std::max(ackedBeforeKill, n);
+    }
+    for (auto& t : players) t.join();
+
+    const std::vector<json> stored = storedEvents(db, clients[0]->code);
+    {
+        std::lock_guard lock(ackMutex);
+        for (std::int64_t n : acknowledged) EXPECT_LE(n, std::int64_t(stored.size()));
+    }
+    EXPECT_GT(std::int64_t(stored.size()), ackedBeforeKill + 20) << "play went on at node B";
+    const std::vector<json> record = publicRecord(stored);
+    for (auto& c : clients) {
+        EXPECT_EQ(c->games, 2) << "seat " << c->seat;
+        const std::vector<json> heard = publicRecord(c->events);
+        ASSERT_LE(heard.size(), record.size());
+        EXPECT_TRUE(std::equal(heard.begin(), heard.end(), record.begin())) << "seat " << c->seat;
+    }
+}
+
+}  // namespace

@@ -20,7 +20,9 @@ class FriendsClient {
 public:
     using json = nlohmann::json;
 
-    explicit FriendsClient(std::string base) : base_(std::move(base)), curl_(curl_easy_init()), poll_(curl_easy_init()) {}
+    explicit FriendsClient(std::string base) : curl_(curl_easy_init()), poll_(curl_easy_init()) { bases_.push_back(std::move(base)); }
+    // Another node serving the same tables: asked when the current one fails, redirects or moved the table.
+    void alsoAt(std::string base) { bases_.push_back(std::move(base)); }
     ~FriendsClient() {
         curl_easy_cleanup(curl_);
         curl_easy_cleanup(poll_);
@@ -43,14 +45,14 @@ public:
     HttpReply post(const std::string& path, const std::string& body, bool auth, CURL* handle = nullptr) {
         std::vector<std::string> headers{"Content-Type: application/json"};
         if (auth) headers.push_back("Authorization: Bearer " + token);
-        return fetch(base_ + path, HttpRequest("POST", headers, body), handle ? handle : curl_);
+        return failover(fetch(base() + path, HttpRequest("POST", headers, body), handle ? handle : curl_));
     }
 
     // One events request (long-poll); applies what came. False on a failed request.
     bool poll() {
         HttpRequest request("GET", {"Authorization: Bearer " + token});
         request.timeoutSeconds = 40;  // the server answers a wait within 25 s
-        const HttpReply r = fetch(base_ + "/tables/" + code + "/events?after=" + std::to_string(last), request, poll_);
+        const HttpReply r = failover(fetch(base() + "/tables/" + code + "/events?after=" + std::to_string(last), request, poll_));
         if (r.status != 200) {
             lastError = r.status;
             return false;
@@ -181,7 +183,14 @@ private:
         return out;
     }
 
-    std::string base_;
+    const std::string& base() const { return bases_[at_ % bases_.size()]; }
+    HttpReply failover(HttpReply r) {
+        if (r.status == 0 || r.status == 307 || r.status == 503) ++at_;
+        return r;
+    }
+
+    std::vector<std::string> bases_;
+    std::size_t at_ = 0;
     CURL* curl_;
     CURL* poll_;
     bool hiddenOwn_ = false;
