@@ -73,12 +73,14 @@ void SettingsPanel::refresh() {
     if (mTurnTimer) mTurnTimer->setText(onOff(o.turnTimer));
 }
 
-void SettingsPanel::toggleFourColour() {
+void SettingsPanel::flip(bool options::Options::*option) {
     options::Options o = options::load();
-    o.fourColour = !o.fourColour;
+    o.*option = !(o.*option);
     options::save(o);
     refresh();
 }
+
+void SettingsPanel::toggleFourColour() { flip(&options::Options::fourColour); }
 
 void SettingsPanel::nextSpeed() {
     options::Options o = options::load();
@@ -87,47 +89,17 @@ void SettingsPanel::nextSpeed() {
     refresh();
 }
 
-void SettingsPanel::toggleLastTrick() {
-    options::Options o = options::load();
-    o.showLastTrick = !o.showLastTrick;
-    options::save(o);
-    refresh();
-}
+void SettingsPanel::toggleLastTrick() { flip(&options::Options::showLastTrick); }
 
-void SettingsPanel::toggleKeyHints() {
-    options::Options o = options::load();
-    o.keyboardHints = !o.keyboardHints;
-    options::save(o);
-    refresh();
-}
+void SettingsPanel::toggleKeyHints() { flip(&options::Options::keyboardHints); }
 
-void SettingsPanel::togglePartner() {
-    options::Options o = options::load();
-    o.expertPartner = !o.expertPartner;
-    options::save(o);
-    refresh();
-}
+void SettingsPanel::togglePartner() { flip(&options::Options::expertPartner); }
 
-void SettingsPanel::toggleOpponents() {
-    options::Options o = options::load();
-    o.expertOpponents = !o.expertOpponents;
-    options::save(o);
-    refresh();
-}
+void SettingsPanel::toggleOpponents() { flip(&options::Options::expertOpponents); }
 
-void SettingsPanel::toggleTurnTimer() {
-    options::Options o = options::load();
-    o.turnTimer = !o.turnTimer;
-    options::save(o);
-    refresh();
-}
+void SettingsPanel::toggleTurnTimer() { flip(&options::Options::turnTimer); }
 
-void SettingsPanel::toggleCardHint() {
-    options::Options o = options::load();
-    o.cardHint = !o.cardHint;
-    options::save(o);
-    refresh();
-}
+void SettingsPanel::toggleCardHint() { flip(&options::Options::cardHint); }
 
 // ---- Statistics ----
 

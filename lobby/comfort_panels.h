@@ -6,6 +6,7 @@
 
 #include "platform/node.h"
 #include "platform/ui.h"
+#include "state/options.h"
 
 class SettingsPanel : public engine::ComponentOf<SettingsPanel> {
 public:
@@ -34,6 +35,10 @@ public:
 
     // The shown values, from the store.
     void refresh();
+
+private:
+    // An on/off option turned over, stored and shown.
+    void flip(bool options::Options::*option);
 };
 
 class StatisticsPanel : public engine::ComponentOf<StatisticsPanel> {

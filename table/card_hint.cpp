@@ -1,13 +1,12 @@
 #include "table/card_hint.h"
 
-#include <cmath>
-
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "presentation/dialogs.h"
 #include "state/options.h"
 #include "table/card_object.h"
 #include "table/game_manager.h"
+#include "table/keyboard_play.h"
 #include "table/online_game_layout.h"
 
 using namespace engine;
@@ -17,11 +16,6 @@ namespace {
 
 constexpr Vec3 kButtonPos{528, -238, 0};  // above the sound toggle, beside the hand's right end
 constexpr Color kHintColor = Color::rgba8(120, 255, 160);
-
-float worldScale(const Node& n) {
-    const Affine m = n.worldMatrix();
-    return std::sqrt(m.a * m.a + m.b * m.b);
-}
 
 } // namespace
 
@@ -65,11 +59,7 @@ void CardHint::update() {
 void CardHint::follow(Node* card) {
     if (!mGlow) return;
     mGlow->setActive(card != nullptr);
-    if (!card) return;
-    mGlow->setPosition(card->position());
-    const float s = worldScale(*card) / std::max(1e-3f, worldScale(*mGlow->parent()));
-    mGlow->setLocalScale({s, s, 1});
-    mGlow->setLocalEulerAngles({0, 0, card->localEulerAngles().z});
+    if (card) placeFrameOver(*mGlow, *card);
 }
 
 void buildCardHint(Node& table, GameManager& gm) {

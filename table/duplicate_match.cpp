@@ -15,13 +15,6 @@
 namespace rules {
 namespace {
 
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
 Estimate estimate(const std::vector<double>& values) {
     Estimate e;
     if (values.empty()) return e;
@@ -93,7 +86,7 @@ MatchResult playMatch(const MatchOptions& options) {
                 for (int o = 0; o < NUM_OF_PLAYERS; ++o)
                     expert.fixedChoiceSeats[std::size_t(o)] =
                         isOurTeam(o) != isOurTeam(s) && options.seats[std::size_t(o)] == SeatPlayer::Standard;
-                const std::uint64_t seed = mix(options.seed ^ mix(std::uint64_t(pair) * 8 + std::uint64_t(turn * 4 + s)));
+                const std::uint64_t seed = mixSeed(options.seed ^ mixSeed(std::uint64_t(pair) * 8 + std::uint64_t(turn * 4 + s)));
                 experts[std::size_t(s)] = std::make_unique<ExpertPlayer>(seed, expert);
             }
 

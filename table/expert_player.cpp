@@ -215,6 +215,13 @@ bool fits(const std::array<int, 1 << MAX_BINS>& cardsOfMask, const Bins& bins) {
 
 } // namespace
 
+std::uint64_t mixSeed(std::uint64_t x) {
+    x += 0x9e3779b97f4a7c15ULL;
+    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+    return x ^ (x >> 31);
+}
+
 int cardKind(const Card& card) { return int(card.mSymbol) * KINDS_PER_SUIT + card.mRank - 2; }
 
 bool CardScore::operator<(const CardScore& o) const {

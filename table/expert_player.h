@@ -92,6 +92,9 @@ private:
     World world_;  // reused between worlds
 };
 
+// Spreads a seed over all 64 bits (splitmix64): the expert seats' streams from the run's seed.
+std::uint64_t mixSeed(std::uint64_t x);
+
 // The cards the seat may play now (the table's eligibility), hand order; empty when it must
 // call for the hidden card or it is not its play.
 std::vector<Card> playableCards(const SeatView& view);

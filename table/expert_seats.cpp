@@ -2,17 +2,6 @@
 
 #include <chrono>
 
-namespace {
-
-std::uint64_t mix(std::uint64_t x) {
-    x += 0x9e3779b97f4a7c15ULL;
-    x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
-    x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
-    return x ^ (x >> 31);
-}
-
-} // namespace
-
 ExpertSeats::~ExpertSeats() {
     if (pending_.valid()) pending_.wait();
 }
@@ -47,7 +36,7 @@ rules::ExpertPlayer& ExpertSeats::playerFor(int seat) {
         for (int o = 0; o < rules::NUM_OF_PLAYERS; ++o)
             options.fixedChoiceSeats[std::size_t(o)] =
                 rules::isOurTeam(o) != rules::isOurTeam(seat) && o != rules::YOU && !plays(o);
-        p = std::make_unique<rules::ExpertPlayer>(mix(sSeed ^ mix(std::uint64_t(seat) + 1)), options);
+        p = std::make_unique<rules::ExpertPlayer>(rules::mixSeed(sSeed ^ rules::mixSeed(std::uint64_t(seat) + 1)), options);
     }
     return *p;
 }

@@ -103,11 +103,14 @@ void KeyboardPlay::follow() {
         if (std::find(cards.begin(), cards.end(), card) == cards.end()) card = nullptr;
     }
     mHighlight->setActive(card != nullptr);
-    if (!card) return;
-    mHighlight->setPosition(card->position());
-    const float s = worldScale(*card) / std::max(1e-3f, worldScale(*mHighlight->parent()));
-    mHighlight->setLocalScale({s, s, 1});
-    mHighlight->setLocalEulerAngles({0, 0, card->localEulerAngles().z});
+    if (card) placeFrameOver(*mHighlight, *card);
+}
+
+void placeFrameOver(Node& frame, const Node& card) {
+    frame.setPosition(card.position());
+    const float s = worldScale(card) / std::max(1e-3f, frame.parent() ? worldScale(*frame.parent()) : 1.0f);
+    frame.setLocalScale({s, s, 1});
+    frame.setLocalEulerAngles({0, 0, card.localEulerAngles().z});
 }
 
 Routine KeyboardPlay::hideHintLater() {

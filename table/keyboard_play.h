@@ -63,5 +63,8 @@ private:
     void hide();
 };
 
+// Puts a frame drawn over a card where the card is, at its size and angle.
+void placeFrameOver(engine::Node& frame, const engine::Node& card);
+
 // Builds both over the table's cards, under its dialogs.
 void buildKeyboardPlay(engine::Node& table, GameManager& gm, Deck& deck);
