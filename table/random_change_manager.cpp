@@ -152,6 +152,8 @@ void Random_Change_Manager::retryProbe() {
             } else if (sGiveUpAfterTries > 0 && ++mFailedTries >= sGiveUpAfterTries) {
                 engine::Log::error("Autoplay: no connection after " + std::to_string(mFailedTries) +
                                    " tries of the probe, one a second; ending the run");
+                // Left as the panel's Leave button leaves: the wallet and statistics are stored.
+                btn();
                 engine::Engine::instance().quit(kOfflineStatus);
             }
         },

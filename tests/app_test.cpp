@@ -15,6 +15,7 @@
 #include "platform/time.h"
 #include "support/loopback_server.h"
 #include "table/game_manager.h"
+#include "table/random_change_manager.h"
 
 namespace fs = std::filesystem;
 
@@ -101,11 +102,14 @@ TEST(App, AutoplayAtACityTableWithoutAConnectionEndsWithStatusThree) {
     engine::Time::setTimeScale(1);
     GameManager::sAutoplay = false;
     GameManager::sQuitAfterGames = 0;
+    Random_Change_Manager::sGiveUpAfterTries = 0;
     EXPECT_EQ(rc, 3);
     std::ifstream in(log);
     const std::string text(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(text.find("Connection lost: the table waits"), std::string::npos);
-    EXPECT_NE(text.find("Autoplay: no connection after 30 tries of the probe"), std::string::npos);
+    const size_t gaveUp = text.find("Autoplay: no connection after 30 tries of the probe");
+    ASSERT_NE(gaveUp, std::string::npos);
+    EXPECT_NE(text.find("saveTableStats", gaveUp), std::string::npos) << "the table is left as Leave leaves it";
     fs::remove_all(dir);
 }
 
