@@ -44,7 +44,8 @@ rules::ExpertPlayer& ExpertSeats::playerFor(int seat) {
 void ExpertSeats::start(const rules::SeatView& view) {
     if (pending_.valid() || view.seat < 0 || view.seat >= rules::NUM_OF_PLAYERS) return;
     rules::ExpertPlayer* player = &playerFor(view.seat);
-    if (sWaitInPlace) {
+    // A hide draws from the game's own stream: only the main thread may.
+    if (sWaitInPlace || view.phase != rules::Phase::Play) {
         std::promise<rules::Move> done;
         done.set_value(player->choose(view));
         pending_ = done.get_future();

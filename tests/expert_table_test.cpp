@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/log.h"
@@ -16,6 +17,8 @@
 #include "table/autoplay.h"
 #include "table/card_hint.h"
 #include "table/card_object.h"
+#include "table/computer_player.h"
+#include "table/deck_codes.h"
 #include "table/expert_seats.h"
 
 namespace {
@@ -144,6 +147,31 @@ TEST_F(ExpertTableTest, WithTheOptionOffThereIsNoHint) {
     step(2);
     EXPECT_EQ(node("Table")->get<CardHint>()->litCard(), nullptr);
     eng().releaseKey("H");
+}
+
+// A decision made on the worker is the one made in place, and the table can poll for it.
+TEST(ExpertSeatsWorker, DecidesAsInPlace) {
+    engine::Random::seed(3);
+    rules::TableGame game({rules::CUT_MODE, 1, rules::YOU});
+    game.apply(rules::randomDeal(1));
+    for (int k = 0; k < 6; ++k) game.apply(rules::computerMove(game.view(game.toMove())));
+    const rules::SeatView view = game.view(game.toMove());
+    ASSERT_GT(rules::playableCards(view).size(), 1u);
+    std::vector<rules::Move> moves;
+    const bool before = ExpertSeats::sWaitInPlace;
+    for (bool inPlace : {true, false}) {
+        ExpertSeats::sWaitInPlace = inPlace;
+        ExpertSeats seats;
+        seats.configure(rules::PlayerKind::Expert, rules::PlayerKind::Expert);
+        seats.start(view);
+        EXPECT_TRUE(seats.busy());
+        while (!seats.ready()) std::this_thread::yield();
+        moves.push_back(*seats.take());
+        EXPECT_FALSE(seats.busy());
+    }
+    ExpertSeats::sWaitInPlace = before;
+    EXPECT_EQ(moves[0].kind, moves[1].kind);
+    EXPECT_TRUE(rules::sameCard(moves[0].card, moves[1].card));
 }
 
 } // namespace
