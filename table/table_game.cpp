@@ -162,7 +162,9 @@ TableGame TableGame::nextGame() const {
 std::optional<TableGame> TableGame::resume(const SeatView& view, std::array<std::vector<Card>, NUM_OF_PLAYERS> hands,
                                            std::optional<Card> hiddenCard) {
     if (!isSeat(view.seat) || view.phase == Phase::Draw || view.phase == Phase::Deal) return std::nullopt;
-    if (!sameCards(hands[std::size_t(view.seat)], view.hand) || hiddenCard.has_value() != view.trumpHidden)
+    const auto& own = hands[std::size_t(view.seat)];
+    if (!std::equal(own.begin(), own.end(), view.hand.begin(), view.hand.end(), sameCardOf) ||
+        hiddenCard.has_value() != view.trumpHidden)
         return std::nullopt;
     if (view.ownHiddenCard && !(hiddenCard && sameCard(*hiddenCard, *view.ownHiddenCard))) return std::nullopt;
     for (std::size_t s = 0; s < hands.size(); ++s)
@@ -331,7 +333,7 @@ bool TableGame::apply(const Move& move, std::vector<Event>& events) {
         e.cards = move.cards;
         events.push_back(std::move(e));
         if (options_.gameMode == CUT_MODE) {
-            startPlay(events);
+            startPlay();
         } else {
             phase_ = Phase::Hide;
             hider_ = firstTurn_;
@@ -347,7 +349,7 @@ bool TableGame::apply(const Move& move, std::vector<Event>& events) {
         Event e = event(EventKind::CardHidden, move.seat);
         e.card = *hidden_;
         events.push_back(std::move(e));
-        startPlay(events);
+        startPlay();
         break;
     }
     case MoveKind::Reveal: {
@@ -399,7 +401,7 @@ bool TableGame::apply(const Move& move, std::vector<Event>& events) {
     return true;
 }
 
-void TableGame::startPlay(std::vector<Event>&) {
+void TableGame::startPlay() {
     phase_ = Phase::Play;
     turn_ = firstTurn_;
     current_ = Trick{};

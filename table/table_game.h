@@ -138,7 +138,7 @@ public:
 private:
     EligibleCards eligible(int seat) const;
     bool revealDue(int seat) const;
-    void startPlay(std::vector<Event>& events);
+    void startPlay();
     void finishTrick(std::vector<Event>& events);
 
     Options options_;
