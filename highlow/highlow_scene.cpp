@@ -22,6 +22,7 @@
 #include "platform/audio.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/text_util.h"
 #include "platform/ui.h"
 #include "presentation/balance_label.h"
 #include "presentation/dialogs.h"
@@ -31,6 +32,7 @@
 #include "presentation/scene_build.h"
 #include "services/games_service.h"
 #include "state/diamond_manager.h"
+#include "state/wallet.h"
 
 using namespace engine;
 namespace L = highlow_layout;
@@ -288,7 +290,7 @@ void buildTopBar(HighLowBuild& b) {
     Node& bar = canvas.addChild("TopBar");
     b.bar = &bar;
     picture(bar, "DiamondIcon", L::DIAMOND, L::DIAMONDS_POS, {40, 40});
-    Text& diamondText = label(bar, "DiamondText", "0", 28, L::DIAMONDS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
+    Text& diamondText = label(bar, "DiamondText", engine::groupDigits(wallet::readInt(wallet::keys::Daimond)), 28, L::DIAMONDS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
                               L::BALANCE_LABEL_SIZE, L::GOLD, Align::Left);
     diamondText.setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     diamonds.Daimontxt = &diamondText;
@@ -550,7 +552,7 @@ void buildMainMenu(HighLowBuild& b) {
     picture(menu, "Logo", L::LOGO, {0, 210, 0}, {560, 170});
     // What the winnings of a run will be added to.
     picture(menu, "ChipsIcon", L::COIN, L::MENU_CHIPS_POS, {40, 40});
-    Text& chipsText = label(menu, "ChipsText", "0", 28, L::MENU_CHIPS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
+    Text& chipsText = label(menu, "ChipsText", engine::groupDigits(wallet::readInt(wallet::keys::chips)), 28, L::MENU_CHIPS_POS + Vec3{30 + L::BALANCE_LABEL_SIZE.x / 2, 0, 0},
                             L::BALANCE_LABEL_SIZE, L::GOLD, Align::Left);
     chipsText.setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     chipsText.node().add<BalanceLabel>().text = &chipsText;

@@ -185,12 +185,15 @@ void openTable(Level_Manager& list, int index) {
     }
 }
 
-Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& iconAsset, engine::Text*& out) {
+// Shows the stored balance from its first frame: a "0" until the first update reads as a loss.
+Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& iconAsset,
+              const wallet::KeyInfo& balance, engine::Text*& out) {
     Node& n = place(parent, name, pos, L::kCounterSize);
     flat(n, L::kPillColour, L::kCounterSize.y / 2);
     icon(n, "Icon", iconAsset, {-L::kCounterSize.x / 2 + 26, 0}, 44);
     // Between the icon and the "+", with a few pixels clear of the button.
-    out = &text(n, "Text", "0", 26, {10, 0}, {L::kCounterSize.x - 84, 40}, Color::white(), true);
+    out = &text(n, "Text", engine::groupDigits(wallet::readInt(balance)), 26, {10, 0}, {L::kCounterSize.x - 84, 40},
+                Color::white(), true);
     out->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     return n;
 }
@@ -392,11 +395,11 @@ void buildTopBar(LobbyBuild& b) {
     text(profile, "Hint", "Tap to edit profile", 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);
     icon(profile, "EditIcon", "ui/icon_edit.svg", {L::kProfileSize.x / 2 - 30, 0}, 30);
 
-    b.chips = &counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", b.chipsText);
+    b.chips = &counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", wallet::keys::chips, b.chipsText);
     script.mCoinText = b.chipsText;
     freeButton(*b.chips, "FreeChips", [s] { s->ShopChipAds(); });
     engine::Text* diamondsText = nullptr;
-    b.diamonds = &counter(top, "Diamonds", L::kDiamondsPos, "ui/icon_diamond.svg", diamondsText);
+    b.diamonds = &counter(top, "Diamonds", L::kDiamondsPos, "ui/icon_diamond.svg", wallet::keys::Daimond, diamondsText);
     b.diamondManager = &b.diamonds->add<Diamond_Manager>();
     b.diamondManager->Daimontxt = diamondsText;
     freeButton(*b.diamonds, "FreeDiamonds", [s] { s->ShopDaimondAds(); });

@@ -4,6 +4,7 @@
 #include "ads/iron_inter.h"
 #include "state/avatars.h"
 #include "lobby/profile_dialog.h"
+#include "state/shown_balance.h"
 #include "state/wallet.h"
 #include "state/scene_values.h"
 #include "platform/engine.h"
@@ -104,7 +105,7 @@ void TitleSceneScript::update() {
     raiseForOwnPanels();
     // These writes win: every frame the counters show the stored balance, whatever a bonus's
     // animation wrote into them since.
-    const std::string chips = engine::groupDigits(wallet::readInt(wallet::keys::chips));
+    const std::string chips = engine::groupDigits(shown_balance::chips());
     if (mCoinText) mCoinText->setText(chips);
     if (shopcointxt) shopcointxt->setText(chips);
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/engine.h"
+#include "platform/text_util.h"
 #include "presentation/dialogs.h"
 #include "presentation/particle_burst.h"
 #include "presentation/sound_manager.h"
@@ -10,6 +11,7 @@
 #include "rewards/scratch_manager.h"
 #include "rewards/scratch_rules.h"
 #include "state/diamond_manager.h"
+#include "state/wallet.h"
 
 using engine::Color;
 using engine::Node;
@@ -30,11 +32,15 @@ const scene_build::Labels<Vec2> text{{.color = kText, .bold = true, .outline = k
 
 // Nine grouped digits fit on one line, shrinking rather than wrapping.
 constexpr Vec2 kCounterSize{204, 54};
-Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& icon, engine::Text*& out) {
+// Shows the stored balance from its first frame: the scene comes back after each card, and a
+// "0" stayed up for a whole video while the scene beneath it stood still.
+Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& icon, const wallet::KeyInfo& balance,
+              engine::Text*& out) {
     Node& n = place(parent, name, pos, kCounterSize);
     n.add<engine::Image>(engine::Picture{}, kPill).cornerRadius = 27;
     picture(place(n, "Icon", {-kCounterSize.x / 2 + 28, 0}, {42, 42}), icon);
-    out = &text(n, "Text", "0", 26, {22, 0}, {kCounterSize.x - 74, 40}, Color::white());
+    out = &text(n, "Text", engine::groupDigits(wallet::readInt(balance)), 26, {22, 0}, {kCounterSize.x - 74, 40},
+                Color::white());
     out->wrap = false;
     out->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     return n;
@@ -65,9 +71,9 @@ void buildScratchScene(Node& root) {
     dialog_art::makeButton(home, "Icon", "ui/icon_back.svg", "", {0, 0, 0}, {40, 40}, {})
         .get<engine::Button>()->setEnabled(false);
     text(top, "Title", "SCRATCH & WIN", 44, {0, 300}, {420, 60}, kGold).setFit(engine::TextFit::ShrinkThenEllipsis, 28);
-    counter(top, "Chips", {316, 302}, "ui/icon_coin.svg", m.cointxt);
+    counter(top, "Chips", {316, 302}, "ui/icon_coin.svg", wallet::keys::chips, m.cointxt);
     engine::Text* diamonds = nullptr;
-    Node& diamondCounter = counter(top, "Diamonds", {528, 302}, "ui/icon_diamond.svg", diamonds);
+    Node& diamondCounter = counter(top, "Diamonds", {528, 302}, "ui/icon_diamond.svg", wallet::keys::Daimond, diamonds);
     auto& dm = diamondCounter.add<Diamond_Manager>();
     dm.Daimontxt = diamonds;
     m.Daimontxt = diamonds;

@@ -10,6 +10,7 @@
 #include "presentation/scene_build.h"
 #include "rewards/spinner.h"
 #include "rewards/spinner_rules.h"
+#include "state/wallet.h"
 
 using engine::Color;
 using engine::Node;
@@ -36,12 +37,16 @@ std::string segmentLabel(const spinner::Prize& p) {
     return engine::groupDigits(p.amount);
 }
 
-Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& icon, engine::Text*& out) {
+// Shows the stored balance from its first frame, and nine digits on one line.
+Node& counter(Node& parent, const std::string& name, Vec2 pos, const std::string& icon, const wallet::KeyInfo& balance,
+              engine::Text*& out) {
     Node& n = place(parent, name, pos, {180, 54});
     n.add<engine::Image>(engine::Picture{}, Color::rgba8(18, 6, 36, 190)).cornerRadius = 27;
     Node& i = place(n, "Icon", {-64, 0}, {42, 42});
     picture(i, icon);
-    out = &text(n, "Text", "0", 26, {20, 0}, {120, 40}, Color::white());
+    out = &text(n, "Text", engine::groupDigits(wallet::readInt(balance)), 26, {20, 0}, {120, 40}, Color::white());
+    out->wrap = false;
+    out->setFit(engine::TextFit::ShrinkThenEllipsis, 14);
     return n;
 }
 
@@ -94,8 +99,8 @@ Node& buildSpinWheel(Node& parent) {
     s.decoration1 = &pointer;
 
     // The side panel: balances, the spin buttons and the clock.
-    counter(root, "Chips", {260, 200}, "ui/icon_coin.svg", s.chips);
-    counter(root, "Diamonds", {460, 200}, "ui/icon_diamond.svg", s.diamond);
+    counter(root, "Chips", {260, 200}, "ui/icon_coin.svg", wallet::keys::chips, s.chips);
+    counter(root, "Diamonds", {460, 200}, "ui/icon_diamond.svg", wallet::keys::Daimond, s.diamond);
     Node& spinBtn = dialog_art::makeButton(root, "Spinbtn", "ui/button_green.svg", "SPIN FREE", {360, 40, 0},
                                            {300, 92}, [sp] { sp->Spin(); });
     s.Spinbtn = &spinBtn;

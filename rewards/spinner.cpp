@@ -1,5 +1,4 @@
 #include "rewards/spinner.h"
-#include "platform/text_util.h"
 
 #include <string>
 
@@ -7,12 +6,14 @@
 #include "platform/engine.h"
 #include "platform/log.h"
 #include "platform/store.h"
+#include "platform/text_util.h"
 #include "platform/time.h"
 #include "platform/trusted_clock.h"
 #include "platform/tween.h"
 #include "presentation/particle_burst.h"
 #include "state/diamond_manager.h"
 #include "state/scene_values.h"
+#include "state/shown_balance.h"
 #include "state/wallet.h"
 
 using engine::TrustedClock;
@@ -32,6 +33,7 @@ void Spinner::awake() {
 }
 
 void Spinner::onDestroy() {
+    if (holdCounters_) shown_balance::held.reset();
     if (Instance == this) Instance = nullptr;
 }
 
@@ -146,6 +148,7 @@ void Spinner::animate(const spinner::Draw& d) {
         shownDiamonds_ -= chipsPrize ? 0 : prize.amount;
     }
     holdCounters_ = true;
+    shown_balance::held = shown_balance::Held{shownChips_, shownDiamonds_};
     draw_ = d;
 
     // The pointer ticks at double speed and slows with the wheel.
@@ -182,6 +185,7 @@ engine::Routine Spinner::run(spinner::Draw d) {
     if (cd) cd->setPicture(prize.currency == spinner::Currency::Chips ? coinimg : diamondimg);
     if (R_chips) R_chips->setText(std::string(prize.message));
     holdCounters_ = false;
+    shown_balance::held.reset();
     showCounters();
     if (RewardPenal) RewardPenal->setActive(true);
 

@@ -1,13 +1,14 @@
 #include "state/diamond_manager.h"
-#include "platform/text_util.h"
 
 #include <string>
 
-#include "state/own_keys.h"
-#include "state/wallet.h"
 #include "platform/engine.h"
 #include "platform/log.h"
+#include "platform/text_util.h"
 #include "platform/time.h"
+#include "state/own_keys.h"
+#include "state/shown_balance.h"
+#include "state/wallet.h"
 
 void Diamond_Manager::awake() {
     if (!Instance) Instance = this;
@@ -22,7 +23,7 @@ void Diamond_Manager::onDestroy() {
 }
 
 void Diamond_Manager::showBalance() {
-    if (Daimontxt) Daimontxt->setText(engine::groupDigits(Daimond));
+    if (Daimontxt) Daimontxt->setText(engine::groupDigits(shown_balance::diamonds()));
 }
 
 void Diamond_Manager::Dimond_Suc_Penal() {

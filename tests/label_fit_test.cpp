@@ -280,3 +280,31 @@ TEST_F(LabelFitTest, StatisticsAndProfileTextsStandClearOfTheFrameAndOfEachOther
         EXPECT_FALSE(overlap(drawn(*warn), worldBox(*o))) << "the warning covers " << other;
     }
 }
+
+// Counters are built showing the stored balance: a scene that comes back under an advert (the
+// scratch card after each card) stands still until it closes, and its "0" stayed up that long.
+TEST_F(LabelFitTest, CountersAreBuiltShowingTheStoredBalance) {
+    engine::Store::instance().setInt("chips", 7000);
+    engine::Store::instance().setInt("Daimond", 23);
+    struct Built {
+        const char* scene;
+        std::function<void(Node&)> build;
+        std::vector<std::pair<std::string, std::string>> texts;
+    };
+    const Built builds[] = {
+        {"TitleScene", buildTitleScene, {{"TopBar/Chips/Text", "7,000"}, {"TopBar/Diamonds/Text", "23"}}},
+        {"Sratch", buildScratchScene, {{"TopBar/Chips/Text", "7,000"}, {"TopBar/Diamonds/Text", "23"}}},
+        {"HighLow", buildHighLowScene,
+         {{"HighLow/Canvas/TopBar/DiamondText", "23"}, {"HighLow/Canvas/MainMenu/ChipsText", "7,000"}}},
+    };
+    for (const Built& b : builds) {
+        SCOPED_TRACE(b.scene);
+        Node root("Built");
+        b.build(root);  // no frame has run: no update has written anything yet
+        for (const auto& [path, text] : b.texts) {
+            Node* n = root.find(path);
+            ASSERT_NE(n, nullptr) << path;
+            EXPECT_EQ(n->get<engine::Text>()->text(), text) << path;
+        }
+    }
+}

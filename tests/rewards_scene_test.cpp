@@ -141,12 +141,16 @@ TEST_F(RewardsTest, AFreeSpinPaysAtThePressAndTheWheelStopsOnItsSegment) {
     step();
     EXPECT_EQ(textOf("Lobby/SpinWheel/Chips/Text"), engine::groupDigits(chips));
     EXPECT_EQ(textOf("Lobby/SpinWheel/Diamonds/Text"), std::to_string(diamonds));
+    // The lobby's counters behind the wheel wait for the award as well.
+    advance(1);
+    EXPECT_EQ(textOf("TopBar/Chips/Text"), engine::groupDigits(chips));
+    EXPECT_EQ(textOf("TopBar/Diamonds/Text"), engine::groupDigits(diamonds));
     EXPECT_FALSE(wheel.btnback->interactable);
     back();
     EXPECT_TRUE(shown("Lobby/SpinWheel")) << "no closing during a spin";
     EXPECT_FALSE(eng().quitRequested());
 
-    advance(spinner::kSpinSeconds + 0.05);
+    advance(spinner::kSpinSeconds + 0.05 - 1);
     const float angle = node("Lobby/SpinWheel/Wheel")->localEulerAngles().z;
     const auto landed = spinner::landing(angle);
     EXPECT_EQ(landed.index, index);
@@ -160,6 +164,8 @@ TEST_F(RewardsTest, AFreeSpinPaysAtThePressAndTheWheelStopsOnItsSegment) {
     EXPECT_EQ(textOf("Lobby/SpinWheel/Chips/Text"), engine::groupDigits(storedChips()));
     EXPECT_EQ(textOf("Lobby/SpinWheel/Diamonds/Text"), std::to_string(storedDiamonds()));
     advance(3.3);
+    EXPECT_EQ(textOf("TopBar/Chips/Text"), engine::groupDigits(storedChips())) << "the lobby's too, after the award";
+    EXPECT_EQ(textOf("TopBar/Diamonds/Text"), engine::groupDigits(storedDiamonds()));
     EXPECT_TRUE(wheel.spinning()) << "buttons blocked until 3.4 s after the panel shows";
     advance(0.2);
     EXPECT_FALSE(wheel.spinning());
