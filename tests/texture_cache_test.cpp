@@ -186,7 +186,10 @@ protected:
         LobbyTest::SetUp();
         registerScenes();
     }
+    // Each frame is a first start: counters are built showing the stored balance, and the first
+    // load's grant of chips must not reach the second.
     std::vector<uint32_t> plainFrame() {
+        engine::Store::instance().deleteAll();
         SdlFront front;
         SdlFront::Config cfg;
         cfg.assetsDir = MINDI_ASSETS_DIR;
@@ -198,6 +201,7 @@ protected:
         return px;
     }
     std::vector<uint32_t> readAheadFrame(int askedW, int askedH, std::string* costs) {
+        engine::Store::instance().deleteAll();
         SdlFront front;
         SdlFront::Config cfg;
         cfg.assetsDir = MINDI_ASSETS_DIR;
