@@ -219,7 +219,7 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     }
     dialog_art::makeButton(*spanel, "ResetButton", "ui/button_red.svg", "RESET", {0, -262, 0}, {200, 60},
                            [st] { st->askReset(); });
-    stats.mWithHints = &label(*spanel, "WithHints", "", 18, {330, -262}, {360, 40}, L::kMutedText, false,
+    stats.mWithHints = &label(*spanel, "WithHints", "", 18, {265, -262}, {340, 40}, L::kMutedText, false,
                               engine::Align::Right);
     Node& confirm = place(*spanel, "Confirm", {0, 0}, {1120, 640});
     confirm.add<engine::Image>(engine::Picture{}, L::kDim).raycastTarget = true;
