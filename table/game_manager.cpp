@@ -408,7 +408,8 @@ void GameManager::decideWhoGetsTheFirstTurn(std::vector<Card> pickedCards) {
     // No draw to go by (no deck): the human leads.
     if (drawn.empty()) mTable = rules::TableGame(tableOptions(seat));
     Player* winner = &mPlayers[size_t(seat)];
-    showInfoDialog(winner->mName + " WILL TAKE THE FIRST TURN");
+    // In capitals like the rest of the line, whether the seat's name came in capitals or not.
+    showInfoDialog(engine::toUpperUnicode(winner->mName) + " WILL TAKE THE FIRST TURN");
     mFirstTurn = winner;
     setTurn(winner, false);
     if (seat == YOU) setYourTurn(false);

@@ -12,6 +12,7 @@
 #include "lobby/level_manager.h"
 #include "platform/audio.h"
 #include "platform/store.h"
+#include "platform/text_util.h"
 #include "platform/time.h"
 #include "support/headless.h"
 #include "support/table_deals.h"
@@ -22,6 +23,7 @@
 #include "presentation/turn_timer.h"
 #include "table/game_manager.h"
 #include "table/online_game_scene.h"
+#include "table/random_change_manager.h"
 #include "table/rules.h"
 #include "tests/support/table_statics.h"
 
@@ -124,7 +126,7 @@ TEST_F(TableSceneTest, DrawDecidesTheFirstLeadAndShowsTheNotice) {
         for (int s = 0; s < 4; ++s) EXPECT_EQ(handNames(s), Names{c.shown[size_t(s)]}) << "seat " << s;
         EXPECT_TRUE(gm().mDealing) << "taps are ignored while the draw is on the table";
         EXPECT_TRUE(shown("Table/DialogBG"));
-        EXPECT_EQ(infoMessage(), seat(c.firstSeat).mName + " WILL TAKE THE FIRST TURN");
+        EXPECT_EQ(infoMessage(), engine::toUpperUnicode(seat(c.firstSeat).mName) + " WILL TAKE THE FIRST TURN");
         ASSERT_NE(gm().mFirstTurn, nullptr);
         EXPECT_EQ(gm().mFirstTurn->mPlayerPosition, c.firstSeat);
 
@@ -639,4 +641,15 @@ TEST_F(TableSceneTest, TheTurnTimerSettingDecidesWhetherTheTimerForfeits) {
         openTable(GameManager::CUT_MODE);
         EXPECT_EQ(node("Table/YourBase/TurnTimer")->get<On_Eneble>()->forfeits, stored != 0);
     }
+}
+
+TEST_F(TableSceneTest, TheFirstTurnNoticeNamesTheSeatInCapitalsWhateverItsCase) {
+    // A city table's opponents carry names as people write them ("Aarav"), the General
+    // table's are in capitals: the notice reads the same either way.
+    Level_Manager::lvlcount = 1;
+    openTable(GameManager::CUT_MODE, {shoeWithTop({"H5", "S1", "C13", "D9"})});
+    ASSERT_TRUE(waitFor([&] { return gm().scene.mInfoDialog->isShowing; }, 3));
+    const std::string name = seat(1).mName;
+    ASSERT_NE(name, engine::toUpperUnicode(name)) << "a name not in capitals";
+    EXPECT_EQ(infoMessage(), engine::toUpperUnicode(name) + " WILL TAKE THE FIRST TURN");
 }
