@@ -91,25 +91,17 @@ json gameEventJson(const rules::Event& whole, int viewer) {
         }
         break;
     case rules::EventKind::CardHidden:
-        j["type"] = "hidden";
-        j["seat"] = e.seat;
-        if (!rules::isBlank(e.card)) j["card"] = cardJson(e.card);
-        break;
     case rules::EventKind::HiddenCardRevealed:
-        j["type"] = "revealed";
-        j["seat"] = e.seat;
-        j["card"] = cardJson(e.card);
-        break;
     case rules::EventKind::TrumpFixed:
-        j["type"] = "trump";
-        j["seat"] = e.seat;
-        j["card"] = cardJson(e.card);
-        j["suit"] = suitName(e.card.mSymbol);
-        break;
     case rules::EventKind::CardPlayed:
-        j["type"] = "played";
+        j["type"] = e.kind == rules::EventKind::CardHidden           ? "hidden"
+                    : e.kind == rules::EventKind::HiddenCardRevealed ? "revealed"
+                    : e.kind == rules::EventKind::TrumpFixed         ? "trump"
+                                                                     : "played";
         j["seat"] = e.seat;
-        j["card"] = cardJson(e.card);
+        // Only the hider sees its hidden card: to the others it is blank here.
+        if (!rules::isBlank(e.card) || e.kind != rules::EventKind::CardHidden) j["card"] = cardJson(e.card);
+        if (e.kind == rules::EventKind::TrumpFixed) j["suit"] = suitName(e.card.mSymbol);
         break;
     case rules::EventKind::TrickWon:
         j["type"] = "trick";
@@ -738,13 +730,23 @@ int authorise(Hub::Table& t, const Caller& caller, Answer& refusal) {
 
 }  // namespace
 
+int Hub::seated(const Caller& caller, const std::string& code, std::shared_ptr<Table>& t,
+                std::unique_lock<std::mutex>& lock, Answer& refusal) {
+    t = find(caller, code, refusal);
+    if (!t) return -1;
+    lock = std::unique_lock(t->mutex);
+    if (t->gone) {
+        refusal = error(503, "the table moved; try again");
+        return -1;
+    }
+    return authorise(*t, caller, refusal);
+}
+
 Answer Hub::startTable(const Caller& caller, const std::string& code) {
     Answer refusal;
-    std::shared_ptr<Table> t = find(caller, code, refusal);
-    if (!t) return refusal;
-    std::lock_guard lock(t->mutex);
-    if (t->gone) return error(503, "the table moved; try again");
-    const int seat = authorise(*t, caller, refusal);
+    std::shared_ptr<Table> t;
+    std::unique_lock<std::mutex> lock;
+    const int seat = seated(caller, code, t, lock, refusal);
     if (seat < 0) return refusal;
     if (seat != 0) return error(403, "only the table's creator can start it");
     if (t->core.state != Table::State::Open) return error(409, "the table has already started");
@@ -790,11 +792,9 @@ Answer Hub::move(const Caller& caller, const std::string& code, std::string_view
     Answer refusal;
     const std::optional<json> j = parseBody(body, refusal);
     if (!j) return refusal;
-    std::shared_ptr<Table> t = find(caller, code, refusal);
-    if (!t) return refusal;
-    std::lock_guard lock(t->mutex);
-    if (t->gone) return error(503, "the table moved; try again");
-    const int seat = authorise(*t, caller, refusal);
+    std::shared_ptr<Table> t;
+    std::unique_lock<std::mutex> lock;
+    const int seat = seated(caller, code, t, lock, refusal);
     if (seat < 0) return refusal;
     const std::int64_t nowMs = now();
     t->lastHumanMs = nowMs;
@@ -851,11 +851,9 @@ Answer Hub::move(const Caller& caller, const std::string& code, std::string_view
 
 Answer Hub::leave(const Caller& caller, const std::string& code) {
     Answer refusal;
-    std::shared_ptr<Table> t = find(caller, code, refusal);
-    if (!t) return refusal;
-    std::lock_guard lock(t->mutex);
-    if (t->gone) return error(503, "the table moved; try again");
-    const int seat = authorise(*t, caller, refusal);
+    std::shared_ptr<Table> t;
+    std::unique_lock<std::mutex> lock;
+    const int seat = seated(caller, code, t, lock, refusal);
     if (seat < 0) return refusal;
     if (t->core.state == Table::State::Ended) return ok({{"last", t->last()}});
     const std::int64_t nowMs = now();
@@ -877,11 +875,9 @@ Answer Hub::leave(const Caller& caller, const std::string& code) {
 
 std::optional<Answer> Hub::events(const Caller& caller, const std::string& code, std::int64_t after, Waiter* waiter) {
     Answer refusal;
-    std::shared_ptr<Table> t = find(caller, code, refusal);
-    if (!t) return refusal;
-    std::lock_guard lock(t->mutex);
-    if (t->gone) return error(503, "the table moved; try again");
-    const int seat = authorise(*t, caller, refusal);
+    std::shared_ptr<Table> t;
+    std::unique_lock<std::mutex> lock;
+    const int seat = seated(caller, code, t, lock, refusal);
     if (seat < 0) return refusal;
     if (after < 0) return error(400, "after must be 0 or more");
     const std::int64_t nowMs = now();

@@ -127,6 +127,9 @@ public:
 private:
     std::shared_ptr<Table> find(const Caller& caller, const std::string& code, Answer& refusal);
     std::shared_ptr<Table> adopt(const std::string& code);
+    // The caller's table, locked, and the caller's seat; -1 with the refusal otherwise.
+    int seated(const Caller& caller, const std::string& code, std::shared_ptr<Table>& table,
+               std::unique_lock<std::mutex>& lock, Answer& refusal);
     void wakeAll(Table& table);
 
     HubOptions options_;

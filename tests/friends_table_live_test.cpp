@@ -57,6 +57,17 @@ std::vector<json> publicRecord(const std::vector<json>& events) {
     return out;
 }
 
+// Stops the player threads however the test ends, so none outlives what it uses.
+struct JoinAll {
+    std::atomic<bool>& stop;
+    std::vector<std::thread>& threads;
+    ~JoinAll() {
+        stop = true;
+        for (auto& t : threads)
+            if (t.joinable()) t.join();
+    }
+};
+
 // Plays until `games` games are over (or the table ends).
 void playGames(FriendsClient& c, int games) {
     int nextAskedFor = 0;
@@ -162,7 +173,8 @@ TEST_P(FriendsTableLive, HeadlessPlayersPlayThreeGamesAndAgreeWithTheRecordAndNo
             SCOPED_TRACE("seat " + std::to_string(c->seat));
             std::set<std::string> own, shown;
             for (const std::string& body : c->raw) {
-                for (const json& e : json::parse(body).at("events")) {
+                const json reply = json::parse(body);
+                for (const json& e : reply.at("events")) {
                     const std::string type = e.at("type");
                     if (type == "deal") {
                         own.clear();
@@ -310,15 +322,7 @@ TEST(FriendsTableDurability, KilledServerLosesNoAcknowledgedMove) {
                 }
             });
 
-    struct JoinAll {
-        std::atomic<bool>& stop;
-        std::vector<std::thread>& threads;
-        ~JoinAll() {
-            stop = true;
-            for (auto& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } joinAll{stop, players};
+    JoinAll joinAll{stop, players};
     std::mt19937 random(std::random_device{}());
     constexpr int kKills = 30;
     for (int kill = 0; kill < kKills; ++kill) {
@@ -402,15 +406,7 @@ TEST(FriendsTableFailover, TheOtherNodeTakesTheTableOverWhenItsOwnerIsKilled) {
                 }
             }
         });
-    struct JoinAll {
-        std::atomic<bool>& stop;
-        std::vector<std::thread>& threads;
-        ~JoinAll() {
-            stop = true;
-            for (auto& t : threads)
-                if (t.joinable()) t.join();
-        }
-    } joinAll{stop, players};
+    JoinAll joinAll{stop, players};
     // Mid-game: some moves made, the first game not over.
     while (true) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
