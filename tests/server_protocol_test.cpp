@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 #include "tests/support/server_process.h"
@@ -135,7 +136,8 @@ TEST(ServerProtocol, SlowHeadsAreCutAndAFloodLeavesRoomForOrdinaryRequests) {
         ssize_t n = 0;
         while ((n = recv(s, buf, sizeof buf, MSG_DONTWAIT)) > 0) {
         }
-        if (n == 0) ++closed;
+        // An end, or a reset where the trickle wrote on after the server had gone.
+        if (n == 0 || (n < 0 && errno == ECONNRESET)) ++closed;
         close(s);
     }
     EXPECT_EQ(closed, int(slow.size()));
