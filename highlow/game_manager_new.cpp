@@ -57,7 +57,8 @@ void GameManagerNew::onDestroy() {
     if (!_registered) return;
     // The scene goes as a whole: its labels may already be gone, so the score is kept, not shown.
     ui = nullptr;
-    if (currentState == GameState::InGame) ScoreRun();
+    // The screens may be gone before the controller (children go first): scored, not shown.
+    if (currentState == GameState::InGame) ScoreRun(/*show=*/false);
     // Announced winnings are not lost by leaving without collecting them.
     creditPendingWinnings();
     if (instance == this) instance = nullptr;
@@ -112,9 +113,9 @@ void GameManagerNew::creditPendingWinnings() {
     wallet::saveHighLow();
 }
 
-void GameManagerNew::ScoreRun() {
+void GameManagerNew::ScoreRun(bool show) {
     if (std::exchange(_runScored, true) || !prefs) return;
-    if (prefs->CheckForHighscore() && ui) ui->UpdateHighscoreUI(prefs->HighScore());
+    if (prefs->CheckForHighscore() && show && ui) ui->UpdateHighscoreUI(prefs->HighScore());
     if (services) services->SubmitToLeaderboard(prefs->Score(), GPGSConstants::leaderboard_highscores);
 }
 

@@ -61,7 +61,7 @@ public:
     // Pending winnings paid when High-Low is left without collecting them.
     static void creditPendingWinnings();
     // The run's score against the best and to the leaderboard, once per run however it ends.
-    void ScoreRun();
+    void ScoreRun(bool show = true);
 
     void awake() override;
     void start() override;
