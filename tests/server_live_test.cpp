@@ -510,6 +510,17 @@ TEST(ServerCommandLine, ServesHttpsWithACertificate) {
     const auto reply = fetch(server.url() + "/health", insecure);
     EXPECT_EQ(reply.status, 200);
     EXPECT_EQ(reply.body, "ok");
+    // Under TLS the decrypted head is checked the same way: two lengths, then a whole request after it.
+    const std::string head = dir.path + "/head";
+    testsupport::writeText(head, "GET /health HTTP/1.1\r\nHost: h\r\nContent-Length: 0\r\nContent-Length: 33\r\n\r\n"
+                                 "GET /health HTTP/1.1\r\nHost: h\r\n\r\n");
+    const std::string talk = "timeout 10 openssl s_client -quiet -ign_eof -connect 127.0.0.1:" +
+                             std::to_string(server.port()) + " <" + head + " >" + dir.path + "/reply 2>/dev/null";
+    std::system(talk.c_str());
+    const std::string raw = testsupport::readText(dir.path + "/reply");
+    EXPECT_EQ(raw.rfind("HTTP/1.1 400 ", 0), 0u) << raw;
+    EXPECT_EQ(testsupport::replyCount(raw), 1) << raw;
+    EXPECT_NE(raw.find("{\"error\":{\"code\":400,\"message\":\"repeated Content-Length\"}}"), std::string::npos) << raw;
     EXPECT_EQ(server.stop(), 0);
 }
 
