@@ -57,16 +57,22 @@ std::string toUpperUnicode(std::string_view utf8) {
     return out;
 }
 
-std::string groupDigits(long long value) {
+std::string groupDigits(long long value) { return groupDigits(value, currentLanguage()); }
+
+std::string groupDigits(long long value, Language language) {
     // Through unsigned so the most negative value has a magnitude too.
     const unsigned long long magnitude =
         value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     const std::string digits = std::to_string(magnitude);
+    // Indian grouping: the last three digits, then pairs (12,34,567). Latin digits either way,
+    // as the players' other apps show them.
+    const bool indian = language == Language::Hindi || language == Language::Gujarati;
     std::string out;
-    out.reserve(digits.size() + digits.size() / 3 + 1);
+    out.reserve(digits.size() + digits.size() / 2 + 1);
     if (value < 0) out += '-';
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        const size_t left = digits.size() - i;  // digits from here to the end
+        if (i > 0 && (indian ? left == 3 || (left > 3 && (left - 3) % 2 == 0) : left % 3 == 0)) out += ',';
         out += digits[i];
     }
     return out;

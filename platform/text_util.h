@@ -2,14 +2,18 @@
 #include <string>
 #include <string_view>
 
+#include "platform/language.h"
+
 namespace engine {
 
 // Upper case by Unicode's locale-neutral rules: "josé" -> "JOSÉ", "straße" -> "STRASSE".
 // Text that is not valid UTF-8 comes back unchanged rather than mangled.
 std::string toUpperUnicode(std::string_view utf8);
 
-// Decimal digits in groups of three: 10000 -> "10,000", -1500 -> "-1,500".
+// Decimal digits grouped for the current language: in threes for English (1,234,567), the
+// Indian way for Hindi and Gujarati (12,34,567). -1500 -> "-1,500".
 std::string groupDigits(long long value);
+std::string groupDigits(long long value, Language language);
 
 // Without leading and trailing white space, Unicode's included (a no-break space typed into
 // a name field counts). Invalid UTF-8 at an end stops the trimming there.

@@ -68,6 +68,58 @@ TEST(TextUtil, GroupDigits) {
     for (const auto& c : cases) EXPECT_EQ(engine::groupDigits(c.value), c.expected) << c.value;
 }
 
+TEST(TextUtil, GroupDigitsIndianWayInHindiAndGujarati) {
+    struct Case {
+        long long value;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {0, "0"},
+        {999, "999"},
+        {1000, "1,000"},
+        {99999, "99,999"},
+        {100000, "1,00,000"},
+        {1234567, "12,34,567"},
+        {10000000, "1,00,00,000"},
+        {-1500, "-1,500"},
+        {-123456, "-1,23,456"},
+        {INT_MIN, "-2,14,74,83,648"},
+        {LLONG_MIN, "-92,23,37,20,36,85,47,75,808"},
+    };
+    for (const auto language : {engine::Language::Hindi, engine::Language::Gujarati})
+        for (const auto& c : cases)
+            EXPECT_EQ(engine::groupDigits(c.value, language), c.expected)
+                << c.value << " in " << engine::languageCode(language);
+    EXPECT_EQ(engine::groupDigits(INT_MIN, engine::Language::English), "-2,147,483,648");
+}
+
+TEST(TextUtil, GroupDigitsFollowsTheCurrentLanguage) {
+    struct Restore {
+        engine::Language was = engine::currentLanguage();
+        ~Restore() { engine::setLanguage(was); }
+    } restore;
+    ASSERT_TRUE(engine::setLanguage("hi"));
+    EXPECT_EQ(engine::groupDigits(1234567), "12,34,567");
+    ASSERT_TRUE(engine::setLanguage("en"));
+    EXPECT_EQ(engine::groupDigits(1234567), "1,234,567");
+    EXPECT_FALSE(engine::setLanguage("fr"));
+    EXPECT_EQ(engine::currentLanguage(), engine::Language::English);
+}
+
+TEST(TextUtil, LanguageFromLocale) {
+    struct Case {
+        const char* locale;
+        engine::Language expected;
+    };
+    const Case cases[] = {
+        {"hi", engine::Language::Hindi},          {"hi_IN.UTF-8", engine::Language::Hindi},
+        {"gu_IN", engine::Language::Gujarati},    {"gu", engine::Language::Gujarati},
+        {"en_GB.UTF-8", engine::Language::English}, {"C", engine::Language::English},
+        {"", engine::Language::English},          {"his", engine::Language::English},
+    };
+    for (const auto& c : cases) EXPECT_EQ(engine::languageFromLocale(c.locale), c.expected) << c.locale;
+}
+
 TEST(TextUtil, Trim) {
     const TextCase cases[] = {
         {"", ""},
