@@ -61,6 +61,9 @@ public:
     // free, lapsed (before `now`) or already `node`'s; returns the lease as it then stands.
     virtual Lease takeLease(const std::string& code, const std::string& node, std::int64_t now, std::int64_t until) = 0;
     virtual Lease lease(const std::string& code) = 0;
+    // SQLite: copies the log into the file, off the request path (commits never do it themselves,
+    // since a checkpoint waits for the disk). Nothing elsewhere.
+    virtual void checkpoint() {}
     // Where a node answers, for redirects.
     virtual void announceNode(const std::string& node, const std::string& url) = 0;
     virtual std::string nodeUrl(const std::string& node) = 0;

@@ -27,6 +27,7 @@ public:
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
+        exec("PRAGMA wal_autocheckpoint=0");
     }
     ~SqliteTableStore() override {
         for (auto& [sql, stmt] : cache_) sqlite3_finalize(stmt);
@@ -118,6 +119,11 @@ public:
     Lease lease(const std::string&) override { return {}; }
     void announceNode(const std::string&, const std::string&) override {}
     std::string nodeUrl(const std::string&) override { return ""; }
+
+    void checkpoint() override {
+        // Passive: copies what no reader still needs and never waits for the writer.
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    }
 
 private:
     void write(const TableChange& change) {

@@ -463,6 +463,7 @@ std::size_t Hub::liveTables() const {
 void Hub::start() {
     stores_.open(options_.db, isPostgresUrl(options_.db) ? 8 : 1);
     stores_.take()->createSchema();
+    if (!isPostgresUrl(options_.db)) checkpointer_ = openTableStore(options_.db);
     std::vector<std::string> codes;
     {
         auto store = stores_.take();
@@ -1005,6 +1006,10 @@ void Hub::tick() {
                 tables_.erase(t->code);
             }
         }
+    }
+    if (checkpointer_ && nowMs - lastCheckpoint_ >= 1000) {
+        lastCheckpoint_ = nowMs;
+        checkpointer_->checkpoint();
     }
     if (nowMs - lastPurge_ >= 3600'000) {
         lastPurge_ = nowMs;

@@ -134,6 +134,8 @@ private:
 
     HubOptions options_;
     StorePool stores_;
+    std::unique_ptr<TableStore> checkpointer_;  // the ticker's own connection
+    std::int64_t lastCheckpoint_ = 0;
     mutable std::mutex tablesMutex_;
     std::unordered_map<std::string, std::shared_ptr<Table>> tables_;
     RateLimit guesses_;
