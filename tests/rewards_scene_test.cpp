@@ -651,3 +651,39 @@ TEST_F(RewardsTest, TheTablesVideoPaysFiveHundredAtOnceWithNoNewGame) {
 }
 
 } // namespace
+
+// The scratch card reads cleanly: the cover keeps inside the card's rounded frame, the video
+// button's label stays on one line, and the balances show once, in their counters.
+TEST_F(RewardsTest, TheScratchCardsCoverLabelsAndBalancesSitCleanly) {
+    engine::Store::instance().setInt("chips", 7000);
+    engine::Store::instance().setInt("Daimond", 23);
+    load("Sratch");
+    step();
+    const engine::Text& video = *node("videobtn/Label")->get<engine::Text>();
+    EXPECT_FALSE(video.wrap);
+    EXPECT_EQ(video.fitted().text, "WATCH VIDEO");
+
+    std::vector<std::string> showing;
+    std::function<void(Node&)> walk = [&](Node& n) {
+        if (auto* t = n.get<engine::Text>(); t && n.activeInHierarchy() && (t->text() == "7,000" || t->text() == "7000"))
+            showing.push_back(n.path());
+        for (size_t i = 0; i < n.childCount(); ++i) walk(*n.child(i));
+    };
+    walk(*eng().sceneRoot());
+    EXPECT_EQ(showing, std::vector<std::string>{"TopBar/Chips/Text"}) << "the chips balance shows once";
+
+    // A card opened: its cover.
+    ASSERT_TRUE(tap("playbtn"));
+    ASSERT_TRUE(tap("Cards/btn1"));
+    step();
+    const engine::Picture cover = node("RewardPenal/scratch")->get<engine::Image>()->picture();
+    ASSERT_TRUE(cover.pixels);
+    const engine::PixelImage& px = *cover.pixels;
+    const auto alpha = [&](int x, int y) { return px.rgba[size_t(y * px.width + x)] >> 24; };
+    for (auto [x, y] : {std::pair{0, 0}, std::pair{px.width - 1, 0}, std::pair{0, px.height - 1},
+                        std::pair{px.width - 1, px.height - 1}})
+        EXPECT_EQ(alpha(x, y), 0u) << "corner " << x << "," << y << " shows past the rounded frame";
+    EXPECT_EQ(alpha(px.width / 2, 0), 255u) << "the edges between the corners stay covered";
+    EXPECT_EQ(alpha(0, px.height / 2), 255u);
+
+}
