@@ -92,7 +92,13 @@ void ConnectionGuard::opened(MHD_Connection* connection, void** context) {
     *context = w;
     std::lock_guard lock(mutex_);
     open_.insert(w);
-    if (w->fd >= 0 && w->fd < kSlots) slots[std::size_t(w->fd)].store(w, std::memory_order_release);
+    if (w->fd >= 0 && w->fd < kSlots) {
+        slots[std::size_t(w->fd)].store(w, std::memory_order_release);
+    } else {
+        // Its reads could not be checked: not served at all.
+        drop(*w, false);
+        return;
+    }
     if (int(open_.size()) <= limits_.maxConnections) return;
     // Over the cap: the connection that has waited longest for a head makes room.
     Watched* oldest = nullptr;
