@@ -22,6 +22,7 @@
 #include "app/frame_step.h"
 #include "app/options.h"
 #include "app/script.h"
+#include "platform/catalogue.h"
 #include "platform/engine.h"
 #include "presentation/keyboard_focus.h"
 #include "platform/http.h"
@@ -38,6 +39,7 @@
 #include "platform/trusted_clock.h"
 #include "platform/window_place.h"
 #include "presentation/save_notice.h"
+#include "state/language_choice.h"
 #include "state/own_keys.h"
 #include "state/wallet.h"
 
@@ -354,6 +356,9 @@ void installServices(const Options& o, SdlFront& front) {
 bool loadFirstScene(const Options& o, SdlFront& front, StartClock& start) {
     auto& eng = Engine::instance();
     const std::string first = o.scene;
+    // Headless runs speak English unless a language was chosen: their logs and dumps stay the
+    // same whatever the machine's LANG.
+    language_choice::apply(!o.headless);
     applyTableOptions(o, first == "OnlineGame");
     // Started straight at the table: the balance is what the lobby would have copied.
     if (first == "OnlineGame" || first == "HighLow") GameManager::mChips = wallet::readInt(wallet::keys::chips);
@@ -527,6 +532,7 @@ int runApp(const std::vector<std::string>& args) {
     if (auto exit = setUpLogAndSettings(o, settingsText)) return *exit;
 
     const std::string assets = assetsDir();
+    engine::setCatalogueFolder(assets + "/locale");
     const std::string dir = dataDirectory(o);
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);

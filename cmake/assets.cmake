@@ -31,7 +31,7 @@ foreach(line IN LISTS size_lines)
 endforeach()
 
 file(GLOB_RECURSE asset_files CONFIGURE_DEPENDS RELATIVE ${MINDI_ASSETS_SOURCE} ${MINDI_ASSETS_SOURCE}/*)
-list(FILTER asset_files EXCLUDE REGEX "(^|/)README\\.md$|^picture_sizes\\.txt$")
+list(FILTER asset_files EXCLUDE REGEX "(^|/)README\\.md$|^picture_sizes\\.txt$|^locale/.*\\.pot?$")
 list(SORT asset_files)
 set(asset_outputs)
 set(picture_lines)
@@ -66,4 +66,18 @@ add_custom_command(OUTPUT ${MINDI_ASSETS_DIR}/pictures.txt
   COMMAND mindi_rasterise --join ${MINDI_ASSETS_DIR}/pictures.txt ${picture_lines}
   DEPENDS ${picture_lines} mindi_rasterise
   COMMENT "Writing the picture list" VERBATIM)
+# The translations, compiled: assets/locale/hi.po -> locale/hi.mo (read by platform/catalogue.cpp).
+# --check fails the build on a broken format string or header.
+find_program(MINDI_MSGFMT msgfmt REQUIRED)
+file(GLOB po_files CONFIGURE_DEPENDS ${MINDI_ASSETS_SOURCE}/locale/*.po)
+foreach(po IN LISTS po_files)
+  get_filename_component(code ${po} NAME_WE)
+  set(mo ${MINDI_ASSETS_DIR}/locale/${code}.mo)
+  add_custom_command(OUTPUT ${mo}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${MINDI_ASSETS_DIR}/locale
+    COMMAND ${MINDI_MSGFMT} --check -o ${mo} ${po}
+    DEPENDS ${po} COMMENT "Compiling locale/${code}.po" VERBATIM)
+  list(APPEND asset_outputs ${mo})
+endforeach()
+
 add_custom_target(mindi_assets ALL DEPENDS ${asset_outputs} ${MINDI_ASSETS_DIR}/pictures.txt)

@@ -3,10 +3,12 @@
 #include <string>
 
 #include "lobby/title_layout.h"
+#include "platform/catalogue.h"
 #include "platform/engine.h"
 #include "platform/text_util.h"
 #include "presentation/dialogs.h"
 #include "presentation/scene_build.h"
+#include "state/language_choice.h"
 #include "state/options.h"
 #include "state/stakes.h"
 #include "state/statistics.h"
@@ -38,8 +40,8 @@ Node& panelRoot(Node& parent, const std::string& name, const std::string& title,
     return root;
 }
 
-std::string onOff(bool on) { return on ? "ON" : "OFF"; }
-std::string playerText(bool expert) { return expert ? "Expert" : "Standard"; }
+std::string onOff(bool on) { return on ? engine::tr("ON") : engine::tr("OFF"); }
+std::string playerText(bool expert) { return expert ? engine::tr("Expert") : engine::tr("Standard"); }
 std::string speedText(int percent) {
     switch (percent) {
     case 150: return "1.5x";
@@ -59,6 +61,10 @@ void SettingsPanel::open() {
 
 void SettingsPanel::close() {
     if (mRoot) mRoot->setActive(false);
+    if (mLanguageChanged) {
+        mLanguageChanged = false;
+        engine::Engine::instance().reloadScene();
+    }
 }
 
 void SettingsPanel::refresh() {
@@ -71,6 +77,8 @@ void SettingsPanel::refresh() {
     if (mOpponents) mOpponents->setText(playerText(o.expertOpponents));
     if (mCardHint) mCardHint->setText(onOff(o.cardHint));
     if (mTurnTimer) mTurnTimer->setText(onOff(o.turnTimer));
+    if (mLanguage) mLanguage->setText(language_choice::ownName(engine::currentLanguage()));
+    for (auto& [text, english] : mNames) text->setText(engine::tr(english));
 }
 
 void SettingsPanel::flip(bool options::Options::*option) {
@@ -100,6 +108,12 @@ void SettingsPanel::toggleOpponents() { flip(&options::Options::expertOpponents)
 void SettingsPanel::toggleTurnTimer() { flip(&options::Options::turnTimer); }
 
 void SettingsPanel::toggleCardHint() { flip(&options::Options::cardHint); }
+
+void SettingsPanel::nextLanguage() {
+    language_choice::next();
+    mLanguageChanged = true;
+    refresh();
+}
 
 // ---- Statistics ----
 
@@ -168,7 +182,9 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     auto& settings = holder.add<SettingsPanel>();
     SettingsPanel* sp = &settings;
     Node* panel = nullptr;
-    settings.mRoot = &panelRoot(holder, "SettingsPanel", "SETTINGS", {760, 640}, [sp] { sp->close(); }, panel);
+    settings.mRoot = &panelRoot(holder, "SettingsPanel", engine::tr("SETTINGS"), {760, 640}, [sp] { sp->close(); }, panel);
+    if (Node* title = panel->find("Title"))
+        if (auto* text = title->get<engine::Text>()) settings.mNames.emplace_back(text, "SETTINGS");
     struct Row {
         const char* node;
         const char* name;
@@ -176,22 +192,25 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         std::function<void()> action;
     };
     const Row rows[] = {
-        {"FourColour", "Four-colour cards", &settings.mFourColour, [sp] { sp->toggleFourColour(); }},
-        {"Speed", "Game speed", &settings.mSpeed, [sp] { sp->nextSpeed(); }},
-        {"LastTrick", "Show the last trick", &settings.mLastTrick, [sp] { sp->toggleLastTrick(); }},
-        {"KeyHints", "Keyboard hints", &settings.mKeyHints, [sp] { sp->toggleKeyHints(); }},
-        {"Partner", "Partner", &settings.mPartner, [sp] { sp->togglePartner(); }},
-        {"Opponents", "Opponents", &settings.mOpponents, [sp] { sp->toggleOpponents(); }},
-        {"CardHint", "Card hint (hold H or ?)", &settings.mCardHint, [sp] { sp->toggleCardHint(); }},
-        {"TurnTimer", "Turn timer", &settings.mTurnTimer, [sp] { sp->toggleTurnTimer(); }},
+        {"FourColour", engine::trLater("Four-colour cards"), &settings.mFourColour, [sp] { sp->toggleFourColour(); }},
+        {"Speed", engine::trLater("Game speed"), &settings.mSpeed, [sp] { sp->nextSpeed(); }},
+        {"LastTrick", engine::trLater("Show the last trick"), &settings.mLastTrick, [sp] { sp->toggleLastTrick(); }},
+        {"KeyHints", engine::trLater("Keyboard hints"), &settings.mKeyHints, [sp] { sp->toggleKeyHints(); }},
+        {"Partner", engine::trLater("Partner"), &settings.mPartner, [sp] { sp->togglePartner(); }},
+        {"Opponents", engine::trLater("Opponents"), &settings.mOpponents, [sp] { sp->toggleOpponents(); }},
+        {"CardHint", engine::trLater("Card hint (hold H or ?)"), &settings.mCardHint, [sp] { sp->toggleCardHint(); }},
+        {"TurnTimer", engine::trLater("Turn timer"), &settings.mTurnTimer, [sp] { sp->toggleTurnTimer(); }},
+        {"Language", engine::trLater("Language"), &settings.mLanguage, [sp] { sp->nextLanguage(); }},
     };
-    float y = 178;
+    float y = 188;
     for (const Row& r : rows) {
-        Node& row = place(*panel, r.node, {0, y}, {640, 64});
-        label(row, "Name", r.name, 26, {-110, 0}, {400, 50}, L::kBodyText, true, engine::Align::Left);
-        Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 56}, r.action);
-        *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 50}, Color::white(), true);
-        y -= 60;
+        Node& row = place(*panel, r.node, {0, y}, {640, 54});
+        engine::Text& name = label(row, "Name", engine::tr(r.name), 26, {-110, 0}, {400, 48}, L::kBodyText, true,
+                                   engine::Align::Left);
+        settings.mNames.emplace_back(&name, r.name);
+        Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 50}, r.action);
+        *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 46}, Color::white(), true);
+        y -= 54;
     }
 
     // Statistics: a row per table and the total; a reset with its confirmation.

@@ -3,6 +3,8 @@
 // full-screen root that dims the lobby, opened by its button and closed by its cross or the
 // back key.
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "platform/node.h"
 #include "platform/ui.h"
@@ -19,6 +21,9 @@ public:
     engine::Text* mOpponents = nullptr;
     engine::Text* mCardHint = nullptr;
     engine::Text* mTurnTimer = nullptr;
+    engine::Text* mLanguage = nullptr;
+    // The panel's own texts with their English, shown again in a new language at once.
+    std::vector<std::pair<engine::Text*, std::string>> mNames;
 
     void open();
     void close();
@@ -32,6 +37,9 @@ public:
     void toggleOpponents();
     void toggleCardHint();
     void toggleTurnTimer();
+    // English -> हिन्दी -> ગુજરાતી: the panel changes at once, the scene behind it when the
+    // panel closes (it is built again in the new language).
+    void nextLanguage();
 
     // The shown values, from the store.
     void refresh();
@@ -39,6 +47,7 @@ public:
 private:
     // An on/off option turned over, stored and shown.
     void flip(bool options::Options::*option);
+    bool mLanguageChanged = false;
 };
 
 class StatisticsPanel : public engine::ComponentOf<StatisticsPanel> {

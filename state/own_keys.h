@@ -27,6 +27,8 @@ inline constexpr KeyInfo opt_card_hint{"opt_card_hint", KeyType::Int, 0, "", Per
 inline constexpr KeyInfo opt_turn_timer{"opt_turn_timer", KeyType::Int, 1, "", Persist::Flushed};
 // 1 once the table has said what the turn timer does (it says so once per install).
 inline constexpr KeyInfo opt_turn_timer_told{"opt_turn_timer_told", KeyType::Int, 0, "", Persist::Flushed};
+// The player's language: "en", "hi" or "gu"; empty until the first start has chosen one.
+inline constexpr KeyInfo opt_language{"opt_language", KeyType::String, 0, "", Persist::Flushed};
 
 // ---- Window place "x,y,w,h" (desktop only; headless runs never touch it) ----
 inline constexpr KeyInfo win_place{"win_place", KeyType::String, 0, "", Persist::Flushed};
@@ -60,10 +62,10 @@ inline constexpr KeyInfo stat_hint_won{"stat_hint_won", KeyType::Int, 0, "", Per
 
 // Every key of our own.
 inline constexpr auto kOwnCatalogue = [] {
-    std::array<KeyInfo, 12 + kTableStats.size() + 4> all{};
+    std::array<KeyInfo, 13 + kTableStats.size() + 4> all{};
     std::size_t i = 0;
     for (const KeyInfo& k : {opt_four_colour, opt_speed, opt_last_trick, opt_key_hints, opt_partner, opt_opponents,
-                             opt_card_hint, opt_turn_timer, opt_turn_timer_told, win_place, due_free_chips,
+                             opt_card_hint, opt_turn_timer, opt_turn_timer_told, opt_language, win_place, due_free_chips,
                              due_free_diamonds})
         all[i++] = k;
     for (const KeyInfo& k : kTableStats) all[i++] = k;
