@@ -80,4 +80,18 @@ foreach(po IN LISTS po_files)
   list(APPEND asset_outputs ${mo})
 endforeach()
 
+# The faces of Hindi and Gujarati, from Debian's fonts-noto-core: just the four the text cache
+# opens (platform/sdl/text_cache.cpp), copied so a phone build carries them too.
+foreach(face NotoSansDevanagari-Regular NotoSansDevanagari-Bold NotoSansGujarati-Regular NotoSansGujarati-Bold)
+  find_file(MINDI_FONT_${face} ${face}.ttf PATHS /usr/share/fonts/truetype/noto /usr/share/fonts/noto
+    /usr/share/fonts/google-noto NO_DEFAULT_PATH)
+  if(NOT MINDI_FONT_${face})
+    message(FATAL_ERROR "${face}.ttf not found: install fonts-noto-core (tools/setup-debian.sh)")
+  endif()
+  add_custom_command(OUTPUT ${MINDI_ASSETS_DIR}/fonts/${face}.ttf
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${MINDI_FONT_${face}} ${MINDI_ASSETS_DIR}/fonts/${face}.ttf
+    DEPENDS ${MINDI_FONT_${face}} VERBATIM)
+  list(APPEND asset_outputs ${MINDI_ASSETS_DIR}/fonts/${face}.ttf)
+endforeach()
+
 add_custom_target(mindi_assets ALL DEPENDS ${asset_outputs} ${MINDI_ASSETS_DIR}/pictures.txt)

@@ -3,9 +3,9 @@
 # --test adds what only the tests and benchmarks use (a PostgreSQL to test against, wrk).
 set -euo pipefail
 packages=(g++ cmake ninja-build ccache pkg-config libsdl2-dev libsdl2-image-dev libsdl2-ttf-dev
-  libpng-dev libjpeg-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libtomlplusplus-dev libicu-dev fonts-dejavu-core gettext
+  libpng-dev libjpeg-dev libsqlite3-dev libcurl4-openssl-dev nlohmann-json3-dev libtomlplusplus-dev libicu-dev fonts-dejavu-core fonts-noto-core gettext
   libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth libmicrohttpd-dev libgnutls28-dev libpq-dev
-  sqlite3 clang libclang-rt-14-dev)
+  sqlite3 clang libclang-rt-14-dev libharfbuzz-bin)
 if [ "${1:-}" = "--test" ]; then
   packages+=(postgresql wrk openssl)
 fi

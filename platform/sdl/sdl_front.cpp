@@ -84,7 +84,7 @@ void SdlFront::makeCaches() {
     TTF_Init();
     pictures_ = std::make_unique<PictureCache>(renderer_, assetsDir_);
     setPictureDecoder(&decodePngOrJpeg);
-    texts_ = std::make_unique<TextCache>(renderer_);
+    texts_ = std::make_unique<TextCache>(renderer_, assetsDir_ + "/fonts");
     // Labels fit themselves with the font that draws them, at the window's scale.
     setTextMeasure([this](std::string_view text, float fontSize, bool bold) {
         const int px = std::max(1, int(std::lround(fontSize * scale_)));

@@ -13,15 +13,20 @@
 
 namespace engine {
 
-TextCache::TextCache(SDL_Renderer* r) : r_(r) {
+TextCache::TextCache(SDL_Renderer* r, const std::string& fontsDir) : r_(r) {
     regular_ = SdlFront::findFont(false);
     bold_ = SdlFront::findFont(true);
     if (regular_.empty()) Log::warn("No font found: texts will not be drawn");
+    const char* names[2][2] = {{"NotoSansDevanagari-Regular.ttf", "NotoSansDevanagari-Bold.ttf"},
+                               {"NotoSansGujarati-Regular.ttf", "NotoSansGujarati-Bold.ttf"}};
+    for (int script = 0; script < 2; ++script)
+        for (int bold = 0; bold < 2; ++bold) indicPaths_[script][bold] = fontsDir + "/" + names[script][bold];
 }
 
 TextCache::~TextCache() {
     clear();
-    for (Face* f : {&regularFace_, &boldFace_}) {
+    for (Face* f : {&regularFace_, &boldFace_, &indicFaces_[0][0], &indicFaces_[0][1], &indicFaces_[1][0],
+                    &indicFaces_[1][1]}) {
         if (f->font) TTF_CloseFont(f->font);
         if (f->mapped) ::munmap(f->mapped, f->mappedBytes);
     }
@@ -96,15 +101,66 @@ void TextCache::endFrame(bool newScale) {
 }
 
 int TextCache::width(std::string_view text, int px, bool bold) {
-    TTF_Font* f = font(px, bold);
-    if (!f || text.empty()) return 0;
-    int w = 0, h = 0;
-    if (TTF_SizeUTF8(f, std::string(text).c_str(), &w, &h) != 0) return 0;
-    return w;
+    if (text.empty()) return 0;
+    int total = 0;
+    const std::string whole(text);  // the runs point into it
+    for (const ScriptRun& run : runsOf(whole)) {
+        TTF_Font* f = font(px, bold, run.script);
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f, std::string(run.text).c_str(), &w, &h) != 0) return 0;
+        total += w;
+    }
+    return total;
+}
+
+std::vector<ScriptRun> TextCache::runsOf(const std::string& text) {
+    if (!hasIndicScript(text)) return {{Script::Latin, text}};
+    return scriptRuns(text);
+}
+
+SDL_Surface* TextCache::renderRuns(const std::vector<ScriptRun>& runs, int px, bool bold, SDL_Color c) {
+    std::vector<SDL_Surface*> parts;
+    std::vector<int> ascents;
+    int width = 0, above = 0, below = 0;
+    for (const ScriptRun& run : runs) {
+        TTF_Font* f = font(px, bold, run.script);
+        SDL_Surface* part = f ? TTF_RenderUTF8_Blended(f, std::string(run.text).c_str(), c) : nullptr;
+        if (!part) continue;
+        parts.push_back(part);
+        ascents.push_back(TTF_FontAscent(f));
+        width += part->w;
+        above = std::max(above, ascents.back());
+        below = std::max(below, part->h - ascents.back());
+    }
+    SDL_Surface* out = parts.empty() ? nullptr
+                                     : SDL_CreateRGBSurfaceWithFormat(0, width, above + below, 32, SDL_PIXELFORMAT_ARGB8888);
+    int x = 0;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (out) {
+            SDL_SetSurfaceBlendMode(parts[i], SDL_BLENDMODE_NONE);
+            SDL_Rect at{x, above - ascents[i], parts[i]->w, parts[i]->h};
+            SDL_BlitSurface(parts[i], nullptr, out, &at);
+        }
+        x += parts[i]->w;
+        SDL_FreeSurface(parts[i]);
+    }
+    return out;
 }
 
 SDL_Surface* TextCache::renderSurface(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align) {
-    TTF_Font* f = font(px, bold);
+    Script script = Script::Latin;
+    if (hasIndicScript(text)) {
+        const std::vector<ScriptRun> runs = scriptRuns(text);
+        if (wrapPx <= 0) return renderRuns(runs, px, bold, c);
+        // Wrapped text is drawn in one face, its first Indic script's (which has the digits and
+        // punctuation too).
+        for (const ScriptRun& run : runs)
+            if (run.script != Script::Latin) {
+                script = run.script;
+                break;
+            }
+    }
+    TTF_Font* f = font(px, bold, script);
     if (!f) return nullptr;
     // Wrapped lines line up the way the text box is aligned.
     TTF_SetFontWrappedAlign(f, align == 0 ? TTF_WRAPPED_ALIGN_LEFT
@@ -120,11 +176,13 @@ std::string TextCache::key(const std::string& text, int px, bool bold, int wrapP
     return k;
 }
 
-TTF_Font* TextCache::font(int px, bool bold) {
-    const bool useBold = bold && !bold_.empty();
-    const std::string& path = useBold ? bold_ : regular_;
+TTF_Font* TextCache::font(int px, bool bold, Script script) {
+    const bool indic = script != Script::Latin;
+    const int which = script == Script::Gujarati ? 1 : 0;
+    const bool useBold = bold && (indic || !bold_.empty());
+    const std::string& path = indic ? indicPaths_[which][useBold] : useBold ? bold_ : regular_;
     if (path.empty()) return nullptr;
-    Face& face = useBold ? boldFace_ : regularFace_;
+    Face& face = indic ? indicFaces_[which][useBold] : useBold ? boldFace_ : regularFace_;
     if (!face.font && !face.failed) {
         // Mapped, so that loading a glyph is a memory read rather than a seek and a read of
         // the file (the first lobby frame loads hundreds); only the pages used are resident.
@@ -145,6 +203,10 @@ TTF_Font* TextCache::font(int px, bool bold) {
         face.failed = face.font == nullptr;
         face.px = px;
         if (face.failed) Log::warn("Font unreadable: " + path);
+        if (face.font && indic) {
+            TTF_SetFontScriptName(face.font, script == Script::Gujarati ? "Gujr" : "Deva");
+            TTF_SetFontDirection(face.font, TTF_DIRECTION_LTR);
+        }
     }
     if (face.font && face.px != px && TTF_SetFontSize(face.font, px) == 0) face.px = px;
     return face.font;

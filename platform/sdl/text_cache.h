@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/script_runs.h"
 #include "platform/sdl/sdl_front.h"
 
 namespace engine {
@@ -18,7 +19,8 @@ class TextCache {
 public:
     static constexpr size_t kIdleBytes = SdlFront::kIdleTextBytes;
 
-    explicit TextCache(SDL_Renderer* r);
+    // fontsDir holds the faces of the Indic scripts (Noto Sans Devanagari and Gujarati).
+    explicit TextCache(SDL_Renderer* r, const std::string& fontsDir = "assets/fonts");
     ~TextCache();
     void setRenderer(SDL_Renderer* r) { r_ = r; }
     void clear();
@@ -37,7 +39,8 @@ public:
     // Opens the faces the noted texts use here, so that the worker rendering them has nothing
     // to open (or to log).
     void openWantedFaces() {
-        for (const auto& [key, w] : wanted_) font(w.px, w.bold);
+        for (const auto& [key, w] : wanted_)
+            for (const ScriptRun& run : runsOf(w.text)) font(w.px, w.bold, run.script);
     }
     // Renders the noted texts ahead; get() makes their textures from there. Runs on a worker
     // thread while nothing else touches the cache or the fonts.
@@ -52,6 +55,8 @@ public:
 
     // Width in pixels of one line, as get() would draw it.
     int width(std::string_view text, int px, bool bold);
+    // The surface get() makes its texture from; the caller frees it.
+    SDL_Surface* renderSurface(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align);
 
 private:
     struct Wanted {
@@ -62,7 +67,6 @@ private:
         SDL_Color c;
         int align;
     };
-    SDL_Surface* renderSurface(const std::string& text, int px, bool bold, int wrapPx, SDL_Color c, int align);
     void dropPrepared() {
         for (auto& [k, surface] : prepared_) SDL_FreeSurface(surface);
         prepared_.clear();
@@ -71,8 +75,12 @@ private:
     std::unordered_map<std::string, Wanted> wanted_;          // noted, to be rendered ahead
     std::unordered_map<std::string, SDL_Surface*> prepared_;  // rendered ahead, by key
 
-    // One opened face each for regular and bold; the size is switched on it as texts need.
-    TTF_Font* font(int px, bool bold);
+    // One opened face each for regular and bold, per script; the size is switched on it as
+    // texts need. An Indic face is set to its script so SDL_ttf's HarfBuzz shapes its runs.
+    TTF_Font* font(int px, bool bold, Script script = Script::Latin);
+    static std::vector<ScriptRun> runsOf(const std::string& text);
+    // Runs drawn one after another on one line, on a common baseline.
+    SDL_Surface* renderRuns(const std::vector<ScriptRun>& runs, int px, bool bold, SDL_Color c);
     struct Face {
         TTF_Font* font = nullptr;
         void* mapped = nullptr;
@@ -81,8 +89,10 @@ private:
         bool failed = false;
     };
     Face regularFace_, boldFace_;
+    Face indicFaces_[2][2];  // [Devanagari, Gujarati][regular, bold]
     SDL_Renderer* r_;
     std::string regular_, bold_;
+    std::string indicPaths_[2][2];
     const Entry* drawn(Entry& e);
 
     std::unordered_map<std::string, Entry> entries_;
