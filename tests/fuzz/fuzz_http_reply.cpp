@@ -19,6 +19,7 @@
 #include <thread>
 
 #include "platform/picture_codec.h"
+#include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
 #include "platform/picture_download.h"
@@ -93,6 +94,8 @@ bool waitFor(engine::Http& http, const std::atomic<int>& done, int count) {
     while (done < count) {
         if (std::chrono::steady_clock::now() > until) return false;
         http.poll();
+        // A downloaded picture is decoded on a worker and handed over in a later frame.
+        engine::Engine::instance().frame(0.001);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     return true;
