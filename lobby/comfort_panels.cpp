@@ -202,15 +202,15 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         {"TurnTimer", engine::trLater("Turn timer"), &settings.mTurnTimer, [sp] { sp->toggleTurnTimer(); }},
         {"Language", engine::trLater("Language"), &settings.mLanguage, [sp] { sp->nextLanguage(); }},
     };
-    float y = 188;
+    float y = 150;  // nine rows inside the panel's frame, clear of the title bar
     for (const Row& r : rows) {
-        Node& row = place(*panel, r.node, {0, y}, {640, 54});
-        engine::Text& name = label(row, "Name", engine::tr(r.name), 26, {-110, 0}, {400, 48}, L::kBodyText, true,
+        Node& row = place(*panel, r.node, {0, y}, {640, 50});
+        engine::Text& name = label(row, "Name", engine::tr(r.name), 26, {-110, 0}, {400, 44}, L::kBodyText, true,
                                    engine::Align::Left);
         settings.mNames.emplace_back(&name, r.name);
-        Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 50}, r.action);
-        *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 46}, Color::white(), true);
-        y -= 54;
+        Node& button = dialog_art::makeButton(row, "Button", "ui/button_blue.svg", "", {220, 0, 0}, {170, 46}, r.action);
+        *r.value = &label(button, "Value", "", 24, {0, 2}, {160, 42}, Color::white(), true);
+        y -= 50;
     }
 
     // Statistics: a row per table and the total; a reset with its confirmation.
