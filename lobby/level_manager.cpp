@@ -1,5 +1,7 @@
 #include "lobby/level_manager.h"
 
+#include "platform/catalogue.h"
+
 #include "lobby/title_scene_script.h"
 #include "state/wallet.h"
 #include "platform/engine.h"
@@ -43,8 +45,8 @@ void Level_Manager::open(int index) {
     const int stake = stakeOf(index);
     if (!wallet::covers(GameManagerValues::mChips, stake)) {
         if (mNocoinMessage)
-            mNocoinMessage->setText("You need " + engine::groupDigits(stake) + " chips to sit at the " +
-                                    kTableNames[index] + " table.");
+            mNocoinMessage->setText(engine::fill(engine::tr("You need {1} chips to sit at the {2} table."),
+                                                 {engine::groupDigits(stake), engine::tr(kTableNames[index])}));
         if (Nocoin_penal) Nocoin_penal->setActive(true);
         return;
     }

@@ -15,6 +15,8 @@
 #include "state/wallet.h"
 #include "lobby/title_layout.h"
 #include "lobby/title_scene_script.h"
+#include "platform/catalogue.h"
+#include "platform/text_fit.h"
 #include "platform/engine.h"
 #include "platform/text_util.h"
 #include "presentation/sound_manager.h"
@@ -63,7 +65,8 @@ void TableTile::update() {
     picture->setColor(affordable ? Color::white() : Color(0.55f, 0.52f, 0.6f, 1));
     if (lock) lock->setActive(!affordable);
     if (missing && !affordable)
-        missing->setText("NEED " + engine::groupDigits(static_cast<long long>(stake) - GameManagerValues::mChips) + " MORE");
+        missing->setText(
+            engine::fill(engine::tr("NEED {1} MORE"), {engine::groupDigits(static_cast<long long>(stake) - GameManagerValues::mChips)}));
 }
 
 namespace {
@@ -135,12 +138,12 @@ Node& tableTile(Node& parent, int index, std::function<void()> open) {
 
     Node& pic = place(tile, "Picture", {0, extra / 2}, L::kTileSize);
     tt.picture = &picture(pic, kTablePictures[index]);
-    auto& name = text(pic, "Name", engine::toUpperUnicode(kTableNames[index]), 25, {0, -L::kTileSize.y * 0.37f},
+    auto& name = text(pic, "Name", engine::toUpperUnicode(engine::tr(kTableNames[index])), 25, {0, -L::kTileSize.y * 0.37f},
                       {L::kTileSize.x - 20, 40}, Color::white(), true);
     name.outline = L::kShadow;
     // What a win pays, on the picture's top left; city tables are marked as online ones.
-    const std::string win = "WIN " + engine::groupDigits(tablePrize(index));
-    const float prizeW = 44 + 8.6f * float(win.size());
+    const std::string win = engine::fill(engine::tr("WIN {1}"), {engine::groupDigits(tablePrize(index))});
+    const float prizeW = 44 + 8.6f * float(engine::characterCount(win));
     Node& prize = place(pic, "PrizeTag", {-L::kTileSize.x / 2 + 8 + prizeW / 2, L::kTileSize.y / 2 - 21}, {prizeW, 28});
     flat(prize, Color::rgba8(20, 6, 36, 200), 14);
     icon(prize, "Icon", "ui/icon_trophy.svg", {-prizeW / 2 + 17, 0}, 20);
@@ -148,7 +151,7 @@ Node& tableTile(Node& parent, int index, std::function<void()> open) {
     if (index > 0) {
         Node& tag = place(pic, "OnlineTag", {L::kTileSize.x / 2 - 41, L::kTileSize.y / 2 - 21}, {66, 28});
         flat(tag, Color::rgba8(40, 160, 90, 230), 14);
-        text(tag, "Text", "ONLINE", 12, {0, 0}, {66, 28}, Color::white(), true);
+        text(tag, "Text", engine::tr("ONLINE"), 12, {0, 0}, {66, 28}, Color::white(), true);
     }
 
     // Out of reach: a lock and the chips missing, in the middle of the picture.
@@ -166,7 +169,7 @@ Node& tableTile(Node& parent, int index, std::function<void()> open) {
     flat(pill, L::kPillColour, L::kStakePillSize.y / 2);
     const float w = L::kStakePillSize.x;
     icon(pill, "CoinIcon", "ui/icon_coin.svg", {-w / 2 + 22, 0}, 26);
-    text(pill, "Stake", "ENTRY " + engine::groupDigits(tableStake(index)), 18, {14, 0}, {w - 56, 30},
+    text(pill, "Stake", engine::fill(engine::tr("ENTRY {1}"), {engine::groupDigits(tableStake(index))}), 18, {14, 0}, {w - 56, 30},
          L::kBodyText, true);
     return tile;
 }
@@ -392,7 +395,7 @@ void buildTopBar(LobbyBuild& b) {
     name.setFit(engine::TextFit::ShrinkThenEllipsis, 18);
     name.node().add<NameMAnager>().Text = &name;
     b.menu.txt = &name;
-    text(profile, "Hint", "Tap to edit profile", 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);
+    text(profile, "Hint", engine::tr("Tap to edit profile"), 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);
     icon(profile, "EditIcon", "ui/icon_edit.svg", {L::kProfileSize.x / 2 - 30, 0}, 30);
 
     b.chips = &counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", wallet::keys::chips, b.chipsText);
@@ -441,17 +444,17 @@ void buildBottomBar(LobbyBuild& b) {
     MainMenu* m = &b.menu;
     Node& bottom = place(*b.buttons, "BottomBar", {0, L::kBottomY}, {engine::Engine::kWidth, L::kBottomButton.y});
     bottom.add<CentredRow>().spacing = L::kBottomButton.x + 40;
-    Node& online = dialog_art::makeButton(bottom, "PlayOnline", "ui/button_blue.svg", "PLAY ONLINE",
+    Node& online = dialog_art::makeButton(bottom, "PlayOnline", "ui/button_blue.svg", engine::tr("PLAY ONLINE"),
                                           {0, 0, 0}, L::kBottomButton,
                                           [s] { s->onPlayViaFacebook(); });
     (void)online;
-    b.menu.mHighLowButton = &dialog_art::makeButton(bottom, "HighLowButton", "ui/button_gold.svg", "HIGH-LOW",
+    b.menu.mHighLowButton = &dialog_art::makeButton(bottom, "HighLowButton", "ui/button_gold.svg", engine::tr("HIGH-LOW"),
                                                   {0, 0, 0}, L::kBottomButton,
                                                   [m] { m->highLow(); });
-    b.menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", "SCRATCH",
+    b.menu.mSratchButton = &dialog_art::makeButton(bottom, "ScratchButton", "ui/button_gold.svg", engine::tr("SCRATCH"),
                                                  {0, 0, 0}, L::kBottomButton,
                                                  [m] { m->Sratch(); });
-    b.script.mSpinButton = &dialog_art::makeButton(bottom, "SpinButton", "ui/button_gold.svg", "SPIN", {0, 0, 0},
+    b.script.mSpinButton = &dialog_art::makeButton(bottom, "SpinButton", "ui/button_gold.svg", engine::tr("SPIN"), {0, 0, 0},
                                                  L::kBottomButton, [s] { s->openSpinWheel(); });
 }
 
@@ -465,7 +468,7 @@ void buildLobbyDialogs(LobbyBuild& b) {
     script.mDialogBG = &buildDialogBackground(lobby);
     buildMessageBox(lobby, [s] { s->hideMessageBox(); });
     script.mQuitDialog = buildQuitDialog(lobby, [s] { s->onQuitYes(); }, [s] { s->onQuitNo(); },
-                                         {"QUIT", "Quit Mindi?"})
+                                         {engine::tr("QUIT"), engine::tr("Quit Mindi?")})
                              .get<QuitDialog>();
 }
 
@@ -475,36 +478,36 @@ void buildNotices(LobbyBuild& b) {
     TitleSceneScript* s = &script;
     Level_Manager& levels = *b.levels;
     Level_Manager* lv = &levels;
-    auto rate = notice(b.root, "RatePanel", "ENJOYING MINDI?",
-                       "If you like the game, please rate it. It takes a moment and helps us a lot!");
-    dialog_art::makeButton(rate.panel, "RateButton", "ui/button_green.svg", "RATE NOW", {-130, -120, 0}, {220, 68},
+    auto rate = notice(b.root, "RatePanel", engine::tr("ENJOYING MINDI?"),
+                       engine::tr("If you like the game, please rate it. It takes a moment and helps us a lot!"));
+    dialog_art::makeButton(rate.panel, "RateButton", "ui/button_green.svg", engine::tr("RATE NOW"), {-130, -120, 0}, {220, 68},
                            [s] { s->onRateNow(); });
-    dialog_art::makeButton(rate.panel, "LaterButton", "ui/button_red.svg", "LATER", {130, -120, 0}, {220, 68},
+    dialog_art::makeButton(rate.panel, "LaterButton", "ui/button_red.svg", engine::tr("LATER"), {130, -120, 0}, {220, 68},
                            [s] { s->onRateLater(); });
     script.RatePenal = &rate.root;
 
-    auto nocoin = notice(b.root, "NoChipsPanel", "NOT ENOUGH CHIPS", "You do not have enough chips for this table.");
+    auto nocoin = notice(b.root, "NoChipsPanel", engine::tr("NOT ENOUGH CHIPS"), engine::tr("You do not have enough chips for this table."));
     levels.Nocoin_penal = &nocoin.root;
     script.mTableList.Nocoin_penal = &nocoin.root;
     levels.mNocoinMessage = nocoin.panel.find("Message")->get<engine::Text>();
     dialog_art::makeButton(nocoin.panel, "OkButton", "ui/button_green.svg", "OK", {-130, -120, 0}, {220, 68},
                            [lv] { lv->closeNocoin(); });
     // Short of chips, the way to more is one tap away: the free-chips video.
-    dialog_art::makeButton(nocoin.panel, "FreeChipsButton", "ui/button_gold.svg", "FREE CHIPS", {130, -120, 0},
+    dialog_art::makeButton(nocoin.panel, "FreeChipsButton", "ui/button_gold.svg", engine::tr("FREE CHIPS"), {130, -120, 0},
                            {220, 68}, [lv, s] {
                                lv->closeNocoin();
                                s->ShopChipAds();
                            });
 
-    auto offline = notice(b.root, "NoInternetPanel", "NO INTERNET",
-                          "The city tables are played online. Please check your internet connection and try again.");
+    auto offline = notice(b.root, "NoInternetPanel", engine::tr("NO INTERNET"),
+                          engine::tr("The city tables are played online. Please check your internet connection and try again."));
     levels.NoInternet = &offline.root;
     script.mTableList.NoInternet = &offline.root;
     dialog_art::makeButton(offline.panel, "OkButton", "ui/button_green.svg", "OK", {0, -120, 0}, {220, 68},
                            [lv] { lv->back(); });
 
-    script.ConnectLoading = &loadingPanel(b.root, "ConnectLoading", "JOINING THE TABLE...", "Finding players online");
-    script.Loading = &loadingPanel(b.root, "Loading", "LOADING...", "");
+    script.ConnectLoading = &loadingPanel(b.root, "ConnectLoading", engine::tr("JOINING THE TABLE..."), engine::tr("Finding players online"));
+    script.Loading = &loadingPanel(b.root, "Loading", engine::tr("LOADING..."), "");
     b.menu.Loading = script.Loading;
 }
 

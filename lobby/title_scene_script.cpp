@@ -7,6 +7,7 @@
 #include "state/shown_balance.h"
 #include "state/wallet.h"
 #include "state/scene_values.h"
+#include "platform/catalogue.h"
 #include "platform/engine.h"
 #include "platform/http.h"
 #include "platform/log.h"
@@ -222,11 +223,12 @@ void TitleSceneScript::openModeDialog() {
     if (mChooseModeDialog) {
         const int index = Level_ManagerValues::lvlcount;
         if (index >= 0 && index < kTableCount)
-            mChooseModeDialog->show("", std::string(kTableNames[index]) + " table  ·  entry " +
-                                            engine::groupDigits(tableStake(index)) + "  ·  win " +
-                                            engine::groupDigits(tablePrize(index)));
+            mChooseModeDialog->show(
+                "", engine::fill(engine::tr("{1} table  ·  entry {2}  ·  win {3}"),
+                                 {engine::tr(kTableNames[index]), engine::groupDigits(tableStake(index)),
+                                  engine::groupDigits(tablePrize(index))}));
         else
-            mChooseModeDialog->show("", "Online table   ·   free to play");
+            mChooseModeDialog->show("", engine::tr("Online table   ·   free to play"));
     }
     playSound(DIALOG_BOX_SOUND);
 }

@@ -107,6 +107,20 @@ void setCatalogueFolder(std::string folder) {
 
 std::string tr(std::string_view text) { return lookUp({}, text); }
 
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    std::string out;
+    out.reserve(pattern.size() + 16);
+    for (size_t i = 0; i < pattern.size(); ++i) {
+        // "{n}" with n from 1 to the number of values; anything else is kept as written.
+        if (pattern[i] == '{' && i + 2 < pattern.size() && pattern[i + 2] == '}' && pattern[i + 1] >= '1' &&
+            size_t(pattern[i + 1] - '0') <= values.size()) {
+            out += *(values.begin() + (pattern[i + 1] - '1'));
+            i += 2;
+        } else out += pattern[i];
+    }
+    return out;
+}
+
 std::string trIn(std::string_view context, std::string_view text) { return lookUp(context, text); }
 
 } // namespace engine

@@ -3,6 +3,7 @@
 // .mo by the build). The compiled files are read here by hand rather than through libintl:
 // libintl finds its catalogues through the system's installed locales, which a phone does not
 // have, and the .mo format is a header and two tables of strings.
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,10 @@ void setCatalogueFolder(std::string folder);
 std::string tr(std::string_view text);
 // The same for a text whose translation depends on where it is shown ("msgctxt").
 std::string trIn(std::string_view context, std::string_view text);
+// The pattern with {1}, {2}, ... replaced by the values: "NEED {1} MORE" -> "NEED 1,500 MORE".
+// Numbered, so a translation can put each value where its language wants it.
+std::string fill(std::string_view pattern, std::initializer_list<std::string_view> values);
+
 // Marks a text for the catalogue where it is translated later, by tr() of a variable (a table
 // of rows): tools/update_catalogue.sh collects it like a tr() text.
 constexpr const char* trLater(const char* text) { return text; }

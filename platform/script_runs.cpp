@@ -14,7 +14,10 @@ Kind kindOf(UChar32 c) {
     if ((c >= 0x0900 && c <= 0x097F) || (c >= 0xA8E0 && c <= 0xA8FF)) return Kind::Devanagari;
     if (c >= 0x0A80 && c <= 0x0AFF) return Kind::Gujarati;
     if (c < 0) return Kind::Latin;
-    if (c == 0x200C || c == 0x200D || u_isUWhiteSpace(c) || u_ispunct(c)) return Kind::Neutral;
+    if (c == 0x200C || c == 0x200D) return Kind::Neutral;
+    // ASCII spaces and punctuation are in every face; other symbols ("·", "—") only in the
+    // Latin one.
+    if (c < 0x80 && (u_isUWhiteSpace(c) || u_ispunct(c))) return Kind::Neutral;
     const int8_t type = u_charType(c);
     if (type == U_NON_SPACING_MARK || type == U_COMBINING_SPACING_MARK || type == U_ENCLOSING_MARK) return Kind::Neutral;
     return Kind::Latin;

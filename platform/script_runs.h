@@ -14,8 +14,8 @@ struct ScriptRun {
     std::string_view text;
 };
 
-// Spaces, punctuation, joiners and marks stay with the run they are in; digits and letters of
-// no Indic script are Latin (the digits the game shows are Latin in every language). Invalid
+// ASCII spaces and punctuation, joiners and marks stay with the run they are in; digits,
+// other symbols and letters of no Indic script are Latin (the digits the game shows are Latin in every language). Invalid
 // UTF-8 is Latin.
 std::vector<ScriptRun> scriptRuns(std::string_view utf8);
 

@@ -5,6 +5,7 @@
 
 #include "state/scene_values.h"
 #include "state/stakes.h"
+#include "platform/catalogue.h"
 #include "platform/engine.h"
 
 using engine::Color;
@@ -281,17 +282,17 @@ Node& buildChooseModeDialog(Node& parent, ChooseModeActions actions) {
     auto [root, panel] = makeDialog(parent, "ChooseModeDialog", {720, 436});
     auto& c = root.add<ChooseModeDialog>();
     c.mDialog = &panel;
-    c.mTitle = &makeTitle(panel, "SELECT MODE");
-    c.mMessage = &makeText(panel, "Message", "How shall the trump be chosen?", 28, {0, 90, 0}, {620, 60});
+    c.mTitle = &makeTitle(panel, engine::tr("SELECT MODE"));
+    c.mMessage = &makeText(panel, "Message", engine::tr("How shall the trump be chosen?"), 28, {0, 90, 0}, {620, 60});
     ChooseModeDialog* dlg = &c;
     if (!actions.onClose) actions.onClose = [dlg] { dlg->close(); };
-    makeButton(panel, "CutModeButton", "ui/button_blue.svg", "CUT MODE", {-160, -10, 0}, {270, 84},
+    makeButton(panel, "CutModeButton", "ui/button_blue.svg", engine::tr("CUT MODE"), {-160, -10, 0}, {270, 84},
                std::move(actions.onCutMode));
-    makeButton(panel, "HideModeButton", "ui/button_green.svg", "HIDE MODE", {160, -10, 0}, {270, 84},
+    makeButton(panel, "HideModeButton", "ui/button_green.svg", engine::tr("HIDE MODE"), {160, -10, 0}, {270, 84},
                std::move(actions.onHideMode));
-    makeText(panel, "CutModeHint", "The first card played off-suit sets the trump", 20, {-160, -100, 0},
+    makeText(panel, "CutModeHint", engine::tr("The first card played off-suit sets the trump"), 20, {-160, -100, 0},
              {280, 80});
-    makeText(panel, "HideModeHint", "The first player hides a card: its suit is the trump", 20, {160, -100, 0},
+    makeText(panel, "HideModeHint", engine::tr("The first player hides a card: its suit is the trump"), 20, {160, -100, 0},
              {280, 80});
     Node& close = makeButton(panel, "CloseButton", "ui/icon_close.svg", "", closeButtonPosition(panel.size()),
                              kCloseButtonSize, std::move(actions.onClose));

@@ -2,6 +2,8 @@
 // The seven tables: what each costs to enter and what a win there pays. The table list, the
 // entry charge and the table's stake label all read these, so they can never disagree.
 
+#include "platform/catalogue.h"
+
 // Entry stakes of the six city tables, Delhi first (table index 1 .. 6).
 inline constexpr int kCityStakes[6] = {500, 1000, 2500, 5000, 10000, 50000};
 
@@ -27,9 +29,10 @@ constexpr int tablePrize(int index) {
     return index >= 0 && index < kTableCount ? kTablePrizes[index] : 0;
 }
 
-// Display names and pictures, by table index.
-inline constexpr const char* kTableNames[7] = {"General", "Delhi", "Dubai", "London",
-                                               "Thailand", "Sydney", "New York"};
+// Display names and pictures, by table index. The names are shown through engine::tr.
+inline constexpr const char* kTableNames[7] = {
+    engine::trLater("General"),  engine::trLater("Delhi"),  engine::trLater("Dubai"),   engine::trLater("London"),
+    engine::trLater("Thailand"), engine::trLater("Sydney"), engine::trLater("New York")};
 inline constexpr const char* kTablePictures[7] = {
     "tables/table_general.svg", "tables/table_delhi.svg",    "tables/table_dubai.svg",
     "tables/table_london.svg",  "tables/table_thailand.svg", "tables/table_sydney.svg",

@@ -130,6 +130,22 @@ TEST(MessageCatalogue, TrFollowsTheCurrentLanguage) {
     EXPECT_EQ(engine::tr("Language"), "Language") << "without its catalogue the game shows its own text";
 }
 
+TEST(MessageCatalogue, FillPutsEachValueWhereThePatternSays) {
+    struct Case {
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"You need {1} chips to sit at the {2} table.", "You need 1,500 chips to sit at the Delhi table."},
+        {"{2} टेबल पर बैठने के लिए {1} चिप्स चाहिए।", "Delhi टेबल पर बैठने के लिए 1,500 चिप्स चाहिए।"},
+        {"{1}{1}", "1,5001,500"},
+        {"{3} and {0} and {} stay", "{3} and {0} and {} stay"},  // no such value: kept as written
+        {"ends with {", "ends with {"},
+        {"", ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(engine::fill(c.pattern, {"1,500", "Delhi"}), c.expected) << c.pattern;
+}
+
 // ---- The shipped translations ----
 
 struct PoEntry {

@@ -31,7 +31,8 @@ TEST(ScriptRuns, EachRunHasOneScript) {
         {"राज ने 1,000 जीते", {{Script::Devanagari, "राज ने "}, {Script::Latin, "1,000 "}, {Script::Devanagari, "जीते"}}},
         {"Asha जीतीं!", {{Script::Latin, "Asha "}, {Script::Devanagari, "जीतीं!"}}},
         {"हिन्दी ગુજરાતી", {{Script::Devanagari, "हिन्दी "}, {Script::Gujarati, "ગુજરાતી"}}},
-        {"(क्ष)", {{Script::Devanagari, "(क्ष)"}}},  // leading punctuation joins the first letter's run
+        {"(क्ष)", {{Script::Devanagari, "(क्ष)"}}},
+        {"टेबल · जीत", {{Script::Devanagari, "टेबल "}, {Script::Latin, "· "}, {Script::Devanagari, "जीत"}}},  // leading punctuation joins the first letter's run
         {"ab\xFFक", {{Script::Latin, "ab\xFF"}, {Script::Devanagari, "क"}}},
     };
     for (const Case& c : cases) {

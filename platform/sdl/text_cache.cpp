@@ -151,9 +151,11 @@ SDL_Surface* TextCache::renderSurface(const std::string& text, int px, bool bold
     Script script = Script::Latin;
     if (hasIndicScript(text)) {
         const std::vector<ScriptRun> runs = scriptRuns(text);
-        if (wrapPx <= 0) return renderRuns(runs, px, bold, c);
-        // Wrapped text is drawn in one face, its first Indic script's (which has the digits and
-        // punctuation too).
+        // A line that needs no wrapping is drawn run by run too.
+        if (wrapPx <= 0 || (text.find('\n') == std::string::npos && width(text, px, bold) <= wrapPx))
+            return renderRuns(runs, px, bold, c);
+        // Text wrapped over lines is drawn in one face, its first Indic script's (which has the
+        // digits and most punctuation too).
         for (const ScriptRun& run : runs)
             if (run.script != Script::Latin) {
                 script = run.script;
