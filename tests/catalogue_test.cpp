@@ -325,3 +325,34 @@ TEST_F(LanguageRowTest, TheSettingsRowSwitchesTheLanguageAtOnceAndTheLobbyOnClos
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LanguageRowTest, TheLobbyIsBuiltInTheChosenLanguageWithItsGrouping) {
+    LanguageGuard guard;
+    engine::setCatalogueFolder(MINDI_ASSETS_DIR "/locale");
+    struct Case {
+        const char* code;
+        const char* path;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"hi", "Buttons/TableList/Delhi/Picture/Name", "दिल्ली"},
+        {"hi", "Buttons/TableList/NewYork/Picture/PrizeTag/Prize", "जीत 1,00,000"},
+        {"hi", "Buttons/TableList/Delhi/StakeLine/Stake", "प्रवेश 500"},
+        {"hi", "Buttons/TableList/Delhi/Picture/Lock/Missing", "400 और चाहिए"},
+        {"gu", "Buttons/TableList/NewYork/Picture/Name", "ન્યૂયોર્ક"},
+        {"gu", "Buttons/TableList/NewYork/Picture/PrizeTag/Prize", "જીત 1,00,000"},
+        {"gu", "Buttons/TableList/Delhi/Picture/Lock/Missing", "400 વધુ જોઈએ"},
+        {"en", "Buttons/TableList/NewYork/Picture/PrizeTag/Prize", "WIN 100,000"},
+        {"en", "Buttons/TableList/Delhi/Picture/Lock/Missing", "NEED 400 MORE"},
+    };
+    for (const Case& c : cases) {
+        engine::Store::instance().setString("opt_language", c.code);
+        language_choice::apply(false);
+        openLobby(100);
+        EXPECT_EQ(textOf(c.path), c.expected) << c.code << " " << c.path;
+    }
+}
+
+} // namespace
