@@ -23,13 +23,10 @@ ulimit -n "$(ulimit -Hn)"
 server="$PWD/$build/mindi-server"
 tmp=$(mktemp -d)
 pid=""
-pg_bin=""
-as_pg=()
+source bench/scratch_pg.sh
 cleanup() {
   [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  if [ -n "$pg_bin" ] && [ -d "$tmp/pg/data" ]; then
-    "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$tmp/pg/data" -m immediate -w stop >/dev/null 2>&1 || true
-  fi
+  stop_scratch_pg
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -62,21 +59,10 @@ run() {
 echo "cores: $(nproc)   load average: $(cut -d' ' -f1-3 /proc/loadavg)"
 run "SQLite" "$tmp/load.db"
 
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
-if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ]; then
+# Commits wait for the write-ahead log as in production (synchronous_commit on).
+if ! start_scratch_pg -c max_connections=50; then
   echo "PostgreSQL: skipped, no initdb under /usr/lib/postgresql/*/bin"
   exit 0
 fi
-mkdir -p "$tmp/pg"
-if [ "$(id -u)" -eq 0 ]; then
-  chown postgres: "$tmp/pg"
-  chmod 755 "$tmp"
-  as_pg=(runuser -u postgres --)
-fi
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"${as_pg[@]}" "$pg_bin/initdb" -D "$tmp/pg/data" -A trust --no-sync -U postgres -E UTF8 >/dev/null
-# Commits wait for the write-ahead log as in production (synchronous_commit on).
-"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$tmp/pg/data" -l "$tmp/pg/server.log" -w \
-  -o "-c listen_addresses=127.0.0.1 -p $port -k $tmp/pg -c max_connections=50" start >/dev/null
-run "PostgreSQL" "postgresql://postgres@127.0.0.1:$port/postgres"
+run "PostgreSQL" "$pg_url"
 echo "load average after: $(cut -d' ' -f1-3 /proc/loadavg)"

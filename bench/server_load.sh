@@ -18,13 +18,10 @@ command -v wrk >/dev/null || tools/setup-debian.sh --test
 server="$build/mindi-server"
 tmp=$(mktemp -d)
 pid=""
-pg_bin=""
-as_pg=()
+source bench/scratch_pg.sh
 cleanup() {
   [ -n "$pid" ] && kill -TERM "$pid" 2>/dev/null && wait "$pid" 2>/dev/null || true
-  if [ -n "$pg_bin" ] && [ -d "$tmp/pg/data" ]; then
-    "${as_pg[@]}" "$pg_bin/pg_ctl" -D "$tmp/pg/data" -m immediate -w stop >/dev/null 2>&1 || true
-  fi
+  stop_scratch_pg
   rm -rf "$tmp"
 }
 trap cleanup EXIT
@@ -73,22 +70,11 @@ load "/health (no database)" "$url/health"
 echo "getRandomPlayers / health, SQLite: $(awk -v a="$players" -v b="$rps" 'BEGIN {printf "%.2f", a / b}')"
 stop
 
-pg_bin=$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -1 || true)
-if [ -z "$pg_bin" ] || [ ! -x "$pg_bin/initdb" ]; then
+if ! start_scratch_pg -c fsync=off -c synchronous_commit=off; then
   echo "getRandomPlayers, PostgreSQL: skipped, no initdb under /usr/lib/postgresql/*/bin"
   exit 0
 fi
-mkdir -p "$tmp/pg"
-if [ "$(id -u)" -eq 0 ]; then
-  chown postgres: "$tmp/pg"
-  chmod 755 "$tmp"
-  as_pg=(runuser -u postgres --)
-fi
-port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
-"${as_pg[@]}" "$pg_bin/initdb" -D "$tmp/pg/data" -A trust --no-sync -U postgres -E UTF8 >/dev/null
-"${as_pg[@]}" "$pg_bin/pg_ctl" -D "$tmp/pg/data" -l "$tmp/pg/server.log" -w \
-  -o "-c listen_addresses=127.0.0.1 -p $port -k $tmp/pg -c fsync=off -c synchronous_commit=off" start >/dev/null
-db="postgresql://postgres@127.0.0.1:$port/postgres"
+db="$pg_url"
 "$server" --db "$db" --import server/seed --generate $profiles 2>/dev/null
 serve "$db"
 load "getRandomPlayers, PostgreSQL" "$url/webserver/Trevu_Server.php?command=getRandomPlayers&id=42"
