@@ -155,7 +155,8 @@ void StatisticsPanel::refresh() {
     }
     if (mWithHints) {
         const statistics::Counts h = statistics::withHints();
-        mWithHints->setText("With hints: " + std::to_string(h.played) + " played, " + std::to_string(h.won) + " won");
+        mWithHints->setText(engine::fill(engine::tr("With hints: {1} played, {2} won"),
+                                         {std::to_string(h.played), std::to_string(h.won)}));
     }
 }
 
@@ -217,8 +218,10 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     auto& stats = holder.add<StatisticsPanel>();
     StatisticsPanel* st = &stats;
     Node* spanel = nullptr;
-    stats.mRoot = &panelRoot(holder, "StatisticsPanel", "STATISTICS", {1120, 640}, [st] { st->close(); }, spanel);
-    const char* headers[StatisticsPanel::kColumns] = {"PLAYED", "WON", "LOST", "WIN RATE", "STREAK", "BEST", "MINDIS", "BY TRUMP"};
+    stats.mRoot = &panelRoot(holder, "StatisticsPanel", engine::tr("STATISTICS"), {1120, 640}, [st] { st->close(); }, spanel);
+    const std::string headers[StatisticsPanel::kColumns] = {engine::tr("PLAYED"), engine::tr("WON"), engine::tr("LOST"),
+                                                             engine::tr("WIN RATE"), engine::tr("STREAK"), engine::tr("BEST"),
+                                                             engine::tr("MINDIS"), engine::tr("BY TRUMP")};
     // Names and numbers stay inside the frame's gold corners (about 90 units in from each side).
     const float tableX = -350, tableW = 200, colW = 88, firstX = tableX + tableW / 2 + colW / 2, top = 178, rowH = 46;
     for (int col = 0; col < StatisticsPanel::kColumns; ++col)
@@ -229,14 +232,14 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
         const float ry = top - rowH * float(row + 1) - (total ? 10 : 0);
         Node& line = place(*spanel, "Row" + std::to_string(row), {0, ry}, {1040, rowH - 4});
         if (total) line.add<engine::Image>(engine::Picture{}, L::kPillColour).cornerRadius = 12;
-        label(line, "Table", total ? "ALL TABLES" : engine::toUpperUnicode(kTableNames[row]), 20, {tableX, 0}, {tableW, 40},
+        label(line, "Table", total ? engine::tr("ALL TABLES") : engine::toUpperUnicode(engine::tr(kTableNames[row])), 20, {tableX, 0}, {tableW, 40},
               total ? L::kGold : L::kBodyText, true, engine::Align::Left);
         for (int col = 0; col < StatisticsPanel::kColumns; ++col)
             stats.mCells[row][col] =
                 &label(line, "Col" + std::to_string(col), "0", 22, {firstX + colW * float(col), 0}, {colW - 4, 40},
                        Color::white(), total);
     }
-    dialog_art::makeButton(*spanel, "ResetButton", "ui/button_red.svg", "RESET", {0, -262, 0}, {200, 60},
+    dialog_art::makeButton(*spanel, "ResetButton", "ui/button_red.svg", engine::tr("RESET"), {0, -262, 0}, {200, 60},
                            [st] { st->askReset(); });
     stats.mWithHints = &label(*spanel, "WithHints", "", 18, {265, -262}, {340, 40}, L::kMutedText, false,
                               engine::Align::Right);
@@ -244,10 +247,10 @@ ComfortPanels buildComfortPanels(Node& sceneRoot, Vec2 settingsButtonPos, Vec2 s
     confirm.add<engine::Image>(engine::Picture{}, L::kDim).raycastTarget = true;
     Node& box = place(confirm, "Box", {0, 0}, {620, 300});
     box.add<engine::Image>(engine::Picture::asset("ui/panel_dark.svg")).raycastTarget = true;
-    label(box, "Message", "Reset every statistic?", 28, {0, 50}, {560, 80}, Color::white(), true).wrap = true;
-    dialog_art::makeButton(box, "YesButton", "ui/button_red.svg", "RESET", {-130, -70, 0}, {200, 60},
+    label(box, "Message", engine::tr("Reset every statistic?"), 28, {0, 50}, {560, 80}, Color::white(), true).wrap = true;
+    dialog_art::makeButton(box, "YesButton", "ui/button_red.svg", engine::tr("RESET"), {-130, -70, 0}, {200, 60},
                            [st] { st->confirmReset(); });
-    dialog_art::makeButton(box, "NoButton", "ui/button_green.svg", "KEEP", {130, -70, 0}, {200, 60},
+    dialog_art::makeButton(box, "NoButton", "ui/button_green.svg", engine::tr("KEEP"), {130, -70, 0}, {200, 60},
                            [st] { st->cancelReset(); });
     confirm.setActive(false);
     stats.mConfirm = &confirm;
