@@ -214,12 +214,12 @@ Node& freeButton(Node& counterNode, const std::string& name, std::function<void(
 // A video's success panel: what it pays, and the COLLECT button that pays it.
 Notice successPanel(Node& parent, const std::string& name, const std::string& amount, const std::string& iconAsset,
                     std::function<void()> collect) {
-    auto n = notice(parent, name, "VIDEO REWARD", "", {600, 400});
+    auto n = notice(parent, name, engine::tr("VIDEO REWARD"), "", {600, 400});
     n.root.tag = "OverAll";
     n.panel.find("Message")->setActive(false);
     icon(n.panel, "Icon", iconAsset, {-150, 20}, 96);
     text(n.panel, "Amount", amount, 44, {60, 20}, {360, 60}, L::kGold, true).outline = L::kShadow;
-    dialog_art::makeButton(n.panel, "CollectButton", "ui/button_green.svg", "COLLECT", {0, -118, 0}, {240, 72},
+    dialog_art::makeButton(n.panel, "CollectButton", "ui/button_green.svg", engine::tr("COLLECT"), {0, -118, 0}, {240, 72},
                            std::move(collect));
     return n;
 }
@@ -242,16 +242,16 @@ coin_Move& coinFlight(Node& parent, const std::string& name, const std::string& 
 // when the dialog first opens.
 void buildSocialRow(Node& panel, TitleSceneScript& script, float y) {
     auto& fb = script.node().add<FbManager>();
-    text(panel, "SocialLabel", "SOCIAL", 22, {-288, y}, {90, 40}, L::kMutedText, true);
+    text(panel, "SocialLabel", engine::tr("SOCIAL"), 22, {-288, y}, {90, 40}, L::kMutedText, true);
     auto& who = text(panel, "DialogUsername", FbManager::kLoggedOutText, 24, {-50, y}, {380, 40}, Color::white(), true);
     who.setFit(engine::TextFit::ShrinkThenEllipsis);
     fb.DialogUsername = &who;
     fb.DialogProfilePic = script.mProfilePic2;
     fb.DialogProfilePic2 = script.mProfilePic;
     FbManager* f = &fb;
-    fb.loging = &dialog_art::makeButton(panel, "LoginButton", "ui/button_blue.svg", "LOG IN", {240, y, 0}, {170, 62},
+    fb.loging = &dialog_art::makeButton(panel, "LoginButton", "ui/button_blue.svg", engine::tr("LOG IN"), {240, y, 0}, {170, 62},
                                         [f] { f->FBlogin(); });
-    fb.btnwatch = &dialog_art::makeButton(panel, "LogoutButton", "ui/button_red.svg", "LOG OUT", {240, y, 0},
+    fb.btnwatch = &dialog_art::makeButton(panel, "LogoutButton", "ui/button_red.svg", engine::tr("LOG OUT"), {240, y, 0},
                                           {170, 62}, [f] { f->LogOut(); });
     fb.btnwatch->setActive(false);
 }
@@ -268,7 +268,7 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     backdrop.setActive(false);
     dlg.mBackdrop = &backdrop;
     ProfileDialog* d = &dlg;
-    text(panel, "Title", "YOUR PROFILE", 34, {0, size.y * dialog_art::kTitleBarCentre}, {size.x - 160, 56},
+    text(panel, "Title", engine::tr("YOUR PROFILE"), 34, {0, size.y * dialog_art::kTitleBarCentre}, {size.x - 160, 56},
          dialog_art::kTitleColor, true);
     dialog_art::makeButton(panel, "CloseButton", "ui/icon_close.svg", "", dialog_art::closeButtonPosition(size),
                            dialog_art::kCloseButtonSize, [d] { d->close(); });
@@ -277,7 +277,7 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     // the ring marks (the first until another is chosen).
     Node& current = place(panel, "Current", {-236, 44}, {170, 170});
     script.mProfilePic2 = &picture(current, "avatars/avatar_0.svg");
-    text(panel, "PickHint", "Choose your avatar", 22, {-236, -62}, {240, 30}, L::kMutedText);
+    text(panel, "PickHint", engine::tr("Choose your avatar"), 22, {-236, -62}, {240, 30}, L::kMutedText);
 
     TitleSceneScript* s = &script;
     Node& mark = place(panel, "Selected", {0, 0}, {118, 118});
@@ -293,11 +293,11 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     }
 
     // The name: a field and its save button.
-    text(panel, "NameLabel", "NAME", 22, {-300, -142}, {90, 40}, L::kMutedText, true);
+    text(panel, "NameLabel", engine::tr("NAME"), 22, {-300, -142}, {90, 40}, L::kMutedText, true);
     Node& field = place(panel, "NameField", {-50, -142}, {380, 58});
     flat(field, L::kFieldColour, 14);
     auto& input = field.add<engine::InputField>();
-    input.placeholder = "Your name";
+    input.placeholder = engine::tr("Your name");
     input.characterLimit = wallet::kNameCharacters;
     auto& shown = text(field, "Text", "", 28, {0, 0}, {350, 50}, L::kFieldText, true);
     // A long name keeps its end in view, where the typing goes on.
@@ -309,10 +309,10 @@ void buildProfileDialog(Node& parent, TitleSceneScript& script, MainMenu& menu) 
     menu.InputField = &input;
     menu.fildtxt = &shown;
     MainMenu* m = &menu;
-    dialog_art::makeButton(panel, "SaveButton", "ui/button_green.svg", "SAVE", {240, -142, 0}, {170, 62},
+    dialog_art::makeButton(panel, "SaveButton", "ui/button_green.svg", engine::tr("SAVE"), {240, -142, 0}, {170, 62},
                            [m] { m->SaveTxt(); });
     // Between the avatars and the field: under it the social row has its own line.
-    auto& warn = text(panel, "InvalidText", "Please type your name", 19, {-50, -99}, {380, 26}, L::kWarning, true);
+    auto& warn = text(panel, "InvalidText", engine::tr("Please type your name"), 19, {-50, -99}, {380, 26}, L::kWarning, true);
     warn.node().setActive(false);
     menu.invalidtxt = &warn.node();
     menu.mProfileDialog = &dlg;
