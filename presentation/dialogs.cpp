@@ -144,7 +144,7 @@ void ProgressDialog::DubbleBet() {
     case 6: stake = newyorkchips; break;
     default: return;
     }
-    Bet->setText(engine::groupDigits(stake) + " BET");
+    Bet->setText(engine::fill(engine::tr("{1} BET"), {engine::groupDigits(stake)}));
 }
 
 void ProgressDialog::startSpin() {
@@ -269,7 +269,7 @@ Node& buildMessageBox(Node& parent, std::function<void()> onOk) {
     auto [root, panel] = makeDialog(parent, "MessageBox", {660, 400});
     auto& c = root.add<MessageBox>();
     c.mDialog = &panel;
-    c.mTitle = &makeTitle(panel, "MESSAGE");
+    c.mTitle = &makeTitle(panel, engine::tr("MESSAGE"));
     c.mMessage = &makeText(panel, "Message", "", 30, {0, 20, 0}, {580, 180});
     c.mInfoMsg = &makeText(panel, "InfoMsg", "", 30, {0, -20, 0}, {580, 240});
     MessageBox* box = &c;
@@ -304,7 +304,7 @@ Node& buildProgressDialog(Node& parent) {
     auto [root, panel] = makeDialog(parent, "ProgressDialog", {600, 364});
     auto& c = root.add<ProgressDialog>();
     c.mDialog = &panel;
-    c.mTitle = &makeTitle(panel, "PLEASE WAIT");
+    c.mTitle = &makeTitle(panel, engine::tr("PLEASE WAIT"));
     c.mMessage = &makeText(panel, "Message", "", 30, {0, 50, 0}, {520, 80});
     Node& spinner = panel.addChild("ProgressBar");
     spinner.setLocalPosition({0, -40, 0});
@@ -332,7 +332,7 @@ Node& buildQuitDialog(Node& parent, std::function<void()> onYes, std::function<v
     QuitDialog* dlg = &c;
     if (!onYes) onYes = [dlg] { dlg->onYes(); };
     if (!onNo) onNo = [dlg] { dlg->onNo(); };
-    makeButton(panel, "YesButton", "ui/button_red.svg", "YES", {-140, -120, 0}, {220, 70}, std::move(onYes));
-    makeButton(panel, "NoButton", "ui/button_green.svg", "NO", {140, -120, 0}, {220, 70}, std::move(onNo));
+    makeButton(panel, "YesButton", "ui/button_red.svg", engine::tr("YES"), {-140, -120, 0}, {220, 70}, std::move(onYes));
+    makeButton(panel, "NoButton", "ui/button_green.svg", engine::tr("NO"), {140, -120, 0}, {220, 70}, std::move(onNo));
     return root;
 }
