@@ -395,7 +395,9 @@ void buildTopBar(LobbyBuild& b) {
     name.setFit(engine::TextFit::ShrinkThenEllipsis, 18);
     name.node().add<NameMAnager>().Text = &name;
     b.menu.txt = &name;
-    text(profile, "Hint", engine::tr("Tap to edit profile"), 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left);
+    // Longer in Hindi and Gujarati: it shrinks rather than run under the edit icon.
+    text(profile, "Hint", engine::tr("Tap to edit profile"), 17, {22, -20}, {180, 24}, L::kMutedText, false, engine::Align::Left)
+        .setFit(engine::TextFit::ShrinkThenEllipsis, 12);
     icon(profile, "EditIcon", "ui/icon_edit.svg", {L::kProfileSize.x / 2 - 30, 0}, 30);
 
     b.chips = &counter(top, "Chips", L::kChipsPos, "ui/icon_coin.svg", wallet::keys::chips, b.chipsText);
