@@ -17,8 +17,8 @@ enum class KeyType { Int, String };
 enum class Persist {
     Scheduled,  // on the store's own schedule (at the latest when the application closes)
     Flushed,    // every write is flushed at once
-    ByWriter,   // some writers flush, the rest do not ("chips": the table's save and the
-                // lobby's reward-video credit flush)
+    ByWriter,   // some writers flush, the rest do not ("chips": the table's and High-Low's saves
+                // and every reward credit flush; the lobby's entry charge waits for the schedule)
 };
 
 struct KeyInfo {
