@@ -12,6 +12,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
+case $build in /*) ;; *) build="$PWD/$build" ;; esac
 tables=${2:-2000}
 seconds=${3:-20}
 think=${4:-1000}
@@ -20,7 +21,7 @@ if [ ! -x "$build/mindi-server" ] || [ ! -x "$build/friends_load" ]; then
   cmake --build "$build" --target mindi-server friends_load
 fi
 ulimit -n "$(ulimit -Hn)"
-server="$PWD/$build/mindi-server"
+server="$build/mindi-server"
 tmp=$(mktemp -d)
 pid=""
 source bench/scratch_pg.sh
